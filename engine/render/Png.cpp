@@ -1,0 +1,236 @@
+#include "engine/render/Png.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace vorn {
+namespace {
+
+// libpng reports errors by longjmp. Everything that lives across the setjmp below is either
+// trivially destructible or owned by the caller's frame, so no destructor is skipped.
+struct ErrorState {
+    char message[200] = {};
+};
+
+void OnError(png_structp png, png_const_charp msg) {
+    auto* st = static_cast<ErrorState*>(png_get_error_ptr(png));
+    if (st) std::snprintf(st->message, sizeof st->message, "%s", msg ? msg : "PNG error");
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void Fail(png_structp png, ErrorState* st, const char* msg) {
+    std::snprintf(st->message, sizeof st->message, "%s", msg);
+    png_longjmp(png, 1);
+}
+
+struct ReadSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadData(png_structp png, png_bytep out, size_t length) {
+    auto* src = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (length > src->size - src->pos) png_error(png, "file is truncated");
+    std::memcpy(out, src->data + src->pos, length);
+    src->pos += length;
+}
+
+struct DecodeJob {
+    ReadSource source;
+    const PngLimits* limits;
+    bool bottomRowFirst;
+    PngImage* image;
+    std::vector<png_bytep>* rows;
+    ErrorState* error;
+};
+
+bool DecodeRaw(png_structp png, png_infop info, DecodeJob* job) {
+    if (setjmp(png_jmpbuf(png))) return false;
+
+    png_set_read_fn(png, &job->source, ReadData);
+    png_set_user_limits(png, png_uint_32(std::max(job->limits->maxWidth, 1)),
+                        png_uint_32(std::max(job->limits->maxHeight, 1)));
+    png_set_chunk_malloc_max(png, job->limits->maxChunkBytes);
+    png_set_chunk_cache_max(png, 256);
+
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (w == 0 || h == 0) Fail(png, job->error, "image has no pixels");
+    if (w > png_uint_32(job->limits->maxWidth) || h > png_uint_32(job->limits->maxHeight))
+        Fail(png, job->error, "declared size is above the limit");
+    if (uint64_t(w) * uint64_t(h) * 4u > uint64_t(job->limits->maxDecodedBytes))
+        Fail(png, job->error, "decoded image would exceed the memory budget");
+
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (hasTrns) png_set_tRNS_to_alpha(png);
+    if (depth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns)
+        png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) Fail(png, job->error, "unsupported layout");
+
+    PngImage* img = job->image;
+    img->width = int(w);
+    img->height = int(h);
+    img->pixels.resize(size_t(w) * size_t(h));
+    job->rows->resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) {
+        png_uint_32 row = job->bottomRowFirst ? h - 1 - y : y;
+        (*job->rows)[y] = reinterpret_cast<png_bytep>(&img->pixels[size_t(row) * w]);
+    }
+    png_read_image(png, job->rows->data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+struct WriteSink {
+    std::vector<uint8_t>* out;
+    bool failed;
+};
+
+void WriteData(png_structp png, png_bytep data, size_t length) {
+    auto* sink = static_cast<WriteSink*>(png_get_io_ptr(png));
+    try {
+        sink->out->insert(sink->out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        sink->failed = true;
+    }
+    if (sink->failed) png_error(png, "out of memory");
+}
+
+void FlushData(png_structp) {}
+
+struct EncodeJob {
+    int width;
+    int height;
+    png_bytep* rows;
+    const PngEncodeOptions* options;
+    WriteSink sink;
+};
+
+bool EncodeRaw(png_structp png, png_infop info, EncodeJob* job) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &job->sink, WriteData, FlushData);
+    png_set_IHDR(png, info, png_uint_32(job->width), png_uint_32(job->height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, std::clamp(job->options->level, 0, 9));
+    int filters = job->options->filters & PNG_ALL_FILTERS;
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, filters ? filters : PNG_FILTER_NONE);
+    png_set_compression_strategy(png, int(job->options->strategy));
+    png_set_compression_buffer_size(png, 1u << 16);
+    png_write_info(png, info);
+    png_write_image(png, job->rows);
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+std::optional<PngHeader> Png::ReadHeader(std::span<const uint8_t> bytes) {
+    if (bytes.size() < 26 || png_sig_cmp(bytes.data(), 0, 8) != 0) return std::nullopt;
+    if (std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+    };
+    uint32_t w = be32(16), h = be32(20);
+    if (w > 0x7fffffffu || h > 0x7fffffffu) return std::nullopt;
+    return PngHeader{int(w), int(h), bytes[24], bytes[25]};
+}
+
+PngDecodeResult Png::Decode(std::span<const uint8_t> bytes, const PngLimits& limits,
+                            bool bottomRowFirst) {
+    PngDecodeResult result;
+    auto header = ReadHeader(bytes);
+    if (!header) {
+        result.error = "not a PNG file";
+        return result;
+    }
+    // Refuse before libpng allocates anything for the image.
+    if (header->width > limits.maxWidth || header->height > limits.maxHeight) {
+        result.error = "declared size is above the limit";
+        return result;
+    }
+    if (uint64_t(header->width) * uint64_t(header->height) * 4u > uint64_t(limits.maxDecodedBytes)) {
+        result.error = "decoded image would exceed the memory budget";
+        return result;
+    }
+
+    ErrorState error;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    if (!png) {
+        result.error = "out of memory";
+        return result;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        result.error = "out of memory";
+        return result;
+    }
+
+    PngImage image;
+    std::vector<png_bytep> rows;
+    DecodeJob job{{bytes.data(), bytes.size(), 0}, &limits, bottomRowFirst, &image, &rows, &error};
+    bool ok = false;
+    try {
+        ok = DecodeRaw(png, info, &job);
+    } catch (const std::bad_alloc&) {
+        std::snprintf(error.message, sizeof error.message, "out of memory");
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) {
+        result.error = error.message[0] ? error.message : "corrupt PNG";
+        return result;
+    }
+    result.image = std::move(image);
+    return result;
+}
+
+std::vector<uint8_t> Png::Encode(int width, int height, std::span<const Color32> pixels,
+                                 const PngEncodeOptions& options, bool bottomRowFirst) {
+    std::vector<uint8_t> out;
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return out;
+
+    ErrorState error;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    if (!png) return out;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return out;
+    }
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        int row = bottomRowFirst ? height - 1 - y : y;
+        rows[size_t(y)] =
+            reinterpret_cast<png_bytep>(const_cast<Color32*>(&pixels[size_t(row) * width]));
+    }
+    out.reserve(pixels.size() + 1024);  // RGBA at a quarter of its size is typical; grows if not
+    EncodeJob job{width, height, rows.data(), &options, {&out, false}};
+    bool ok = EncodeRaw(png, info, &job);
+    png_destroy_write_struct(&png, &info);
+    if (!ok) out.clear();
+    out.shrink_to_fit();
+    return out;
+}
+
+}  // namespace vorn

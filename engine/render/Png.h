@@ -1,0 +1,79 @@
+#pragma once
+// PNG encode and decode (libpng) with hard limits, for files that may come from other players.
+//
+// Decoding never trusts the file: the declared size is checked against the limits before any
+// pixel buffer is made, libpng's own chunk limits are set, and a truncated or corrupt file gives
+// an error value. Pixels are RGBA8, top row first (file order).
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace vorn {
+
+struct PngLimits {
+    int maxWidth = 4096;
+    int maxHeight = 4096;
+    // Memory the decoded RGBA8 pixels may take.
+    size_t maxDecodedBytes = size_t(4096) * 4096 * 4;
+    // Largest single ancillary chunk libpng may buffer (text, ICC profiles...).
+    size_t maxChunkBytes = size_t(1) << 20;
+};
+
+// zlib strategies by name so callers need not include zlib.
+enum class PngStrategy { Default = 0, Filtered = 1, HuffmanOnly = 2, Rle = 3 };
+
+// Row filters libpng may try (a bit set of the PNG filter types).
+enum PngFilter : int {
+    PNG_FILTERS_NONE = 0x08,
+    PNG_FILTERS_SUB = 0x10,
+    PNG_FILTERS_UP = 0x20,
+    PNG_FILTERS_AVG = 0x40,
+    PNG_FILTERS_PAETH = 0x80,
+    PNG_FILTERS_ALL = 0xf8,
+};
+
+struct PngEncodeOptions {
+    int level = 1;
+    int filters = PNG_FILTERS_UP;
+    PngStrategy strategy = PngStrategy::Rle;
+};
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    std::vector<Color32> pixels;  // width * height, in the order asked for
+};
+
+struct PngDecodeResult {
+    std::optional<PngImage> image;
+    std::string error;  // set when image is empty
+    explicit operator bool() const { return image.has_value(); }
+};
+
+struct PngHeader {
+    int width = 0;
+    int height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+};
+
+class Png {
+public:
+    // The IHDR fields without decoding; nullopt when the bytes do not start like a PNG.
+    static std::optional<PngHeader> ReadHeader(std::span<const uint8_t> bytes);
+    // bottomRowFirst: hand the rows back bottom row first (texture order) instead of file order.
+    static PngDecodeResult Decode(std::span<const uint8_t> bytes, const PngLimits& limits = {},
+                                  bool bottomRowFirst = false);
+    // Pixels: width * height RGBA8, top row first unless bottomRowFirst. Empty result when the
+    // arguments do not fit.
+    static std::vector<uint8_t> Encode(int width, int height, std::span<const Color32> pixels,
+                                       const PngEncodeOptions& options = {},
+                                       bool bottomRowFirst = false);
+};
+
+}  // namespace vorn
