@@ -1,0 +1,44 @@
+#include "engine/Component.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace vorn {
+
+void Component::SetEnabled(bool value) {
+    if (enabledFlag == value) return;
+    enabledFlag = value;
+    if (!owner || !owner->scene() || !owner->scene()->IsLive()) return;
+    if (value && !running && owner->activeInHierarchy() && !destroyPending) {
+        running = true;
+        OnEnable();
+    } else if (!value && running) {
+        running = false;
+        OnDisable();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    Engine* e = Engine::Current();
+    if (!e) {
+        Log::Error("Cannot start a routine on {} without a running engine",
+                   owner ? owner->name : name);
+        return {};
+    }
+    if (!owner || !owner->activeInHierarchy() || destroyPending) {
+        Log::Warning("Routine not started: {} is inactive", owner ? owner->name : name);
+        return {};
+    }
+    return e->StartRoutine(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) {
+    if (Engine* e = Engine::Current()) e->StopRoutine(handle);
+}
+
+void Component::StopAllRoutines() {
+    if (Engine* e = Engine::Current()) e->StopRoutinesOf(*this);
+}
+
+}  // namespace vorn

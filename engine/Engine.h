@@ -1,0 +1,134 @@
+#pragma once
+// The frame loop. One Engine exists at a time; tests make their own.
+//
+// Frame order:
+//  1. apply a finished background scene load
+//  2. Start for components that run and have not had it
+//  3. physics: accumulator += scaled frame time; per 0.02 s step: FixedUpdate, simulation,
+//     trigger/collision calls, then routines waiting for a physics step
+//  4. input for this frame becomes readable
+//  5. Update
+//  6. routines waiting for the next frame or for elapsed time
+//  7. LateUpdate
+//  8. rendering, then the interface pass (OnGui)
+//  9. deferred destroys, then an immediate scene load requested this frame
+// Frame time is real time since the previous frame times Time::timeScale; the first frame's is
+// the fixed step. At FREEZE_TIME (1e-9) no physics step runs and game-time waits stand still.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Routine.h"
+
+namespace vorn {
+
+class Node;
+class Component;
+class Object;
+class Scene;
+struct AsyncOperation;
+
+// Devices and drawing. The headless backend has a simulated clock and draws nothing.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual double Now() = 0;          // monotonic real seconds
+    virtual void BeginFrame() {}       // poll devices, feed Input
+    virtual void Render() {}           // draw the active scene
+    virtual void RenderInterface() {}  // draw the interface after OnGui
+    virtual void EndFrame() {}         // present, pace
+    virtual bool WantsQuit() { return false; }
+    virtual bool IsHeadless() const { return true; }
+};
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(double frameSeconds = 1.0 / 60.0) : frameSeconds(frameSeconds) {}
+    double Now() override { return now; }
+    void EndFrame() override { now += frameSeconds; }
+    double frameSeconds;
+    double now = 0;
+};
+
+struct EngineConfig {
+    std::unique_ptr<Backend> backend;  // null: headless at 60 simulated frames per second
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+
+    static Engine* Current();
+    static Engine& Get();
+
+    // One frame. Headless tests may pass the real seconds since the previous frame.
+    void Frame();
+    void Frame(double realSeconds);
+    // Runs frames until Quit() or until maxFrames frames have run (maxFrames < 0: no limit).
+    int Run(int64_t maxFrames = -1);
+    // Runs frames until the predicate holds or maxFrames pass; returns whether it held.
+    bool RunUntil(const std::function<bool()>& predicate, int64_t maxFrames = 600);
+
+    void Quit(int exitCode = 0);
+    bool QuitRequested() const { return quitRequested; }
+    int ExitCode() const { return exitCode; }
+
+    Backend& backend() { return *backendPtr; }
+
+    // Hooks for services that live outside the engine core.
+    std::function<void(float)> physicsStep;      // simulates one fixed step
+    std::vector<std::function<void()>> frameServices;  // pumped each frame before Update
+
+    // Runs the action once on the next frame, before Update (main thread hand-off).
+    void Post(std::function<void()> action);
+
+    // Scene plumbing (SceneManager, Node).
+    Scene* activeScene() { return active.get(); }
+    Scene* persistentScene() { return persistent.get(); }
+    Scene* creationScene();
+    void QueueSceneLoad(int buildIndex, std::shared_ptr<AsyncOperation> op, bool async);
+    const std::vector<int>& loadHistory() const { return history; }
+
+    // Lifecycle plumbing (Node, Component).
+    void ScheduleDestroy(std::shared_ptr<Object> obj);
+    // Removal proper: OnDestroy for awoken components, then release (children first).
+    static void DestroyNow(Node& node);
+    static void DestroyNow(Component& component);
+
+    // Routine plumbing (Component, awaitables).
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(const Component& owner);
+    bool IsRoutineRunning(uint64_t id) const;
+    bool InPhase() const { return phaseDepth > 0; }
+
+private:
+    friend class Node;
+    friend class Component;
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    std::unique_ptr<Backend> backendPtr;
+    std::shared_ptr<Scene> active;
+    std::shared_ptr<Scene> persistent;
+    std::vector<int> history;
+    bool quitRequested = false;
+    int exitCode = 0;
+    int phaseDepth = 0;
+    bool firstFrame = true;
+    double lastNow = 0;
+    double accumulator = 0;
+
+    void RunPhase(void (Component::*call)());
+    void RunStarts();
+    void ApplyPendingLoad(bool asyncOnly);
+    void DoLoad(int buildIndex, std::shared_ptr<Scene> built);
+    std::shared_ptr<Scene> BuildScene(int buildIndex);
+    void FlushDestroys();
+    void ResumeRoutines(int kinds);
+    std::vector<Component*> RunningComponents();
+};
+
+}  // namespace vorn

@@ -1,0 +1,70 @@
+#pragma once
+// Input state for the current frame: keys, mouse (the primary pointer), touches, gamepad, tilt.
+// Devices (the desktop backend) and tests feed events with the Inject* calls; the engine calls
+// BeginFrame at frame step 4, after which "down this frame" / "up this frame" are readable.
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace vorn {
+
+enum class KeyCode {
+    None, Escape, Return, Space, Backspace, Tab, Up, Down, Left, Right,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    // Gamepad buttons map onto keys of their own so bindings read alike.
+    PadA, PadB, PadX, PadY, PadStart, PadBack, PadLeftShoulder, PadRightShoulder,
+    PadUp, PadDown, PadLeft, PadRight,
+    Count
+};
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vec2 position{0.f};  // pixels, origin bottom-left
+    Vec2 deltaPosition{0.f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    static bool GetKey(KeyCode key);
+    static bool GetKeyDown(KeyCode key);
+    static bool GetKeyUp(KeyCode key);
+    static bool AnyKeyDown();
+
+    // Mouse button 0 is the primary pointer.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static Vec2 mousePosition();  // pixels, origin bottom-left
+    static float mouseScrollDelta();
+
+    static const std::vector<Touch>& touches();
+    static int touchCount() { return int(touches().size()); }
+
+    // Device tilt; on the desktop it comes from keys or the gamepad's left stick. x: left/right.
+    static Vec3 acceleration();
+    // Gamepad axes, -1..1: 0 left x, 1 left y, 2 right x, 3 right y, 4 left trigger, 5 right.
+    static float GetAxis(int axis);
+    // Text typed this frame (input fields).
+    static const std::string& inputString();
+
+    static void BeginFrame();
+    static void Reset();
+
+    static void InjectKey(KeyCode key, bool down);
+    static void InjectMouseButton(int button, bool down);
+    static void InjectMousePosition(Vec2 pixels);
+    static void InjectScroll(float delta);
+    static void InjectTouches(std::vector<Touch> touches);
+    static void InjectAcceleration(Vec3 tilt);
+    static void InjectAxis(int axis, float value);
+    static void InjectText(const std::string& text);
+};
+
+}  // namespace vorn

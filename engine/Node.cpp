@@ -1,0 +1,443 @@
+#include "engine/Node.h"
+
+#include <algorithm>
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace vorn {
+namespace {
+
+// Nodes made with no engine and no parent live here: never live, never run.
+Scene& Limbo() {
+    static Scene limbo;
+    return limbo;
+}
+
+bool IsLive(const Node* n) { return n->scene() && n->scene()->IsLive(); }
+
+template <typename F>
+void SafeCall(Component* c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::Error("{} of {} threw: {}", what, c->node() ? c->node()->name : "?", e.what());
+    }
+}
+
+}  // namespace
+
+Node::~Node() = default;
+
+Node* Node::Create(std::string_view name, Node* parent) {
+    auto n = std::make_shared<Node>();
+    n->name = std::string(name);
+    if (parent) {
+        n->parentNode = parent;
+        n->ownerScene = parent->ownerScene;
+        n->hierarchyActive = parent->hierarchyActive;
+        parent->children.push_back(n);
+    } else {
+        Engine* e = Engine::Current();
+        Scene* s = e ? e->creationScene() : nullptr;
+        if (!s) s = &Limbo();
+        n->ownerScene = s;
+        s->roots.push_back(n);
+    }
+    return n.get();
+}
+
+std::shared_ptr<Node> Node::CreateTemplate(std::string_view name) {
+    auto n = std::make_shared<Node>();
+    n->name = std::string(name);
+    return n;
+}
+
+std::shared_ptr<Node> Node::CloneTree(const Node& o, CloneScope& scope) {
+    auto n = std::make_shared<Node>();
+    n->name = o.name;
+    n->tag = o.tag;
+    n->layer = o.layer;
+    n->selfActive = o.selfActive;
+    n->localPosition = o.localPosition;
+    n->localRotation = o.localRotation;
+    n->localScale = o.localScale;
+    scope.Map(&o, n);
+    for (auto& c : o.components) {
+        auto cc = c->CloneComponent();
+        cc->owner = n.get();
+        scope.Map(c.get(), cc);
+        n->components.push_back(std::move(cc));
+    }
+    for (auto& child : o.children) {
+        auto ch = CloneTree(*child, scope);
+        ch->parentNode = n.get();
+        n->children.push_back(std::move(ch));
+    }
+    return n;
+}
+
+Node* Node::Instantiate(const Node& original, Node* parent) {
+    std::shared_ptr<Node> copy;
+    {
+        CloneScope scope;
+        copy = CloneTree(original, scope);
+        scope.Remap();
+    }
+    Node* raw = copy.get();
+    if (parent) {
+        raw->parentNode = parent;
+        parent->children.push_back(copy);
+        raw->SetSceneRecursive(parent->ownerScene);
+    } else {
+        Engine* e = Engine::Current();
+        Scene* s = e ? e->creationScene() : nullptr;
+        if (!s) s = &Limbo();
+        s->roots.push_back(copy);
+        raw->SetSceneRecursive(s);
+    }
+    // Lifecycle starts only now, with every handle inside the copy already remapped.
+    raw->hierarchyActive = false;
+    raw->RefreshActive(IsLive(raw));
+    return raw;
+}
+
+Node* Node::Instantiate(const Node& original, const Vec3& position, const Quat& rotation,
+                        Node* parent) {
+    Node* n = Instantiate(original, parent);
+    n->SetPosition(position);
+    n->SetRotation(rotation);
+    return n;
+}
+
+void Node::SetSceneRecursive(Scene* s) {
+    ownerScene = s;
+    for (auto& c : children) c->SetSceneRecursive(s);
+}
+
+bool Node::ParentActive() const { return !parentNode || parentNode->hierarchyActive; }
+
+void Node::SetActive(bool value) {
+    if (selfActive == value) return;
+    selfActive = value;
+    RefreshActive(IsLive(this));
+}
+
+void Node::RefreshActive(bool live) {
+    bool was = hierarchyActive;
+    bool now = selfActive && ParentActive() && !destroyPending;
+    hierarchyActive = now;
+    if (live) {
+        auto comps = components;  // lifecycle calls may add or remove components
+        if (now) {
+            for (auto& c : comps) {
+                if (c->destroyPending || c->owner != this) continue;
+                if (!c->awoken) {
+                    c->awoken = true;
+                    SafeCall(c.get(), "Awake", [&] { c->Awake(); });
+                }
+                if (c->enabledFlag && !c->running && hierarchyActive && !c->destroyPending) {
+                    c->running = true;
+                    SafeCall(c.get(), "OnEnable", [&] { c->OnEnable(); });
+                }
+            }
+        } else if (was) {
+            for (auto& c : comps) {
+                c->StopAllRoutines();  // deactivating the node stops its routines
+                if (c->running) {
+                    c->running = false;
+                    SafeCall(c.get(), "OnDisable", [&] { c->OnDisable(); });
+                }
+            }
+        }
+    }
+    auto kids = children;
+    for (auto& ch : kids) ch->RefreshActive(live);
+}
+
+void Node::Attach(std::shared_ptr<Component> c) {
+    c->owner = this;
+    components.push_back(c);
+    if (IsLive(this) && hierarchyActive) {
+        c->awoken = true;
+        SafeCall(c.get(), "Awake", [&] { c->Awake(); });
+        if (c->enabledFlag && !c->running && hierarchyActive && !c->destroyPending) {
+            c->running = true;
+            SafeCall(c.get(), "OnEnable", [&] { c->OnEnable(); });
+        }
+    }
+}
+
+Node* Node::root() {
+    Node* n = this;
+    while (n->parentNode) n = n->parentNode;
+    return n;
+}
+
+Node* Node::GetChild(int index) const {
+    if (index < 0 || index >= int(children.size())) return nullptr;
+    return children[index].get();
+}
+
+int Node::GetSiblingIndex() const {
+    const auto& list = parentNode ? parentNode->children
+                                  : (ownerScene ? ownerScene->roots : Limbo().roots);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return int(i);
+    return -1;
+}
+
+std::shared_ptr<Node> Node::DetachFromParent() {
+    auto& list = parentNode ? parentNode->children : (ownerScene ? ownerScene->roots : Limbo().roots);
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == this) {
+            auto keep = *it;
+            list.erase(it);
+            parentNode = nullptr;
+            return keep;
+        }
+    }
+    return nullptr;
+}
+
+bool Node::IsChildOf(const Node* ancestor) const {
+    for (const Node* n = parentNode; n; n = n->parentNode)
+        if (n == ancestor) return true;
+    return false;
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+    if (newParent == parentNode) return;
+    if (newParent && (newParent == this || newParent->IsChildOf(this))) {
+        Log::Error("Cannot parent {} under its own child {}", name, newParent->name);
+        return;
+    }
+    Vec3 wp = position();
+    Quat wr = rotation();
+    auto self = DetachFromParent();
+    if (!self) return;
+    if (newParent) {
+        parentNode = newParent;
+        newParent->children.push_back(self);
+        SetSceneRecursive(newParent->ownerScene);
+    } else {
+        Engine* e = Engine::Current();
+        Scene* s = ownerScene ? ownerScene : (e ? e->creationScene() : &Limbo());
+        s->roots.push_back(self);
+    }
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+    }
+    RefreshActive(IsLive(this));
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Node* next = nullptr;
+        for (auto& c : cur->children)
+            if (c->name == part) {
+                next = c.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Node*>(cur == this ? nullptr : cur);
+}
+
+// ---- transform ----
+
+static Mat4 LocalMatrix(const Vec3& p, const Quat& r, const Vec3& s) {
+    Mat4 m = glm::translate(Mat4(1.f), p) * glm::mat4_cast(r);
+    return glm::scale(m, s);
+}
+
+Mat4 Node::localToWorld() const {
+    Mat4 local = LocalMatrix(localPosition, localRotation, localScale);
+    return parentNode ? parentNode->localToWorld() * local : local;
+}
+
+Vec3 Node::position() const {
+    return parentNode ? Vec3(parentNode->localToWorld() * Vec4(localPosition, 1.f)) : localPosition;
+}
+
+void Node::SetPosition(const Vec3& world) {
+    localPosition =
+        parentNode ? Vec3(glm::inverse(parentNode->localToWorld()) * Vec4(world, 1.f)) : world;
+}
+
+Quat Node::rotation() const {
+    return parentNode ? parentNode->rotation() * localRotation : localRotation;
+}
+
+void Node::SetRotation(const Quat& world) {
+    localRotation = parentNode ? glm::inverse(parentNode->rotation()) * world : world;
+}
+
+Vec3 Node::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+void Node::SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+
+void Node::LookAt(const Vec3& target, const Vec3& worldUp) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    dir = glm::normalize(dir);
+    Vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
+    // +Z is forward in this engine, so the left-handed form is the one that points +Z at target.
+    SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+Vec3 Node::TransformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+
+Vec3 Node::InverseTransformPoint(const Vec3& world) const {
+    return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));
+}
+
+void Node::Rotate(const Vec3& eulerDegrees) { localRotation = localRotation * QuatFromEuler(eulerDegrees); }
+
+// ---- messages ----
+
+bool Node::SendMessage(std::string_view message, const std::any& arg) {
+    if (!hierarchyActive) return false;
+    bool handled = false;
+    auto comps = components;
+    for (auto& c : comps) {
+        if (c->destroyPending) continue;
+        try {
+            handled = c->OnMessage(message, arg) || handled;
+        } catch (const std::exception& e) {
+            Log::Error("Message {} to {} threw: {}", message, name, e.what());
+        }
+    }
+    return handled;
+}
+
+bool Node::SendMessageUpwards(std::string_view message, const std::any& arg) {
+    bool handled = false;
+    for (Node* n = this; n; n = n->parentNode) handled = n->SendMessage(message, arg) || handled;
+    return handled;
+}
+
+bool Node::BroadcastMessage(std::string_view message, const std::any& arg) {
+    bool handled = SendMessage(message, arg);
+    auto kids = children;
+    for (auto& c : kids) handled = c->BroadcastMessage(message, arg) || handled;
+    return handled;
+}
+
+// ---- lookups ----
+
+void Node::Visit(const std::function<bool(const Node&)>& visitor, bool includeInactive) const {
+    if (!visitor(*this)) return;
+    for (auto& c : children) {
+        if (!includeInactive && !c->hierarchyActive) continue;
+        c->Visit(visitor, includeInactive);
+    }
+}
+
+static void VisitMutable(Node& n, const std::function<bool(Node&)>& visitor) {
+    if (!visitor(n)) return;
+    auto kids = n.Children();
+    for (auto& c : kids) VisitMutable(*c, visitor);
+}
+
+void Node::VisitScene(const std::function<bool(Node&)>& visitor) {
+    Engine* e = Engine::Current();
+    if (!e) return;
+    for (Scene* s : {e->activeScene(), e->persistentScene()}) {
+        if (!s) continue;
+        auto roots = s->Roots();
+        for (auto& r : roots) VisitMutable(*r, visitor);
+    }
+}
+
+Node* Node::FindWithTag(std::string_view tag) {
+    Node* found = nullptr;
+    VisitScene([&](Node& n) {
+        if (found || !n.activeInHierarchy()) return false;
+        if (n.tag == tag) found = &n;
+        return !found;
+    });
+    return found;
+}
+
+std::vector<Node*> Node::FindAllWithTag(std::string_view tag) {
+    std::vector<Node*> out;
+    VisitScene([&](Node& n) {
+        if (!n.activeInHierarchy()) return false;
+        if (n.tag == tag) out.push_back(&n);
+        return true;
+    });
+    return out;
+}
+
+Node* Node::FindByName(std::string_view name, bool includeInactive) {
+    Node* found = nullptr;
+    VisitScene([&](Node& n) {
+        if (found || (!includeInactive && !n.activeInHierarchy())) return false;
+        if (n.name == name) found = &n;
+        return !found;
+    });
+    return found;
+}
+
+// ---- destroy / persistence ----
+
+void Node::Destroy(Node* node) {
+    if (!node || node->destroyPending) return;
+    bool live = IsLive(node);
+    std::function<void(Node&)> mark = [&](Node& n) {
+        n.destroyPending = true;
+        for (auto& c : n.components) c->destroyPending = true;
+        for (auto& ch : n.children) mark(*ch);
+    };
+    // Stop running at once: OnDisable now, removal at the end of the frame.
+    node->destroyPending = true;
+    node->RefreshActive(live);
+    mark(*node);
+    Engine* e = Engine::Current();
+    if (e)
+        e->ScheduleDestroy(node->shared_from_this());
+    else
+        Engine::DestroyNow(*node);
+}
+
+void Node::Destroy(Component* c) {
+    if (!c || c->destroyPending) return;
+    c->StopAllRoutines();
+    if (c->running) {
+        c->running = false;
+        SafeCall(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+    c->destroyPending = true;
+    Engine* e = Engine::Current();
+    if (e)
+        e->ScheduleDestroy(c->shared_from_this());
+    else
+        Engine::DestroyNow(*c);
+}
+
+void Node::DontDestroyOnLoad(Node* node) {
+    if (!node) return;
+    Engine* e = Engine::Current();
+    if (!e) return;
+    Node* r = node->root();
+    if (r->persistent) return;
+    auto self = r->DetachFromParent();
+    if (!self) return;
+    r->persistent = true;
+    e->persistentScene()->roots.push_back(self);
+    r->SetSceneRecursive(e->persistentScene());
+}
+
+std::string_view Node::DebugPath() const { return name; }
+
+}  // namespace vorn

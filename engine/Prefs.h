@@ -1,0 +1,71 @@
+#pragma once
+// The platform's key-value preference store: 32-bit integers, 32-bit floats and texts by key.
+//
+// Durability rule: a value is durable once the call that wrote it has returned. Every write is
+// its own SQLite transaction in WAL mode with synchronous=NORMAL, so a process killed with
+// SIGKILL right after a Set* call returns keeps that value, and the file is never left corrupt.
+// (Power loss may drop the last few commits, never corrupt the store.)
+//
+// A store that cannot be opened (corrupt file, foreign file, newer schema) is moved aside as
+// "<name>.<reason>-<UTC stamp>", the log says where it went, and the game starts from defaults.
+//
+// Like the phone store it stands in for, a key holds one kind at a time; reading it as another
+// kind reads the default.
+#include <cstdint>
+#include <stdexcept>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+enum class PrefKind { Int = 0, Float = 1, String = 2 };
+
+struct PrefEntry {
+    std::string key;
+    PrefKind kind;
+    int32_t intValue = 0;
+    float floatValue = 0;
+    std::string stringValue;
+};
+
+class Prefs {
+public:
+    // Opens (or creates) the store file. Called by the app at start; tests point it at a temp dir.
+    static bool Open(const std::filesystem::path& file);
+    // Switches to a store held in memory only (tests, tools with saving off).
+    static void OpenInMemory();
+    static void Close();
+    static bool IsOpen();
+    static std::filesystem::path FilePath();
+    // The XDG data folder, "vorn" below it ($XDG_DATA_HOME or ~/.local/share).
+    static std::filesystem::path DefaultDirectory();
+    static constexpr const char* kFileName = "prefs.db";
+
+    // Setters throw PrefsError when the store refuses the write (disk full, read-only file),
+    // as the phone store raises; ExtendedPrefs turns that into a false result.
+    static void SetInt(std::string_view key, int32_t value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+
+    static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    // Writes are already durable; kept for callers that expect an explicit flush.
+    static void Save() {}
+
+    static std::optional<PrefEntry> Find(std::string_view key);
+    static std::vector<PrefEntry> All();
+};
+
+struct PrefsError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace vorn
