@@ -2,8 +2,9 @@
 // TrueType fonts rasterised with FreeType into one atlas texture per font.
 //
 // Glyphs are rasterised on first use at the pixel size asked for and packed into the atlas
-// (white RGB, coverage in alpha). When the atlas is full it grows; past its largest size it is
-// cleared and refilled, and generation() changes so cached layouts are redone.
+// (white RGB, coverage in alpha). When the atlas is full it grows (a new texture; glyph
+// rectangles stay valid); past its largest size it is cleared and refilled, and generation()
+// changes so cached layouts are redone. Read atlas() when drawing, not once.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

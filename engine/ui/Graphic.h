@@ -15,21 +15,20 @@ public:
     // Receives pointer hits (and so blocks what lies below it).
     bool raycastTarget = true;
 
-    // Fades the tint towards `target` over `duration` seconds of real time (0: at once).
+    // Fades the tint towards `target` over `duration` seconds of real time (0: at once), so
+    // transitions keep running while the game is paused.
     void CrossFadeColor(const Color& target, float duration);
-    Color tint() const { return currentTint; }
-    // Advances a running cross-fade; the event system calls it every frame.
-    void UpdateTint(float realSeconds);
+    Color tint() const;
+    Color targetTintColor() const { return targetTint; }
 
     UiRect ScreenRect() const { return RectTransform::ScreenRectOf(node()); }
     // Colour with tint and canvas-group alpha applied.
     Color FinalColor() const;
 
 private:
-    Color currentTint = Color::White();
     Color fromTint = Color::White();
     Color targetTint = Color::White();
-    float fadeTime = 0.f;
+    double fadeStart = 0;
     float fadeDuration = 0.f;
 };
 
