@@ -6,7 +6,7 @@ function(vorn_add_test_dir dir)
   endif()
   set(target test_${dir})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE vorn_testing GTest::gtest GTest::gmock)
+  target_link_libraries(${target} PRIVATE vorn_testing GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "VORN_CONTENT_DIR=${VORN_CONTENT_DIR}")
 endfunction()

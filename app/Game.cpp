@@ -1,0 +1,73 @@
+#include "app/Game.h"
+
+#include "app/Scenes.h"
+#include "core/VornScene.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+
+#if defined(VORN_HAS_DESKTOP) && __has_include("engine/desktop/DesktopBackend.h")
+#include "engine/desktop/DesktopBackend.h"
+#define VORN_DESKTOP_READY 1
+#endif
+
+namespace vorn {
+
+void RegisterGameContent() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterScenes();
+}
+
+void PrepareGame(const GameOptions& options) {
+    Log::SetConsoleLevel(options.verbose ? LogLevel::Debug : LogLevel::Info);
+    if (options.seed) Random::Seed(*options.seed);
+    auto dir = options.dataDir.empty() ? Prefs::DefaultDirectory() : options.dataDir;
+    Prefs::Open(dir / Prefs::kFileName);
+    Log::Info("Save store: {}", Prefs::FilePath().string());
+    RegisterGameContent();
+}
+
+std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
+    EngineConfig config;
+#ifdef VORN_DESKTOP_READY
+    if (!options.headless) {
+        DesktopConfig desktop;
+        config.backend = CreateDesktopBackend(desktop);
+        if (!config.backend) Log::Warning("No display available; running headless");
+    }
+#else
+    if (!options.headless) Log::Warning("Built without the desktop backend; running headless");
+#endif
+    return std::make_unique<Engine>(std::move(config));
+}
+
+int RunGame(const GameOptions& options) {
+    PrepareGame(options);
+    auto engine = CreateGameEngine(options);
+    int first = int(VornScene::INIT);
+    if (!options.startScene.empty()) {
+        first = SceneManager::IndexOf(options.startScene);
+        if (first < 0) {
+            Log::Error("Unknown scene \"{}\"", options.startScene);
+            return 2;
+        }
+    }
+    SceneManager::LoadScene(first);
+    int64_t frame = 0;
+    while (!engine->QuitRequested() && (options.frames < 0 || frame < options.frames)) {
+        engine->Frame();
+        ++frame;
+    }
+    Log::Info("Stopped after {} frames ({:.1f} s of game time)", frame, Time::time);
+    int code = engine->ExitCode();
+    engine.reset();
+    Prefs::Close();
+    return code;
+}
+
+}  // namespace vorn

@@ -1,0 +1,32 @@
+#pragma once
+// Start-up of the game process shared by the `vorn` executable, the tools and the tests.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+class Engine;
+
+struct GameOptions {
+    bool headless = false;
+    int64_t frames = -1;                        // stop after this many frames (-1: run on)
+    std::filesystem::path dataDir;              // empty: the XDG data folder
+    std::optional<std::filesystem::path> screenshot;  // capture the last frame (--frames)
+    std::string startScene;                     // empty: the start-up scene
+    std::optional<uint32_t> seed;
+    bool verbose = false;
+};
+
+// Opens the save store, registers scenes and generated content. Safe to call more than once.
+void PrepareGame(const GameOptions& options);
+// Registers scenes and generated content only (tests with their own store).
+void RegisterGameContent();
+// Creates the engine with the desktop backend unless headless (or no display is available).
+std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options);
+// The whole game: prepare, open the first scene, run. Returns the process exit code.
+int RunGame(const GameOptions& options);
+
+}  // namespace vorn

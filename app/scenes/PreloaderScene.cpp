@@ -1,0 +1,33 @@
+#include "app/SceneKit.h"
+#include "app/Scenes.h"
+#include "core/SceneLoader.h"
+#include "engine/Node.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "ui/LoadingBar.h"
+
+namespace vorn {
+
+void BuildPreloaderScene(Scene&) {
+    Node* loaderNode = Node::Create("SceneLoader");
+    auto* loader = loaderNode->AddComponent<SceneLoader>();
+
+    Node* canvas = kit::MakeCanvas("LoadingCanvas");
+    kit::MakeImage(kit::MakeFill(canvas, "Backdrop"), "Ink", Vec2(0.5f), Vec2(0.f), Vec2(4000.f),
+                   kit::kInk);
+    Text* label = kit::MakeText(canvas, "Label", "Loading", Vec2(0.5f), Vec2(0.f, 40.f),
+                                Vec2(600.f, 60.f), 36);
+    kit::MakeImage(canvas, "Track", Vec2(0.5f), Vec2(0.f, -20.f), Vec2(520.f, 14.f), kit::kPanel);
+    Image* fill = kit::MakeImage(canvas, "Fill", Vec2(0.5f), Vec2(0.f, -20.f), Vec2(520.f, 14.f),
+                                 kit::kAccent);
+    fill->type = ImageType::Filled;
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->fillAmount = 0.f;
+
+    auto* bar = canvas->AddComponent<LoadingBar>();
+    bar->loader = loader;
+    bar->fill = fill;
+    bar->label = label;
+}
+
+}  // namespace vorn

@@ -1,0 +1,44 @@
+#pragma once
+// Splash image that shows, fades and then loads the next scene by name.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace vorn {
+
+class Image;
+
+class ScreenFader : public Behaviour<ScreenFader> {
+public:
+    float fadeSpeed = 1.5f;
+    float showLogoDelay = 5.f;
+    std::string nextLevelName;
+    Handle<Image> image;  // the full-screen image on the same node when unset
+    Color32 colorWhite{255, 255, 255, 0};
+    Color32 colorBlack{255, 255, 255, 255};
+    bool up = true;
+
+    void Awake() override;
+    void Update() override;
+    void ShowLogo() { up = false; }
+
+protected:
+    virtual Color32 StartColor() const { return colorWhite; }
+
+private:
+    Routine ScheduleShowLogo();
+    bool loading = false;
+};
+
+// The same splash, starting from opaque black.
+class ScreenFader1 : public Behaviour<ScreenFader1, ScreenFader> {
+public:
+    Color32 colorWhite1{0, 0, 0, 255};
+    Color32 colorBlack1{255, 255, 255, 255};
+
+protected:
+    Color32 StartColor() const override { return colorWhite1; }
+};
+
+}  // namespace vorn

@@ -1,0 +1,14 @@
+#pragma once
+// The back key (Escape) leaves this scene for another, through the preloader.
+#include "core/VornScene.h"
+#include "engine/Component.h"
+
+namespace vorn {
+
+class LoadSceneOnBack : public Behaviour<LoadSceneOnBack> {
+public:
+    VornScene target = VornScene::MENU;
+    void Update() override;
+};
+
+}  // namespace vorn
