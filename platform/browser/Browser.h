@@ -1,0 +1,46 @@
+#pragma once
+// Opens an address in the desktop's browser or mail program.
+//
+// Only http, https and mailto addresses are opened; anything else (file:, javascript:, custom
+// handlers, text with spaces or control characters) is logged and refused, because the address
+// may come from data and the desktop opener would run whatever handler it names. The opener is
+// `xdg-open`, started directly with the address as its one argument, never through a shell.
+//
+// Tests and headless runs never start a program: put a hook in place (BrowserRecorder records
+// what would have opened). With no hook, only a running desktop engine launches the opener.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+class Browser {
+public:
+    // Whether the address was handed to the opener.
+    static bool OpenURL(std::string_view url);
+    // The checks OpenURL applies.
+    static bool IsAllowedURL(std::string_view url);
+
+    // Receives every allowed address instead of xdg-open; returns whether it "opened" it.
+    using Opener = std::function<bool(const std::string&)>;
+    static void SetOpener(Opener opener);  // empty: back to xdg-open
+};
+
+// Test helper: while alive, allowed addresses are recorded instead of opened.
+class BrowserRecorder {
+public:
+    BrowserRecorder() {
+        Browser::SetOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    ~BrowserRecorder() { Browser::SetOpener({}); }
+    BrowserRecorder(const BrowserRecorder&) = delete;
+    BrowserRecorder& operator=(const BrowserRecorder&) = delete;
+
+    std::vector<std::string> opened;
+};
+
+}  // namespace vorn
