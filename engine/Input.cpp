@@ -1,6 +1,8 @@
 #include "engine/Input.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace vorn {
 namespace {
@@ -27,8 +29,43 @@ struct InputState {
     Vec2 mouse{0.f};
     std::vector<Touch> touchList;
     Vec3 tilt{0.f};
+    bool tiltInjected = false;
     std::array<float, 6> axes{};
 };
+
+using BindingTable = std::array<std::vector<KeyCode>, size_t(InputAction::Count)>;
+
+BindingTable DefaultBindings() {
+    BindingTable t;
+    auto set = [&](InputAction a, std::vector<KeyCode> keys) { t[size_t(a)] = std::move(keys); };
+    using K = KeyCode;
+    set(InputAction::Submit, {K::Return, K::PadA});
+    set(InputAction::Cancel, {K::PadB});
+    set(InputAction::Back, {K::Escape, K::PadBack});
+    set(InputAction::NavigateUp, {K::Up, K::PadUp});
+    set(InputAction::NavigateDown, {K::Down, K::PadDown});
+    set(InputAction::NavigateLeft, {K::Left, K::PadLeft});
+    set(InputAction::NavigateRight, {K::Right, K::PadRight});
+    set(InputAction::Throttle, {K::W, K::Up, K::PadRightShoulder});
+    set(InputAction::Brake, {K::S, K::Down, K::PadLeftShoulder});
+    set(InputAction::SteerLeft, {K::A, K::Left, K::PadLeft});
+    set(InputAction::SteerRight, {K::D, K::Right, K::PadRight});
+    set(InputAction::Handbrake, {K::Space, K::PadX});
+    set(InputAction::Horn, {K::H, K::PadY});
+    set(InputAction::Lights, {K::L});
+    set(InputAction::Camera, {K::C});
+    set(InputAction::Pause, {K::P, K::PadStart});
+    set(InputAction::Screenshot, {K::F12});
+    set(InputAction::Fullscreen, {K::F11});
+    return t;
+}
+
+BindingTable& Table() {
+    static BindingTable t = DefaultBindings();
+    return t;
+}
+
+bool ValidAction(InputAction a) { return int(a) >= 0 && int(a) < int(InputAction::Count); }
 
 InputState& S() {
     static InputState s;
@@ -56,7 +93,56 @@ bool Input::GetMouseButtonUp(int b) { return InRange(b) && S().buttonsUp[b]; }
 Vec2 Input::mousePosition() { return S().mouse; }
 float Input::mouseScrollDelta() { return S().scroll; }
 const std::vector<Touch>& Input::touches() { return S().touchList; }
-Vec3 Input::acceleration() { return S().tilt; }
+Vec3 Input::acceleration() {
+    const auto& s = S();
+    if (s.tiltInjected) return s.tilt;
+    // Desktop stand-in for tilting the phone: steering keys and the left stick.
+    float x = s.axes[0];
+    if (GetAction(InputAction::SteerLeft)) x -= 1.f;
+    if (GetAction(InputAction::SteerRight)) x += 1.f;
+    return {std::clamp(x, -1.f, 1.f), 0.f, -1.f};
+}
+
+bool Input::GetAction(InputAction a) {
+    if (!ValidAction(a)) return false;
+    for (KeyCode k : Table()[size_t(a)])
+        if (GetKey(k)) return true;
+    return false;
+}
+bool Input::GetActionDown(InputAction a) {
+    if (!ValidAction(a)) return false;
+    for (KeyCode k : Table()[size_t(a)])
+        if (GetKeyDown(k)) return true;
+    return false;
+}
+bool Input::GetActionUp(InputAction a) {
+    if (!ValidAction(a)) return false;
+    for (KeyCode k : Table()[size_t(a)])
+        if (GetKeyUp(k)) return true;
+    return false;
+}
+void Input::Bind(InputAction a, std::vector<KeyCode> keys) {
+    if (ValidAction(a)) Table()[size_t(a)] = std::move(keys);
+}
+const std::vector<KeyCode>& Input::Bindings(InputAction a) {
+    static const std::vector<KeyCode> none;
+    return ValidAction(a) ? Table()[size_t(a)] : none;
+}
+void Input::ResetBindings() { Table() = DefaultBindings(); }
+
+const char* Input::KeyName(KeyCode key) {
+    static constexpr const char* names[] = {
+        "None", "Escape", "Return", "Space", "Backspace", "Tab", "Up", "Down", "Left", "Right",
+        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+        "S", "T", "U", "V", "W", "X", "Y", "Z",
+        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+        "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
+        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+        "PadA", "PadB", "PadX", "PadY", "PadStart", "PadBack", "PadLeftShoulder",
+        "PadRightShoulder", "PadUp", "PadDown", "PadLeft", "PadRight"};
+    static_assert(std::size(names) == size_t(KeyCode::Count));
+    return int(key) >= 0 && int(key) < int(KeyCode::Count) ? names[int(key)] : "None";
+}
 float Input::GetAxis(int axis) { return axis >= 0 && axis < 6 ? S().axes[axis] : 0.f; }
 const std::string& Input::inputString() { return S().text; }
 
@@ -102,7 +188,10 @@ void Input::InjectMouseButton(int b, bool down) {
 void Input::InjectMousePosition(Vec2 p) { S().mouse = p; }
 void Input::InjectScroll(float d) { S().rawScroll += d; }
 void Input::InjectTouches(std::vector<Touch> t) { S().touchList = std::move(t); }
-void Input::InjectAcceleration(Vec3 tilt) { S().tilt = tilt; }
+void Input::InjectAcceleration(Vec3 tilt) {
+    S().tilt = tilt;
+    S().tiltInjected = true;
+}
 void Input::InjectAxis(int axis, float v) {
     if (axis >= 0 && axis < 6) S().axes[axis] = v;
 }

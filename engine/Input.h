@@ -23,6 +23,25 @@ enum class KeyCode {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// What the player means, independent of the device. Each action has default bindings (keys and
+// gamepad buttons, which are keys too); Bind replaces them.
+//   Submit      Return, gamepad A            press the selected interface widget
+//   Cancel      gamepad B                    interface cancel
+//   Back        Escape, gamepad Back         the back key: leaves a screen, quits from the menu
+//   NavigateUp/Down/Left/Right  arrow keys, gamepad pad (and the left stick, in the event system)
+//   Throttle    W, Up, gamepad right shoulder     Brake       S, Down, gamepad left shoulder
+//   SteerLeft   A, Left, gamepad pad left         SteerRight  D, Right, gamepad pad right
+//   Handbrake   Space, gamepad X                  Horn        H, gamepad Y
+//   Lights      L                                 Camera      C
+//   Pause       P, gamepad Start                  Screenshot  F12
+//   Fullscreen  F11
+enum class InputAction {
+    Submit, Cancel, Back, NavigateUp, NavigateDown, NavigateLeft, NavigateRight,
+    Throttle, Brake, SteerLeft, SteerRight, Handbrake, Horn, Lights, Camera, Pause,
+    Screenshot, Fullscreen,
+    Count
+};
+
 struct Touch {
     int fingerId = 0;
     Vec2 position{0.f};  // pixels, origin bottom-left
@@ -48,13 +67,26 @@ public:
     static int touchCount() { return int(touches().size()); }
 
     // Device tilt; on the desktop it comes from keys or the gamepad's left stick. x: left/right.
+    // Without an injected tilt, x follows SteerLeft/SteerRight and the left stick (-1..1).
     static Vec3 acceleration();
     // Gamepad axes, -1..1: 0 left x, 1 left y, 2 right x, 3 right y, 4 left trigger, 5 right.
+    // Stick y axes are positive upwards (devices flip SDL's downward y).
     static float GetAxis(int axis);
     // Text typed this frame (input fields).
     static const std::string& inputString();
 
+    // Actions: held, pressed this frame, released this frame (any of their bindings).
+    static bool GetAction(InputAction action);
+    static bool GetActionDown(InputAction action);
+    static bool GetActionUp(InputAction action);
+    static void Bind(InputAction action, std::vector<KeyCode> keys);
+    static const std::vector<KeyCode>& Bindings(InputAction action);
+    static void ResetBindings();
+    // Name of a key for menus and logs ("Escape", "A", "PadA").
+    static const char* KeyName(KeyCode key);
+
     static void BeginFrame();
+    // Clears device state (bindings are kept).
     static void Reset();
 
     static void InjectKey(KeyCode key, bool down);
