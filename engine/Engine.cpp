@@ -262,7 +262,8 @@ void Engine::Frame(double realSeconds) {
     Time::unscaledTime += realSeconds;
     ++Time::frameCount;
 
-    // 1. finished background loads
+    // 1. a load requested between frames, then finished background loads
+    ApplyPendingLoad(false);
     ApplyPendingLoad(true);
     // 2. first-frame calls
     RunStarts();
@@ -388,14 +389,10 @@ void Engine::QueueSceneLoad(int buildIndex, std::shared_ptr<AsyncOperation> op, 
     Impl::LoadRequest req{buildIndex, std::move(op), async, Time::frameCount, nullptr};
     if (async) {
         impl->asyncLoads.push_back(std::move(req));
-    } else if (phaseDepth > 0) {
-        impl->immediateLoad = std::move(req);  // applied at the end of this frame
     } else {
-        DoLoad(buildIndex, BuildScene(buildIndex));
-        if (req.op) {
-            req.op->progress = 1.f;
-            req.op->isDone = true;
-        }
+        // Never inside the caller: the component asking may belong to the scene going away.
+        // Applied at the end of this frame, or at the start of the next outside a frame.
+        impl->immediateLoad = std::move(req);
     }
 }
 

@@ -3,7 +3,8 @@
 //
 // Scenes are registered by number and name with a builder that creates their nodes. Loading
 // replaces the active scene's nodes, except those marked DontDestroyOnLoad.
-//   LoadScene:      the switch happens at the end of the current frame (never mid-phase).
+//   LoadScene:      the switch happens at the end of the current frame (never mid-phase), or
+//                   at the start of the next frame when asked between frames.
 //   LoadSceneAsync: the scene is built in the background on the next frame, kept inactive,
 //                   and becomes the active scene at the start of the frame after (frame order
 //                   step 1). Its AsyncOperation reports progress and isDone.

@@ -51,8 +51,8 @@ TEST_F(Lifecycle, FirstFrameRunsStartBeforeFixedUpdateAndUpdateInOrder) {
     n->AddComponent<Recorder>();
     g_calls.clear();
     Frames(1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update",
-                                                 "r.LateUpdate"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DisabledComponentAwakesButDoesNotEnableOrStart) {

@@ -25,7 +25,8 @@ protected:
         EngineFixture::SetUp();
         g_destroyed = 0;
         SceneManager::ClearRegistry();
-        SceneManager::Register(0, "One", [](Scene&) { Node::Create("one")->AddComponent<Marker>(); });
+        SceneManager::Register(0, "One",
+                               [](Scene&) { Node::Create("one")->AddComponent<Marker>(); });
         SceneManager::Register(1, "Two", [](Scene&) { Node::Create("two"); });
     }
     void TearDown() override {
@@ -35,11 +36,14 @@ protected:
 };
 
 TEST_F(Scenes, LoadReplacesNodesExceptPersistentOnes) {
-    ASSERT_TRUE(SceneManager::LoadScene(0));  // outside a frame: at once
+    ASSERT_TRUE(SceneManager::LoadScene(0));
+    EXPECT_EQ(Node::FindByName("one"), nullptr);  // never inside the caller
+    Frames(1);
     ASSERT_NE(Node::FindByName("one"), nullptr);
     Node* keeper = Node::Create("keeper");
     Node::DontDestroyOnLoad(keeper);
     ASSERT_TRUE(SceneManager::LoadScene("Two"));
+    Frames(1);
     EXPECT_EQ(Node::FindByName("one"), nullptr);
     EXPECT_EQ(g_destroyed, 1);
     EXPECT_NE(Node::FindByName("two"), nullptr);
@@ -58,6 +62,7 @@ TEST_F(Scenes, LoadRequestedInsideAFrameAppliesAtItsEnd) {
         }
     };
     SceneManager::LoadScene(0);
+    Frames(1);
     auto* l = Node::FindByName("one")->AddComponent<Loader>();
     (void)l;
     Frames(1);
@@ -66,6 +71,7 @@ TEST_F(Scenes, LoadRequestedInsideAFrameAppliesAtItsEnd) {
 
 TEST_F(Scenes, BackgroundLoadTakesFramesAndReportsProgress) {
     SceneManager::LoadScene(0);
+    Frames(1);
     auto op = SceneManager::LoadSceneAsync(1);
     ASSERT_TRUE(op);
     EXPECT_FALSE(op->isDone);
