@@ -145,6 +145,7 @@ AdNetworksConfig AdNetworksConfig::FromJson(const nlohmann::json& json) {
         config.location.network.Read(*s, "location");
         ReadString(*s, "location", "appId", config.location.appId);
         ReadInt(*s, "location", "rewardAmount", config.location.rewardAmount);
+        ReadBool(*s, "location", "autoCache", config.location.autoCache);
     }
     return config;
 }

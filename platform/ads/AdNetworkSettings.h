@@ -49,6 +49,7 @@ struct LocationNetworkSettings {
     AdNetworkSettings network;
     std::string appId = "local-location-app";
     int rewardAmount = 1;
+    bool autoCache = true;  // load the next advert at a location once one has shown
 };
 
 struct AdNetworksConfig {

@@ -154,6 +154,8 @@ void LocationAdNetwork::Present(Kind kind, const std::string& location) {
     slot.cached = false;
     slot.loading = false;
     ++slot.generation;
+    // Like the real network's auto-cache: the next advert of this kind loads behind the shown one.
+    if (config.autoCache) Cache(kind, location, false);
 }
 
 }  // namespace vorn
