@@ -1,0 +1,316 @@
+#include "engine/desktop/DesktopBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Screen.h"
+#include "engine/Screenshot.h"
+#include "engine/desktop/DeviceInput.h"
+#include "engine/desktop/GlFunctions.h"
+#include "engine/desktop/GlRenderer.h"
+#include "engine/desktop/InterfaceRenderer.h"
+#include "engine/render/RenderTexture.h"
+
+namespace vorn {
+namespace {
+
+bool TryVideo(const char* driver) {
+    if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    Log::Warning("Video driver {} is not available: {}", driver ? driver : "(default)", SDL_GetError());
+    return false;
+}
+
+void* GetProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateDesktopBackend(const DesktopConfig& config) {
+    return DesktopBackend::Create(config);
+}
+
+std::unique_ptr<DesktopBackend> DesktopBackend::Create(const DesktopConfig& config) {
+    std::unique_ptr<DesktopBackend> b(new DesktopBackend());
+    if (!b->Init(config)) return nullptr;
+    return b;
+}
+
+bool DesktopBackend::Init(const DesktopConfig& config) {
+    cfg = config;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // Ctrl+C in a terminal arrives as a quit
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // a tap also moves and presses the pointer
+    if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+        Log::Error("SDL cannot start: {}", SDL_GetError());
+        return false;
+    }
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    bool video = TryVideo(nullptr);
+    if (!video && cfg.allowOffscreen && !(chosen && std::string(chosen) == "offscreen")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        video = TryVideo("offscreen");
+    }
+    if (!video) {
+        Log::Error("No display is available for a window");
+        SDL_Quit();
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning("Gamepads are not available: {}", SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene has its own depth buffer
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= cfg.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = std::clamp(cfg.width, 64, 8192), h = std::clamp(cfg.height, 64, 8192);
+    window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) {
+        Log::Error("The window cannot be opened: {}", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window, 320, 180);
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        Log::Error("OpenGL 3.3 core is not available: {}", SDL_GetError());
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        SDL_Quit();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    if (!gl::Load(GetProc)) return false;
+
+    vsyncActive = false;
+    if (cfg.vsync) vsyncActive = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsyncActive) SDL_GL_SetSwapInterval(0);
+    int fps = cfg.maxFps;
+    if (fps == 0) {
+        SDL_DisplayMode mode;
+        fps = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0
+                  ? mode.refresh_rate
+                  : 60;
+    }
+    frameInterval = fps > 0 ? 1.0 / fps : 0.0;
+
+    Log::Info("Window {}x{} on {} with {} ({}), vsync {}", w, h, videoDriver(), glRenderer(),
+              reinterpret_cast<const char*>(gl::GetString(GL_VERSION)), vsyncActive ? "on" : "off");
+
+    gl = std::make_unique<GlRenderer>();
+    if (!gl->Init()) {
+        Log::Error("The renderer cannot start");
+        return false;
+    }
+    ui = std::make_unique<InterfaceRenderer>(gl->cache(), gl->shaders());
+    ui->Init();
+    input = std::make_unique<DeviceInput>();
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERDEVICEADDED;
+        e.cdevice.which = i;
+        input->Handle(e);
+    }
+
+    isFullscreen = cfg.fullscreen;
+    Screen::SetSleepHook([](SleepTimeout timeout) {
+        if (timeout == SleepTimeout::NeverSleep)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    });
+    Screenshot::SetFrameReader([this](Screenshot::Pixels& px) {
+        return ReadFrame(px.width, px.height, px.rgba);
+    });
+    RenderTexture::readbackHook = [this](RenderTexture& t) {
+        if (gl) gl->cache().ReadBack(t);
+    };
+    startCounter = SDL_GetPerformanceCounter();
+    counterPeriod = 1.0 / double(SDL_GetPerformanceFrequency());
+    UpdateSize();
+    return true;
+}
+
+DesktopBackend::~DesktopBackend() {
+    Screenshot::SetFrameReader(nullptr);
+    RenderTexture::readbackHook = nullptr;
+    Screen::SetSleepHook(nullptr);
+    if (context) {
+        SDL_GL_MakeCurrent(window, context);
+        input.reset();
+        ui.reset();
+        gl.reset();
+        if (sceneFbo) gl::DeleteFramebuffers(1, &sceneFbo);
+        if (sceneColor) gl::DeleteTextures(1, &sceneColor);
+        if (sceneDepth) gl::DeleteRenderbuffers(1, &sceneDepth);
+        SDL_GL_DeleteContext(context);
+    }
+    input.reset();
+    if (window) SDL_DestroyWindow(window);
+    if (SDL_WasInit(0)) SDL_Quit();
+    Input::Reset();
+}
+
+std::string DesktopBackend::videoDriver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "none";
+}
+
+std::string DesktopBackend::glRenderer() const {
+    const GLubyte* s = gl::GetString ? gl::GetString(GL_RENDERER) : nullptr;
+    return s ? reinterpret_cast<const char*>(s) : "unknown";
+}
+
+double DesktopBackend::Now() { return double(SDL_GetPerformanceCounter() - startCounter) * counterPeriod; }
+
+void DesktopBackend::UpdateSize() {
+    SDL_GetWindowSize(window, &winW, &winH);
+    SDL_GL_GetDrawableSize(window, &drawW, &drawH);
+    drawW = std::max(drawW, 1);
+    drawH = std::max(drawH, 1);
+    float dpi = 96.f;
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) dpi = ddpi;
+    Screen::SetSize(drawW, drawH);
+    Screen::SetDpi(dpi);
+    input->SetWindowSize(winW, winH, drawW, drawH);
+}
+
+void DesktopBackend::SetFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning("Fullscreen cannot be {}: {}", on ? "entered" : "left", SDL_GetError());
+        return;
+    }
+    isFullscreen = on;
+    UpdateSize();
+}
+
+void DesktopBackend::BeginFrame() {
+    double now = Now();
+    double dt = lastBeginFrame < 0 ? 0.0 : now - lastBeginFrame;
+    lastBeginFrame = now;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input->ReleaseAll();
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) {
+                    SDL_Keycode k = e.key.keysym.sym;
+                    bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                    if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) {
+                        SetFullscreen(!isFullscreen);
+                        if (k != SDLK_F11) break;  // Alt+Enter is not a game key
+                    }
+                    if (k == SDLK_F12) screenshotRequested = true;
+                }
+                input->Handle(e);
+                break;
+            default: input->Handle(e); break;
+        }
+    }
+    input->Update(dt);
+}
+
+void DesktopBackend::EnsureSceneTarget() {
+    if (sceneFbo && sceneW == drawW && sceneH == drawH) return;
+    if (sceneFbo) gl::DeleteFramebuffers(1, &sceneFbo);
+    if (sceneColor) gl::DeleteTextures(1, &sceneColor);
+    if (sceneDepth) gl::DeleteRenderbuffers(1, &sceneDepth);
+    sceneW = drawW;
+    sceneH = drawH;
+    gl::GenTextures(1, &sceneColor);
+    gl::BindTexture(GL_TEXTURE_2D, sceneColor);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneW, sceneH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl::GenRenderbuffers(1, &sceneDepth);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneW, sceneH);
+    gl::GenFramebuffers(1, &sceneFbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("The frame buffer {}x{} is incomplete", sceneW, sceneH);
+    frameReady = false;
+}
+
+void DesktopBackend::Render() {
+    EnsureSceneTarget();
+    gl->RenderFrame(sceneFbo, sceneW, sceneH);
+}
+
+void DesktopBackend::RenderInterface() {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    ui->Render(sceneW, sceneH);
+    frameReady = true;
+}
+
+bool DesktopBackend::ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba) {
+    if (!frameReady || !sceneFbo) return false;
+    width = sceneW;
+    height = sceneH;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    GLint previous = 0;
+    gl::GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    // GL rows run bottom to top; pictures are stored top row first, fully opaque.
+    const size_t stride = size_t(width) * 4;
+    std::vector<uint8_t> row(stride);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + size_t(y) * stride;
+        uint8_t* b = rgba.data() + size_t(height - 1 - y) * stride;
+        std::copy(a, a + stride, row.data());
+        std::copy(b, b + stride, a);
+        std::copy(row.data(), row.data() + stride, b);
+    }
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+void DesktopBackend::Pace() {
+    if (frameInterval <= 0) return;
+    double now = Now();
+    if (nextFrameAt <= 0 || now - nextFrameAt > frameInterval) nextFrameAt = now;  // fell behind: restart
+    nextFrameAt += frameInterval;
+    double wait = nextFrameAt - now;
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+void DesktopBackend::EndFrame() {
+    if (!sceneFbo) return;
+    if (screenshotRequested) {
+        screenshotRequested = false;
+        Screenshot::Capture(Screenshot::NewFileName(Screenshot::PicturesFolder()));
+    }
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, drawW, drawH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(window);
+    // A minimised window or an ignored swap interval would otherwise spin as fast as it can.
+    bool unseen = SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
+    if (!vsyncActive || unseen || cfg.maxFps > 0) Pace();
+}
+
+}  // namespace vorn

@@ -1,0 +1,93 @@
+#pragma once
+// The desktop backend: an SDL2 window with an OpenGL 3.3 core context, devices fed into Input,
+// the renderer, frame pacing, fullscreen (F11, Alt+Enter) and screenshots (F12).
+//
+// Each frame is drawn into an offscreen colour buffer and then copied to the window, so the last
+// finished frame stays readable after presenting (Screenshot::Capture reads it).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+
+struct SDL_Window;
+
+namespace vorn {
+
+class GlRenderer;
+class InterfaceRenderer;
+class DeviceInput;
+
+struct DesktopConfig {
+    std::string title = "Vorn";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    // Highest frame rate; 0: the display's refresh rate (60 when unknown). Holds when vsync is
+    // off or the driver ignores it. Negative: unpaced (benchmarks, screenshot runs).
+    int maxFps = 0;
+    bool hidden = false;  // no visible window: tests and benchmarks
+    // Use SDL's offscreen video driver when no display server can be reached.
+    bool allowOffscreen = false;
+};
+
+class DesktopBackend final : public Backend {
+public:
+    // Null (and a logged reason) when no window or no OpenGL 3.3 context can be made.
+    static std::unique_ptr<DesktopBackend> Create(const DesktopConfig& config);
+    ~DesktopBackend() override;
+
+    double Now() override;
+    void BeginFrame() override;
+    void Render() override;
+    void RenderInterface() override;
+    void EndFrame() override;
+    bool WantsQuit() override { return quit; }
+    bool IsHeadless() const override { return false; }
+
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return isFullscreen; }
+    int drawableWidth() const { return drawW; }
+    int drawableHeight() const { return drawH; }
+    GlRenderer& renderer() { return *gl; }
+    // The video driver SDL picked ("x11", "wayland", "offscreen").
+    std::string videoDriver() const;
+    // The GL renderer string ("llvmpipe (LLVM ...)" on the software renderer).
+    std::string glRenderer() const;
+
+    // Last finished frame, RGBA top row first.
+    bool ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba);
+
+private:
+    DesktopBackend() = default;
+    bool Init(const DesktopConfig& config);
+    void UpdateSize();
+    void EnsureSceneTarget();
+    void Pace();
+
+    DesktopConfig cfg;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    std::unique_ptr<GlRenderer> gl;
+    std::unique_ptr<InterfaceRenderer> ui;
+    std::unique_ptr<DeviceInput> input;
+    uint32_t sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    int winW = 0, winH = 0, drawW = 0, drawH = 0;
+    bool quit = false;
+    bool isFullscreen = false;
+    bool vsyncActive = false;
+    bool screenshotRequested = false;
+    bool frameReady = false;
+    double frameInterval = 0;
+    double nextFrameAt = 0;
+    double lastBeginFrame = -1;
+    uint64_t startCounter = 0;
+    double counterPeriod = 0;
+};
+
+// The backend the app runs with on the desktop; null when no window can be opened.
+std::unique_ptr<Backend> CreateDesktopBackend(const DesktopConfig& config = {});
+
+}  // namespace vorn

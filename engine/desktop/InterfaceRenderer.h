@@ -1,0 +1,61 @@
+#pragma once
+// Draws the interface over the 3D picture: every running root canvas in draw order, and below
+// each its images and texts in hierarchy order (later siblings on top). Nested canvases with
+// overrideSorting draw in their own order. Graphics under a RectMask2D are clipped to it;
+// a focused input field shows a blinking caret after its text.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/desktop/GlFunctions.h"
+#include "engine/ui/RectTransform.h"
+
+namespace vorn {
+
+class GpuCache;
+class ShaderLibrary;
+class Texture;
+class Node;
+class Image;
+class Text;
+
+class InterfaceRenderer {
+public:
+    InterfaceRenderer(GpuCache& cache, ShaderLibrary& shaders) : gpu(cache), library(shaders) {}
+    ~InterfaceRenderer();
+    InterfaceRenderer(const InterfaceRenderer&) = delete;
+
+    bool Init();
+    void Release();
+    // Draws into the bound framebuffer of the given size.
+    void Render(int width, int height);
+
+    int drawCalls() const { return calls; }
+    int quadCount() const { return quads; }
+
+private:
+    struct Vertex {
+        float x, y, u, v;
+        uint8_t r, g, b, a;
+    };
+    void DrawImage(const Image& image);
+    void DrawText(const Text& text);
+    void DrawCaret(const Node* node);
+    void Quad(const UiRect& r, const UiRect& uv, const Color& c);
+    void Use(const std::shared_ptr<Texture>& texture, const UiRect* clip);
+    void Flush();
+
+    GpuCache& gpu;
+    ShaderLibrary& library;
+    GLuint vao = 0, vbo = 0;
+    std::vector<Vertex> vertices;
+    const Texture* currentTexture = nullptr;
+    GLuint currentId = 0;
+    bool clipping = false;
+    UiRect clipRect;
+    int screenW = 0, screenH = 0;
+    int calls = 0, quads = 0;
+};
+
+}  // namespace vorn
