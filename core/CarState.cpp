@@ -50,12 +50,14 @@ Node* CarState::InstantiateModel(const NodeTemplate& model, const Vec3& position
         Log::Error("Car {} has no model template", id);
         return nullptr;
     }
-    // The clone is made inactive so nothing on it runs before its network components are off
-    // and its catalogue entry is known; then it takes the template's own active flag.
-    const bool templateActive = model->activeSelf();
-    model->SetActive(false);
+    // Network components are switched off on the template for the moment of cloning, so the
+    // clone's copies start disabled and never run, not even for the first enable.
+    std::vector<std::pair<Component*, bool>> networked;
+    for (auto* c : model->GetComponentsInChildren<Component>(true))
+        if (dynamic_cast<INetworked*>(c)) networked.emplace_back(c, c->enabled());
+    for (auto& [c, was] : networked) c->SetEnabled(false);
     Node* clone = Node::Instantiate(*model, parent);
-    model->SetActive(templateActive);
+    for (auto& [c, was] : networked) c->SetEnabled(was);
 
     clone->localPosition = position;
     clone->localRotation = rotation;
@@ -67,8 +69,6 @@ Node* CarState::InstantiateModel(const NodeTemplate& model, const Vec3& position
     std::shared_ptr<const CarState> self = weak_from_this().lock();
     // An entry not owned by a catalogue (a test's local one) is referenced without ownership.
     holder->state = self ? self : std::shared_ptr<const CarState>(std::shared_ptr<void>(), this);
-
-    clone->SetActive(templateActive);
     return clone;
 }
 

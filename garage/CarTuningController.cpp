@@ -51,6 +51,20 @@ std::string ForLog(std::string_view input) {
 
 float SafeClamp01(float v) { return std::isnan(v) ? 0.f : Clamp01(v) + 0.f; }
 
+// Components below the car whose objects are active up to the car itself. Decided from the
+// objects' own flags rather than their cached hierarchy state, which may not have caught up yet
+// while the car is being shown (this runs from the car's own enable).
+template <typename T>
+std::vector<T*> ActiveBelow(Node* car) {
+    std::vector<T*> out;
+    for (T* c : car->GetComponentsInChildren<T>(true)) {
+        bool active = true;
+        for (Node* n = c->node(); n && n != car; n = n->parent()) active = active && n->activeSelf();
+        if (active) out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string CarTuningController::DisplayName() const { return node() ? node()->name : ""; }
@@ -71,8 +85,7 @@ void CarTuningController::OnEnable() {
         for (int i = 0; i < int(wheelColors.size()); ++i) wheelColors[size_t(i)].Init(i);
     if (customizeTone) {
         toner.renderers.clear();
-        for (auto* r : node()->GetComponentsInChildren<CustomizableToneRenderer>())
-            toner.renderers.emplace_back(r);
+        for (auto* r : ActiveBelow<CustomizableToneRenderer>(node())) toner.renderers.emplace_back(r);
     }
     if (saveInPrefs) ApplyTuningState(TuningState());
 }
@@ -121,7 +134,7 @@ void CarTuningController::SetWheelsClirrens(float value) { ClirrensValue = SafeC
 void CarTuningController::SetNumber(const std::string& text) {
     Number = text;
     std::erase(Number, '|');
-    for (auto* plate : node()->GetComponentsInChildren<CarNumber>()) plate->SetText(Number);
+    for (auto* plate : ActiveBelow<CarNumber>(node())) plate->SetText(Number);
 }
 
 void CarTuningController::SetWheelIndex(int index) {

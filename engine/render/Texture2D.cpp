@@ -83,9 +83,13 @@ bool Texture2D::ReadPixels(const RectInt& source, int destX, int destY) {
     return true;
 }
 
-bool Texture2D::LoadImage(std::span<const uint8_t> png, const PngLimits& limits) {
+bool Texture2D::LoadImage(std::span<const uint8_t> png, const PngLimits& limits,
+                          std::string* error) {
     auto decoded = Png::Decode(png, limits, /*bottomRowFirst=*/true);
-    if (!decoded) return false;
+    if (!decoded) {
+        if (error) *error = decoded.error;
+        return false;
+    }
     w = decoded.image->width;
     h = decoded.image->height;
     fmt = TextureFormat::RGBA32;

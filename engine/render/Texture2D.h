@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/Math.h"
@@ -63,8 +64,10 @@ public:
     bool ReadPixels(const RectInt& source, int destX, int destY);
 
     // Replaces size and pixels with a decoded PNG; false (texture unchanged) when it does not
-    // decode within the limits. The format becomes RGBA32 and the chain is kept as it was.
-    bool LoadImage(std::span<const uint8_t> png, const PngLimits& limits = PngLimits{});
+    // decode within the limits (error, when given, says why). The format becomes RGBA32 and
+    // the chain is kept as it was.
+    bool LoadImage(std::span<const uint8_t> png, const PngLimits& limits = PngLimits{},
+                   std::string* error = nullptr);
     std::vector<uint8_t> EncodeToPNG(const PngEncodeOptions& options = PngEncodeOptions{}) const;
 
 private:
