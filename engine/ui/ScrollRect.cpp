@@ -121,7 +121,8 @@ void ScrollRect::OnBeginDrag(const PointerEventData& e) {
     if (!IsRunning() || !content) return;
     dragging = true;
     currentVelocity = Vec2(0.f);
-    dragStartPointer = e.position;
+    // From where the finger went down, so the content stays under it past the drag threshold.
+    dragStartPointer = e.pressPosition;
     dragStartContent = ContentRect().min;
 }
 
