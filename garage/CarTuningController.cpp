@@ -220,7 +220,7 @@ const std::string& CarTuningController::EncodeDecal(const std::shared_ptr<Textur
 void CarTuningController::ApplyTuningState(std::string_view input) {
     Log::Info("Applying tuning state to {0}. State {1}", DisplayName(), ForLog(input));
     auto reject = [&](std::string_view why) {
-        Log::Warning("{} : {}", DisplayName(), why);
+        if (!why.empty()) Log::Warning("{} : {}", DisplayName(), why);
         Log::Warning("{} : Cannot deserrialize tuning state {}", DisplayName(), ForLog(input));
         Reset();
     };
@@ -247,7 +247,7 @@ void CarTuningController::ApplyTuningState(std::string_view input) {
     int wheelColor = 0;
     if (missing(2)) return;
     if (!ParseInt(pieces[2], wheelColor)) return reject("wheel colour is not a number");
-    if (!SetWheelColor(wheelColor)) return reject("wheel colour is not in the list");
+    if (!SetWheelColor(wheelColor)) return reject("");  // SetWheelColor has said why
 
     float tone = 0.f;
     if (missing(3)) return;
