@@ -4,7 +4,9 @@
 
 namespace vorn {
 
-bool AdsEnabledToggle::IsOn() { return AdsSettingsV2::AdsEnabled(); }
+bool AdsEnabledToggle::IsOn() {
+    return AdsSettingsV2::AdsEnabled();
+}
 
 void AdsEnabledToggle::OnToggleAdsEnabled(bool isOn) {
     if (isOn != AdsSettingsV2::AdsEnabled()) AdsSettingsV2::SetAdsEnabled(isOn);

@@ -317,13 +317,19 @@ void AdsManagerV2::RewardUser() {
     }
 }
 
-void AdsManagerV2::OnRewardFail() { onRewardWatchFail.Invoke(); }
+void AdsManagerV2::OnRewardFail() {
+    onRewardWatchFail.Invoke();
+}
 
-void AdsManagerV2::ShowMoreGames() { Browser::OpenURL(Settings().DeveloperURL()); }
+void AdsManagerV2::ShowMoreGames() {
+    Browser::OpenURL(Settings().DeveloperURL());
+}
 
 // ---- zone network ----
 
-bool AdsManagerV2::IsLoaded(const std::shared_ptr<ZoneAd>& ad) { return ad && !ad->IsExpired(); }
+bool AdsManagerV2::IsLoaded(const std::shared_ptr<ZoneAd>& ad) {
+    return ad && !ad->IsExpired();
+}
 
 void AdsManagerV2::RequestZoneAd(const std::string& zone) {
     if (zone.empty()) return;

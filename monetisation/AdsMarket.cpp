@@ -4,9 +4,12 @@ namespace vorn {
 
 std::string AdsMarketName(AdsMarket market) {
     switch (market) {
-        case AdsMarket::StoreA: return "StoreA";
-        case AdsMarket::StoreB: return "StoreB";
-        case AdsMarket::StoreC: return "StoreC";
+        case AdsMarket::StoreA:
+            return "StoreA";
+        case AdsMarket::StoreB:
+            return "StoreB";
+        case AdsMarket::StoreC:
+            return "StoreC";
     }
     return std::to_string(int(market));
 }

@@ -1,7 +1,6 @@
 #include "monetisation/AdsSettingsV2.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "core/HashedKey.h"
@@ -74,10 +73,12 @@ AdsSettingsV2 AdsSettingsV2::FromJson(const nlohmann::json& json) {
                 if (auto t = ReadEnum<AdsType>(v, 4, ParseAdsType))
                     order.push_back(*t);
                 else
-                    Log::Error("AdsSettings: AdsShowOrder holds an unknown advert type {}", v.dump());
+                    Log::Error("AdsSettings: AdsShowOrder holds an unknown advert type {}",
+                               v.dump());
             }
             if (order.empty())
-                Log::Error("AdsSettings: AdsShowOrder must not be empty; keeping the default order");
+                Log::Error(
+                    "AdsSettings: AdsShowOrder must not be empty; keeping the default order");
             else
                 s.AdsShowOrder = std::move(order);
         }
@@ -131,18 +132,24 @@ void AdsSettingsV2::SetInstance(std::shared_ptr<AdsSettingsV2> settings) {
 
 std::string AdsSettingsV2::DeveloperURL() const {
     switch (market) {
-        case AdsMarket::StoreA: return pubLinkA;
-        case AdsMarket::StoreB: return pubLinkB;
-        case AdsMarket::StoreC: return pubLinkC;
+        case AdsMarket::StoreA:
+            return pubLinkA;
+        case AdsMarket::StoreB:
+            return pubLinkB;
+        case AdsMarket::StoreC:
+            return pubLinkC;
     }
     return {};
 }
 
 std::string AdsSettingsV2::AppMarketURL() const {
     switch (market) {
-        case AdsMarket::StoreA: return appLinkA;
-        case AdsMarket::StoreB: return appLinkB;
-        case AdsMarket::StoreC: return appLinkC;
+        case AdsMarket::StoreA:
+            return appLinkA;
+        case AdsMarket::StoreB:
+            return appLinkB;
+        case AdsMarket::StoreC:
+            return appLinkC;
     }
     return {};
 }
@@ -158,14 +165,19 @@ std::optional<std::string> AdsSettingsV2::PlacementAdsZone() const {
 
 const ZoneAdsConfig& AdsSettingsV2::ZoneConfigForMarket() const {
     switch (market) {
-        case AdsMarket::StoreC: return storeCConfig;
-        case AdsMarket::StoreB: return storeBConfig;
-        case AdsMarket::StoreA: break;
+        case AdsMarket::StoreC:
+            return storeCConfig;
+        case AdsMarket::StoreB:
+            return storeBConfig;
+        case AdsMarket::StoreA:
+            break;
     }
     return storeAConfig;
 }
 
-bool AdsSettingsV2::AdsEnabled() { return Prefs::GetInt(HashedKey::Of(ADS_ENABLED_TAG), 1) == 1; }
+bool AdsSettingsV2::AdsEnabled() {
+    return Prefs::GetInt(HashedKey::Of(ADS_ENABLED_TAG), 1) == 1;
+}
 
 void AdsSettingsV2::SetAdsEnabled(bool enabled) {
     try {

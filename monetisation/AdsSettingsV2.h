@@ -2,11 +2,10 @@
 // The advert settings: the "AdsSettings" data asset, loaded once, and the adverts switch kept in
 // the preference store.
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "monetisation/AdsMarket.h"
 #include "monetisation/AdsType.h"
@@ -27,7 +26,8 @@ public:
     static constexpr const char* ADS_ENABLED_TAG = "ads_enabled";
 
     // Never empty: an empty list in the asset falls back to the default rotation.
-    std::vector<AdsType> AdsShowOrder{AdsType::PlacementAds, AdsType::ZoneAds, AdsType::LocationAds};
+    std::vector<AdsType> AdsShowOrder{AdsType::PlacementAds, AdsType::ZoneAds,
+                                      AdsType::LocationAds};
     AdsMarket market = AdsMarket::StoreA;
     std::string pubLinkA, pubLinkB, pubLinkC;
     std::string appLinkA, appLinkB, appLinkC;

@@ -15,7 +15,9 @@ AdsManagerV2* EnsureManager() {
 
 }  // namespace
 
-AdsShower* AdsShower::Instance() { return g_instance.Get(); }
+AdsShower* AdsShower::Instance() {
+    return g_instance.Get();
+}
 
 void AdsShower::OnEnable() {
     EnsureManager();
@@ -31,9 +33,14 @@ void AdsShower::OnDisable() {
 void AdsShower::StartSchedule() {
     StopSchedule();
     switch (type) {
-        case AdShowType::AT_START: schedule = StartRoutine(AtStart()); break;
-        case AdShowType::PERIODICALLY: schedule = StartRoutine(Periodically()); break;
-        case AdShowType::MANUALLY: break;
+        case AdShowType::AT_START:
+            schedule = StartRoutine(AtStart());
+            break;
+        case AdShowType::PERIODICALLY:
+            schedule = StartRoutine(Periodically());
+            break;
+        case AdShowType::MANUALLY:
+            break;
     }
 }
 
@@ -78,7 +85,8 @@ bool AdsShower::ShowRewardedAd(AdsType adType, std::function<void()> success,
         if (fail) fail();
         return false;
     }
-    if (fail) return manager->ShowRewardedVideoWithCallbacks(adType, std::move(success), std::move(fail));
+    if (fail)
+        return manager->ShowRewardedVideoWithCallbacks(adType, std::move(success), std::move(fail));
     return manager->ShowRewardedVideoWithCallback(adType, std::move(success));
 }
 

@@ -4,8 +4,12 @@
 
 namespace vorn {
 
-void AdsTester::ShowAds() { AdsShower::ShowAd(type, true); }
+void AdsTester::ShowAds() {
+    AdsShower::ShowAd(type, true);
+}
 
-void AdsTester::ShowAdsReward() { AdsShower::ShowRewardedAd(type); }
+void AdsTester::ShowAdsReward() {
+    AdsShower::ShowRewardedAd(type);
+}
 
 }  // namespace vorn

@@ -5,7 +5,9 @@
 
 namespace vorn {
 
-void AdsV2Helper::OpenMarketPage() { Browser::OpenURL(AdsSettingsV2::Instance().AppMarketURL()); }
+void AdsV2Helper::OpenMarketPage() {
+    Browser::OpenURL(AdsSettingsV2::Instance().AppMarketURL());
+}
 
 void AdsV2Helper::OpenDeveloperPage() {
     Browser::OpenURL(AdsSettingsV2::Instance().DeveloperURL());

@@ -40,7 +40,9 @@ void EnsurePumped() {
 
 }  // namespace
 
-double AdDispatcher::Now() { return Time::unscaledTime; }
+double AdDispatcher::Now() {
+    return Time::unscaledTime;
+}
 
 void AdDispatcher::Schedule(const AliveToken& owner, double delaySeconds,
                             std::function<void()> action) {
@@ -79,6 +81,8 @@ int AdDispatcher::PendingCount() {
                              [](const Pending& p) { return !p.owner.expired(); }));
 }
 
-void AdDispatcher::Clear() { g_pending.clear(); }
+void AdDispatcher::Clear() {
+    g_pending.clear();
+}
 
 }  // namespace vorn

@@ -25,7 +25,8 @@ private:
 class AdDispatcher {
 public:
     // Runs action on a later frame once delaySeconds of real time have passed (0: next frame).
-    static void Schedule(const AliveToken& owner, double delaySeconds, std::function<void()> action);
+    static void Schedule(const AliveToken& owner, double delaySeconds,
+                         std::function<void()> action);
     // Runs every action that was due when the call began; the frame loop calls it each frame.
     static void Pump();
     static int PendingCount();

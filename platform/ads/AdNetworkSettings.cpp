@@ -1,7 +1,6 @@
 #include "platform/ads/AdNetworkSettings.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"

@@ -3,24 +3,23 @@
 // take, how long a loaded advert stays valid and how long a video runs. Read from the
 // "AdNetworks" data asset; tests build them by hand with a fixed seed.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace vorn {
 
 struct AdNetworkSettings {
-    float fill = 1.f;                  // chance (0..1) that a load finds an advert
-    float initSeconds = 1.f;           // time to initialise or configure
-    float loadSeconds = 2.f;           // time for one advert load
-    float validSeconds = 1800.f;       // a loaded advert expires after this long
-    float retrySeconds = 30.f;         // wait before a network reloads by itself after no fill
-    float videoSeconds = 15.f;         // length of a rewarded video
-    float interstitialSeconds = 5.f;   // length of an interstitial
-    float callbackSeconds = 0.1f;      // delay of result callbacks after the event
-    uint32_t seed = 0;                 // 0: a random seed per run
+    float fill = 1.f;                 // chance (0..1) that a load finds an advert
+    float initSeconds = 1.f;          // time to initialise or configure
+    float loadSeconds = 2.f;          // time for one advert load
+    float validSeconds = 1800.f;      // a loaded advert expires after this long
+    float retrySeconds = 30.f;        // wait before a network reloads by itself after no fill
+    float videoSeconds = 15.f;        // length of a video (every placement of the video service)
+    float interstitialSeconds = 5.f;  // length of an interstitial of the other two networks
+    float callbackSeconds = 0.1f;     // delay of result callbacks after the event
+    uint32_t seed = 0;                // 0: a random seed per run
 
     // Fields present in json replace the defaults; bad values are logged and left at default.
     void Read(const nlohmann::json& json, const char* section);

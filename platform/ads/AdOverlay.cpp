@@ -1,20 +1,37 @@
 #include "platform/ads/AdOverlay.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "engine/Object.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "platform/ads/AdPicture.h"
 
 namespace vorn {
 namespace {
 
 constexpr const char* NODE_NAME = "AdOverlay";
+// Above every screen of the game.
+constexpr int SORTING_ORDER = 30000;
 Handle<AdOverlay> g_overlay;
+
+template <typename T>
+T* AddWidget(Node* parent, const char* name, RectTransform** rect) {
+    Node* n = Node::Create(name, parent);
+    *rect = n->AddComponent<RectTransform>();
+    return n->AddComponent<T>();
+}
 
 }  // namespace
 
@@ -23,8 +40,8 @@ bool AdOverlay::Show(const AdPresentation& presentation, AdPresenter::Finish fin
         Log::Error("Advert from {} cannot show: no engine running", presentation.network);
         return false;
     }
-    AdOverlay* overlay = g_overlay.Get();
-    if (!overlay || overlay->IsDestroyed()) {
+    AdOverlay* overlay = Current();
+    if (!overlay) {
         Node* node = Node::Create(NODE_NAME);
         Node::DontDestroyOnLoad(node);
         overlay = node->AddComponent<AdOverlay>();
@@ -42,8 +59,7 @@ AdOverlay* AdOverlay::Current() {
 void AdOverlay::HideAll() {
     if (AdOverlay* overlay = Current()) {
         overlay->finish = nullptr;
-        overlay->showing = false;
-        overlay->remaining = 0;
+        overlay->Hide();
     }
 }
 
@@ -52,7 +68,76 @@ int AdOverlay::countdown() const {
     return int(std::ceil(remaining));
 }
 
-std::string AdOverlay::countdownText() const { return fmt::format("{}", countdown()); }
+std::string AdOverlay::countdownText() const {
+    if (current.format == AdFormat::RewardedVideo) return fmt::format("Reward in {}", countdown());
+    return fmt::format("{}", countdown());
+}
+
+Node* AdOverlay::screenNode() const {
+    return screen.Get();
+}
+Button* AdOverlay::closeButton() const {
+    return closeBtn.Get();
+}
+Text* AdOverlay::networkLabel() const {
+    return networkText.Get();
+}
+Text* AdOverlay::countdownLabel() const {
+    return countdownTextLabel.Get();
+}
+Image* AdOverlay::picture() const {
+    return pictureImage.Get();
+}
+
+void AdOverlay::Awake() {
+    Build();
+}
+
+void AdOverlay::Build() {
+    Node* root = Node::Create("Screen", node());
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->sortingOrder = SORTING_ORDER;
+    canvas->overrideSorting = true;
+    screen = root;
+
+    RectTransform* rect = nullptr;
+    // The backdrop takes every pointer hit so nothing of the game is pressed through the advert.
+    auto* backdrop = AddWidget<Image>(root, "Backdrop", &rect);
+    rect->Stretch();
+    backdrop->color = Color(0.03f, 0.03f, 0.05f, 1.f);
+
+    pictureImage = AddWidget<Image>(root, "Picture", &rect);
+    rect->Fill({0.08f, 0.14f}, {0.92f, 0.86f});
+    pictureImage->preserveAspect = true;
+    pictureImage->raycastTarget = false;
+
+    networkText = AddWidget<Text>(root, "Network", &rect);
+    rect->Place({0.f, 1.f}, {24.f, -20.f}, {560.f, 44.f});
+    networkText->fontSize = 30;
+    networkText->alignment = TextAnchor::MiddleLeft;
+
+    countdownTextLabel = AddWidget<Text>(root, "Countdown", &rect);
+    rect->Place({0.5f, 0.f}, {0.f, 36.f}, {640.f, 48.f});
+    countdownTextLabel->fontSize = 32;
+    countdownTextLabel->alignment = TextAnchor::MiddleCenter;
+
+    auto* closeImage = AddWidget<Image>(root, "BtnClose", &rect);
+    rect->Place({1.f, 1.f}, {-20.f, -20.f}, {150.f, 56.f});
+    closeImage->color = Color(0.85f, 0.85f, 0.88f, 1.f);
+    Button* button = closeImage->node()->AddComponent<Button>();
+    button->targetGraphic = closeImage;
+    button->onClick.AddListener([this] { Close(); });
+    closeBtn = button;
+    RectTransform* labelRect = nullptr;
+    auto* label = AddWidget<Text>(closeImage->node(), "Label", &labelRect);
+    labelRect->Stretch();
+    label->text = "Close";
+    label->fontSize = 26;
+    label->color = Color(0.1f, 0.1f, 0.12f, 1.f);
+    label->alignment = TextAnchor::MiddleCenter;
+
+    root->SetActive(false);
+}
 
 void AdOverlay::Begin(const AdPresentation& presentation, AdPresenter::Finish onFinish) {
     current = presentation;
@@ -60,7 +145,28 @@ void AdOverlay::Begin(const AdPresentation& presentation, AdPresenter::Finish on
                     ? presentation.seconds
                     : 0.f;
     finish = std::move(onFinish);
+    if (!showing) {
+        audioWasPaused = AudioListener::pause();
+        AudioListener::SetPause(true);
+    }
     showing = true;
+    if (Image* image = pictureImage.Get())
+        image->sprite = Sprite::Create(AdPicture::Generate(presentation.pictureSeed));
+    if (Node* s = screen.Get()) {
+        s->SetActive(true);
+        // A scene without an event system could not press the close button.
+        if (!EventSystem::current() && !s->GetComponent<EventSystem>())
+            s->AddComponent<EventSystem>();
+    }
+    Refresh();
+}
+
+void AdOverlay::Refresh() {
+    if (Text* t = networkText.Get())
+        t->text = current.format == AdFormat::RewardedVideo
+                      ? current.network + "  -  rewarded video"
+                      : current.network;
+    if (Text* t = countdownTextLabel.Get()) t->text = countdownText();
 }
 
 void AdOverlay::Close() {
@@ -74,11 +180,20 @@ void AdOverlay::Update() {
     if (remaining <= 0) {
         remaining = 0;
         End(AdOutcome::Completed);
+        return;
     }
+    Refresh();
+}
+
+void AdOverlay::Hide() {
+    if (showing) AudioListener::SetPause(audioWasPaused);
+    showing = false;
+    remaining = 0;
+    if (Node* s = screen.Get()) s->SetActive(false);
 }
 
 void AdOverlay::End(AdOutcome outcome) {
-    showing = false;
+    Hide();
     auto done = std::move(finish);
     finish = nullptr;
     if (done) done(outcome);
@@ -88,8 +203,8 @@ void AdOverlay::OnDestroy() {
     // Torn down with the engine while an advert shows: nobody is left to hear the result, so the
     // presenter is just freed for the next advert.
     if (showing) {
-        showing = false;
         finish = nullptr;
+        Hide();
         AdPresenter::Reset();
     }
 }

@@ -6,9 +6,14 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Object.h"
 #include "platform/ads/AdPresenter.h"
 
 namespace vorn {
+
+class Button;
+class Image;
+class Text;
 
 class AdOverlay : public Behaviour<AdOverlay> {
 public:
@@ -29,12 +34,30 @@ public:
     // The close button: ends the advert, early unless the countdown has run out.
     void Close();
 
+    // The drawn parts (the screen node is active only while an advert shows).
+    Node* screenNode() const;
+    Button* closeButton() const;
+    Text* networkLabel() const;
+    Text* countdownLabel() const;
+    Image* picture() const;
+
+    void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    void Build();
     void Begin(const AdPresentation& presentation, AdPresenter::Finish finish);
     void End(AdOutcome outcome);
+    void Hide();
+    void Refresh();
+
+    Handle<Node> screen;
+    Handle<Button> closeBtn;
+    Handle<Text> networkText;
+    Handle<Text> countdownTextLabel;
+    Handle<Image> pictureImage;
+    bool audioWasPaused = false;
 
     bool showing = false;
     AdPresentation current;

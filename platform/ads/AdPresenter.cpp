@@ -35,9 +35,13 @@ bool AdPresenter::Present(const AdPresentation& presentation, Finish finish) {
     return true;
 }
 
-bool AdPresenter::IsShowing() { return g_showing && *g_showing; }
+bool AdPresenter::IsShowing() {
+    return g_showing && *g_showing;
+}
 
-void AdPresenter::SetHook(Hook hook) { g_hook = std::move(hook); }
+void AdPresenter::SetHook(Hook hook) {
+    g_hook = std::move(hook);
+}
 
 void AdPresenter::Reset() {
     if (g_showing) *g_showing = false;

@@ -17,7 +17,9 @@ void LocationAdNetwork::UseSettings(const LocationNetworkSettings& settings) {
     g_settings = settings;
 }
 
-void LocationAdNetwork::ForgetSettings() { g_settings.reset(); }
+void LocationAdNetwork::ForgetSettings() {
+    g_settings.reset();
+}
 
 void LocationAdNetwork::Awake() {
     config = g_settings ? *g_settings : AdNetworksConfig::Load().location;
@@ -134,18 +136,19 @@ void LocationAdNetwork::Present(Kind kind, const std::string& location) {
         rewarded ? config.network.videoSeconds : config.network.interstitialSeconds,
         config.network.seed + ++shows};
     std::weak_ptr<void> aliveWeak = alive.Weak();
-    bool taken = AdPresenter::Present(presentation, [this, aliveWeak, rewarded, location](AdOutcome o) {
-        if (aliveWeak.expired()) return;
-        const bool watched = o == AdOutcome::Completed;
-        Later(config.network.callbackSeconds, [this, rewarded, watched, location] {
-            if (!rewarded)
-                onInterstitialClosed.Invoke(location);
-            else if (watched)
-                onRewardedVideoCompleted.Invoke(location, config.rewardAmount);
-            else
-                onRewardedVideoClosed.Invoke(location);
+    bool taken =
+        AdPresenter::Present(presentation, [this, aliveWeak, rewarded, location](AdOutcome o) {
+            if (aliveWeak.expired()) return;
+            const bool watched = o == AdOutcome::Completed;
+            Later(config.network.callbackSeconds, [this, rewarded, watched, location] {
+                if (!rewarded)
+                    onInterstitialClosed.Invoke(location);
+                else if (watched)
+                    onRewardedVideoCompleted.Invoke(location, config.rewardAmount);
+                else
+                    onRewardedVideoClosed.Invoke(location);
+            });
         });
-    });
     if (!taken) {
         Failed(kind, location);
         return;

@@ -11,7 +11,8 @@ std::unique_ptr<PlacementVideoService> g_service;
 }  // namespace
 
 PlacementVideoService& PlacementVideoService::Get() {
-    if (!g_service) g_service = std::make_unique<PlacementVideoService>(AdNetworksConfig::Load().placement);
+    if (!g_service)
+        g_service = std::make_unique<PlacementVideoService>(AdNetworksConfig::Load().placement);
     return *g_service;
 }
 
@@ -95,16 +96,17 @@ void PlacementVideoService::Show(const std::optional<std::string>& placementId,
         Report(resultCallback, ShowResult::Failed);
         return;
     }
+    // Every placement plays a video; the default one is not announced as a reward.
     const bool rewarded = id != config.defaultPlacement;
-    AdPresentation presentation{
-        NAME, rewarded ? AdFormat::RewardedVideo : AdFormat::Interstitial,
-        rewarded ? config.network.videoSeconds : config.network.interstitialSeconds,
-        config.network.seed + ++shows};
+    AdPresentation presentation{NAME, rewarded ? AdFormat::RewardedVideo : AdFormat::Interstitial,
+                                config.network.videoSeconds, config.network.seed + ++shows};
     std::weak_ptr<void> alive = this->alive.Weak();
-    bool taken = AdPresenter::Present(presentation, [this, alive, id, resultCallback](AdOutcome o) mutable {
-        if (alive.expired()) return;
-        Report(resultCallback, o == AdOutcome::Completed ? ShowResult::Finished : ShowResult::Skipped);
-    });
+    bool taken =
+        AdPresenter::Present(presentation, [this, alive, id, resultCallback](AdOutcome o) mutable {
+            if (alive.expired()) return;
+            Report(resultCallback,
+                   o == AdOutcome::Completed ? ShowResult::Finished : ShowResult::Skipped);
+        });
     if (!taken) {
         Report(resultCallback, ShowResult::Failed);
         return;

@@ -53,7 +53,9 @@ public:
 
     // One request per zone at a time; a request while one is on its way is ignored.
     void RequestAd(std::string_view zoneId);
-    bool IsRequestPending(std::string_view zoneId) const { return pending.count(std::string(zoneId)) > 0; }
+    bool IsRequestPending(std::string_view zoneId) const {
+        return pending.count(std::string(zoneId)) > 0;
+    }
 
     AdEvent<const std::vector<std::string>&> onConfigured;
     AdEvent<const std::shared_ptr<ZoneAd>&> onAdLoaded;

@@ -76,16 +76,21 @@ std::string_view Rejection(std::string_view url) {
 
 }  // namespace
 
-bool Browser::IsAllowedURL(std::string_view url) { return Rejection(url).empty(); }
+bool Browser::IsAllowedURL(std::string_view url) {
+    return Rejection(url).empty();
+}
 
-void Browser::SetOpener(Opener opener) { g_opener = std::move(opener); }
+void Browser::SetOpener(Opener opener) {
+    g_opener = std::move(opener);
+}
 
 bool Browser::OpenURL(std::string_view url) {
     if (auto why = Rejection(url); !why.empty()) {
         // Log a bounded, printable form: the address may be hostile.
         std::string shown(url.substr(0, 200));
-        std::replace_if(shown.begin(), shown.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
+        std::replace_if(
+            shown.begin(), shown.end(),
+            [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
         Log::Error("Browser: refused to open '{}': {}", shown, why);
         return false;
     }

@@ -5,7 +5,14 @@
 #include "AdsTestSupport.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "platform/ads/AdOverlay.h"
+#include "platform/ads/AdPicture.h"
 
 namespace vorn::testing {
 namespace {
@@ -75,7 +82,9 @@ struct ShowCase {
     ShowResult expected;
 };
 
-void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlacementShowTest : public AdNetworkTest, public ::testing::WithParamInterface<ShowCase> {};
 
@@ -95,12 +104,11 @@ TEST_P(PlacementShowTest, ReportsTheVideoOutcomeOnALaterFrame) {
     EXPECT_EQ(*result, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, PlacementShowTest,
-                         ::testing::Values(ShowCase{"RunToTheEnd", AdOutcome::Completed,
-                                                    ShowResult::Finished},
-                                           ShowCase{"ClosedEarly", AdOutcome::ClosedEarly,
-                                                    ShowResult::Skipped}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, PlacementShowTest,
+    ::testing::Values(ShowCase{"RunToTheEnd", AdOutcome::Completed, ShowResult::Finished},
+                      ShowCase{"ClosedEarly", AdOutcome::ClosedEarly, ShowResult::Skipped}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdNetworkTest, PlacementShowWithNothingReadyFails) {
     std::optional<ShowResult> result;
@@ -156,13 +164,17 @@ class ZoneNetworkTest : public AdNetworkTest {
 protected:
     void Configure() {
         net().onConfigured.Subscribe([this](const std::vector<std::string>& z) { configured = z; });
-        net().onAdLoaded.Subscribe([this](const std::shared_ptr<ZoneAd>& ad) { loaded.push_back(ad); });
+        net().onAdLoaded.Subscribe(
+            [this](const std::shared_ptr<ZoneAd>& ad) { loaded.push_back(ad); });
         net().onRequestFailed.Subscribe([this](const std::string& z) { failed.push_back(z); });
-        net().onClosed.Subscribe([this](const std::shared_ptr<ZoneAd>& ad) { closed.push_back(ad->zoneId()); });
-        net().onExpiring.Subscribe([this](const std::shared_ptr<ZoneAd>& ad) { expiring.push_back(ad->zoneId()); });
-        net().onRewardGranted.Subscribe([this](const std::string& z, bool ok, const std::string&, int) {
-            rewards.push_back(z + (ok ? ":yes" : ":no"));
-        });
+        net().onClosed.Subscribe(
+            [this](const std::shared_ptr<ZoneAd>& ad) { closed.push_back(ad->zoneId()); });
+        net().onExpiring.Subscribe(
+            [this](const std::shared_ptr<ZoneAd>& ad) { expiring.push_back(ad->zoneId()); });
+        net().onRewardGranted.Subscribe(
+            [this](const std::string& z, bool ok, const std::string&, int) {
+                rewards.push_back(z + (ok ? ":yes" : ":no"));
+            });
         net().Configure("app", {"zone-i", "reward-a"}, ZoneOrientation::Landscape);
     }
     ZoneVideoNetwork& net() { return ZoneVideoNetwork::Get(); }
@@ -255,9 +267,12 @@ protected:
     LocationAdNetwork* Make() {
         auto* n = Node::Create("Location")->AddComponent<LocationAdNetwork>();
         n->onInitialized.Subscribe([this](bool ok) { initialised += ok; });
-        n->onInterstitialClosed.Subscribe([this](const std::string& l) { events.push_back("closed " + l); });
-        n->onInterstitialFailedToLoad.Subscribe([this](const std::string& l) { events.push_back("failed " + l); });
-        n->onRewardedVideoCompleted.Subscribe([this](const std::string& l, int) { events.push_back("completed " + l); });
+        n->onInterstitialClosed.Subscribe(
+            [this](const std::string& l) { events.push_back("closed " + l); });
+        n->onInterstitialFailedToLoad.Subscribe(
+            [this](const std::string& l) { events.push_back("failed " + l); });
+        n->onRewardedVideoCompleted.Subscribe(
+            [this](const std::string& l, int) { events.push_back("completed " + l); });
         return n;
     }
     int initialised = 0;
@@ -336,7 +351,7 @@ TEST_F(OverlayTest, CountsDownInRealTimeAndCompletesAtTheEnd) {
     Frames(1);
     EXPECT_TRUE(overlay->visible());
     EXPECT_EQ(overlay->presentation().network, "ZoneAds");
-    EXPECT_EQ(overlay->countdownText(), "3");
+    EXPECT_EQ(overlay->countdownText(), "Reward in 3");
     Time::timeScale = 1e-9f;  // a paused game does not stop the advert
     Seconds(1.5);
     EXPECT_EQ(overlay->countdown(), 2);
@@ -353,10 +368,51 @@ TEST_F(OverlayTest, CloseButtonEndsItEarly) {
     ASSERT_TRUE(AdPresenter::Present({"LocationAds", AdFormat::RewardedVideo, 10.f, 1},
                                      [&](AdOutcome o) { outcome = o; }));
     Seconds(2);
-    AdOverlay::Current()->Close();
+    AdOverlay* overlay = AdOverlay::Current();
+    ASSERT_NE(overlay->closeButton(), nullptr);
+    EXPECT_TRUE(overlay->closeButton()->Press());
     EXPECT_EQ(outcome, AdOutcome::ClosedEarly);
+    EXPECT_FALSE(overlay->screenNode()->activeSelf());
     Seconds(10);
     EXPECT_EQ(outcome, AdOutcome::ClosedEarly);  // reported once
+}
+
+TEST_F(OverlayTest, ShowsTheNetworkAPictureAndTheCountdown) {
+    ASSERT_TRUE(AdPresenter::Present({"PlacementAds", AdFormat::Interstitial, 4.f, 9}, nullptr));
+    AdOverlay* overlay = AdOverlay::Current();
+    Frames(1);
+    EXPECT_TRUE(overlay->screenNode()->activeInHierarchy());
+    EXPECT_EQ(overlay->networkLabel()->text, "PlacementAds");
+    EXPECT_EQ(overlay->countdownLabel()->text, "4");
+    ASSERT_NE(overlay->picture()->sprite, nullptr);
+    Seconds(1.5);
+    EXPECT_EQ(overlay->countdownLabel()->text, "3");
+    // It sits in front of every screen and takes the pointer.
+    EXPECT_GE(overlay->screenNode()->GetComponent<Canvas>()->EffectiveSortingOrder(), 30000);
+    EXPECT_EQ(UI::Raycast(Vec2(5.f, 5.f)), overlay->screenNode()->Find("Backdrop"));
+}
+
+TEST_F(OverlayTest, AudioIsPausedWhileAnAdvertShows) {
+    ASSERT_FALSE(AudioListener::pause());
+    ASSERT_TRUE(AdPresenter::Present({"ZoneAds", AdFormat::Interstitial, 1.f, 1}, nullptr));
+    EXPECT_TRUE(AudioListener::pause());
+    Seconds(1.1);
+    EXPECT_FALSE(AudioListener::pause());
+
+    AudioListener::SetPause(true);  // the game was paused already
+    ASSERT_TRUE(AdPresenter::Present({"ZoneAds", AdFormat::Interstitial, 1.f, 1}, nullptr));
+    Seconds(1.1);
+    EXPECT_TRUE(AudioListener::pause());
+    AudioListener::SetPause(false);
+}
+
+TEST(AdPictureTest, SameSeedDrawsTheSamePicture) {
+    auto a = AdPicture::Generate(5), b = AdPicture::Generate(5), c = AdPicture::Generate(6);
+    ASSERT_EQ(a->width(), AdPicture::WIDTH);
+    auto pa = a->GetPixels32(), pb = b->GetPixels32(), pc = c->GetPixels32();
+    EXPECT_TRUE(std::equal(pa.begin(), pa.end(), pb.begin()));
+    EXPECT_FALSE(std::equal(pa.begin(), pa.end(), pc.begin()));
+    EXPECT_EQ(a->GetPixel32(3, 3).a, 255);
 }
 
 TEST_F(OverlayTest, OneAdvertAtATime) {

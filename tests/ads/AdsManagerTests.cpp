@@ -6,6 +6,8 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/browser/Browser.h"
 
 namespace vorn::testing {
@@ -63,7 +65,9 @@ struct StoreCase {
     const char* expected;
 };
 
-void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoreWithoutPlacementTest : public AdsManagerTest,
                                   public ::testing::WithParamInterface<StoreCase> {};
@@ -91,7 +95,9 @@ struct FallbackCase {
     const char* expected;  // nullptr: nothing shows
 };
 
-void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RewardedFallbackTest : public AdsManagerTest,
                              public ::testing::WithParamInterface<FallbackCase> {};
@@ -115,17 +121,16 @@ TEST_P(RewardedFallbackTest, TriesTheNetworksInTheFallbackOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Order, RewardedFallbackTest,
-    ::testing::Values(
-        FallbackCase{"PlacementFirst", 0, 1, 1, 1, "PlacementAds"},
-        FallbackCase{"PlacementThenZone", 0, 0, 1, 1, "ZoneAds"},
-        FallbackCase{"PlacementThenZoneThenLocation", 0, 0, 0, 1, "LocationAds"},
-        FallbackCase{"ZoneFirst", 1, 1, 1, 1, "ZoneAds"},
-        FallbackCase{"ZoneThenPlacement", 1, 1, 0, 1, "PlacementAds"},
-        FallbackCase{"ZoneThenPlacementThenLocation", 1, 0, 0, 1, "LocationAds"},
-        FallbackCase{"LocationFirst", 2, 1, 1, 1, "LocationAds"},
-        FallbackCase{"LocationThenPlacement", 2, 1, 1, 0, "PlacementAds"},
-        FallbackCase{"LocationThenPlacementThenZone", 2, 0, 1, 0, "ZoneAds"},
-        FallbackCase{"NoneAvailable", 2, 0, 0, 0, nullptr}),
+    ::testing::Values(FallbackCase{"PlacementFirst", 0, 1, 1, 1, "PlacementAds"},
+                      FallbackCase{"PlacementThenZone", 0, 0, 1, 1, "ZoneAds"},
+                      FallbackCase{"PlacementThenZoneThenLocation", 0, 0, 0, 1, "LocationAds"},
+                      FallbackCase{"ZoneFirst", 1, 1, 1, 1, "ZoneAds"},
+                      FallbackCase{"ZoneThenPlacement", 1, 1, 0, 1, "PlacementAds"},
+                      FallbackCase{"ZoneThenPlacementThenLocation", 1, 0, 0, 1, "LocationAds"},
+                      FallbackCase{"LocationFirst", 2, 1, 1, 1, "LocationAds"},
+                      FallbackCase{"LocationThenPlacement", 2, 1, 1, 0, "PlacementAds"},
+                      FallbackCase{"LocationThenPlacementThenZone", 2, 0, 1, 0, "ZoneAds"},
+                      FallbackCase{"NoneAvailable", 2, 0, 0, 0, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdsManagerTest, InterstitialFallsBackFromAnEmptyZoneToThePlacementService) {
@@ -167,7 +172,8 @@ TEST_F(AdsManagerTest, SwitchedOffInterstitialCountsAsServedWithoutShowing) {
     EXPECT_TRUE(m->ShowAd());
     EXPECT_TRUE(m->ShowAd(AdsType::LocationAds));
     EXPECT_TRUE(screen.shown.empty());
-    EXPECT_TRUE(log->Contains("Cannot show ad USE_ORDER. Reason: Ads disabled. Check ads settings. (default)"));
+    EXPECT_TRUE(log->Contains(
+        "Cannot show ad USE_ORDER. Reason: Ads disabled. Check ads settings. (default)"));
     EXPECT_EQ(m->currentAdTypeIndex, 0);
 }
 
@@ -199,8 +205,8 @@ TEST_F(AdsManagerTest, OneShotListenerIsDroppedWhenNoVideoCanShow) {
     ResetNetworks(0, 0, 0);
     AdsManagerV2* m = ReadyManager();
     int success = 0, fail = 0;
-    EXPECT_FALSE(m->ShowRewardedVideoWithCallbacks(AdsType::USE_ORDER, [&] { ++success; },
-                                                   [&] { ++fail; }));
+    EXPECT_FALSE(m->ShowRewardedVideoWithCallbacks(
+        AdsType::USE_ORDER, [&] { ++success; }, [&] { ++fail; }));
     EXPECT_EQ(fail, 1);
     EXPECT_EQ(m->tempRewardWatchedDelegate, 0);
     m->RewardUser();  // a later reward from anywhere
@@ -241,7 +247,9 @@ struct OutcomeCase {
     int watched, failed;
 };
 
-void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RewardOutcomeTest : public AdsManagerTest,
                           public ::testing::WithParamInterface<OutcomeCase> {};
@@ -344,9 +352,11 @@ TEST_F(AdsManagerTest, UnavailableRewardedVideosLogTheirMarks) {
     ResetNetworks(0, 0, 0);
     AdsManagerV2* m = ReadyManager();
     EXPECT_FALSE(m->ShowRewardedVideo());
-    EXPECT_TRUE(log->Contains("Cannot show ad PlacementAds. Reason: Video not available (rewarded)"));
+    EXPECT_TRUE(
+        log->Contains("Cannot show ad PlacementAds. Reason: Video not available (rewarded)"));
     EXPECT_TRUE(log->Contains("Cannot show ad ZoneAds. Reason: Video not available (default)"));
-    EXPECT_TRUE(log->Contains("Cannot show ad LocationAds. Reason: Video not available (rewarded)"));
+    EXPECT_TRUE(
+        log->Contains("Cannot show ad LocationAds. Reason: Video not available (rewarded)"));
 }
 
 TEST_F(AdsManagerTest, NothingIsLoggedWithLoggingOff) {
@@ -404,6 +414,47 @@ TEST_F(AdsManagerTest, MoreGamesOpensThePublisherPageOfTheStore) {
     m->ShowMoreGames();
     EXPECT_EQ(browser.opened, (std::vector<std::string>{"https://b.example/pub"}));
 }
+
+struct OnScreenCase {
+    const char* name;
+    AdsType type;
+    bool closeEarly;
+};
+
+void PrintTo(const OnScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OnScreenRewardTest : public AdsManagerTest,
+                           public ::testing::WithParamInterface<OnScreenCase> {};
+
+// The whole way through the real overlay: watched to the end pays, closed early does not.
+TEST_P(OnScreenRewardTest, RewardFollowsWhatThePlayerDidOnTheOverlay) {
+    AdPresenter::SetHook({});
+    AdsManagerV2* m = ReadyManager();
+    int watched = 0;
+    ASSERT_TRUE(m->ShowRewardedVideoWithCallback(GetParam().type, [&] { ++watched; }));
+    AdOverlay* overlay = AdOverlay::Current();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->visible());
+    EXPECT_EQ(overlay->presentation().network, AdsTypeName(GetParam().type));
+    Seconds(5);
+    EXPECT_EQ(watched, 0);
+    if (GetParam().closeEarly) ASSERT_TRUE(overlay->closeButton()->Press());
+    Seconds(6);  // the 10 s video is over either way
+    EXPECT_FALSE(overlay->visible());
+    EXPECT_EQ(watched, GetParam().closeEarly ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, OnScreenRewardTest,
+    ::testing::Values(OnScreenCase{"PlacementWatched", AdsType::PlacementAds, false},
+                      OnScreenCase{"PlacementClosed", AdsType::PlacementAds, true},
+                      OnScreenCase{"ZoneWatched", AdsType::ZoneAds, false},
+                      OnScreenCase{"ZoneClosed", AdsType::ZoneAds, true},
+                      OnScreenCase{"LocationWatched", AdsType::LocationAds, false},
+                      OnScreenCase{"LocationClosed", AdsType::LocationAds, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorn::testing

@@ -24,8 +24,8 @@ TEST(AdsSettingsV2Test, ReadsEveryFieldOfTheAsset) {
         "placementAdsTestMode": true, "placementAdsZone": "rv",
         "delayBetweenAds": 45.5, "loggingEnabled": true
     })"));
-    EXPECT_EQ(s.AdsShowOrder, (std::vector<AdsType>{AdsType::LocationAds, AdsType::ZoneAds,
-                                                    AdsType::USE_ORDER}));
+    EXPECT_EQ(s.AdsShowOrder,
+              (std::vector<AdsType>{AdsType::LocationAds, AdsType::ZoneAds, AdsType::USE_ORDER}));
     EXPECT_EQ(s.market, AdsMarket::StoreC);
     EXPECT_EQ(s.DeveloperURL(), "https://c.example/pub");
     EXPECT_EQ(s.AppMarketURL(), "https://c.example/app");
@@ -56,7 +56,9 @@ struct BadCase {
     const char* json;
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AdsSettingsBadValueTest : public ::testing::TestWithParam<BadCase> {};
 
@@ -140,7 +142,9 @@ struct MarketCase {
     bool visible;
 };
 
-void PrintTo(const MarketCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarketCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MarketObjectTest : public AdsTest, public ::testing::WithParamInterface<MarketCase> {};
 

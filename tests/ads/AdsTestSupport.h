@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "support/EngineFixture.h"
 #include "monetisation/AdsManagerV2.h"
 #include "monetisation/AdsSettingsV2.h"
 #include "platform/ads/AdDispatcher.h"
@@ -15,6 +14,7 @@
 #include "platform/ads/LocationAdNetwork.h"
 #include "platform/ads/PlacementVideoService.h"
 #include "platform/ads/ZoneVideoNetwork.h"
+#include "support/EngineFixture.h"
 
 namespace vorn::testing {
 

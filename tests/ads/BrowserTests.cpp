@@ -12,7 +12,9 @@ struct UrlCase {
     bool allowed;
 };
 
-void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << '"' << c.url << '"';
+}
 
 class BrowserUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
@@ -31,22 +33,15 @@ TEST_P(BrowserUrlTest, OnlyWebAndMailAddressesReachTheOpener) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, BrowserUrlTest,
-    ::testing::Values(UrlCase{"https://store-a.example/app/vorn", true},
-                      UrlCase{"http://example.com", true},
-                      UrlCase{"HTTPS://Example.com/path?q=1#top", true},
-                      UrlCase{"mailto:support@example.com?subject=Hi%20there", true},
-                      UrlCase{"", false},
-                      UrlCase{"file:///etc/passwd", false},
-                      UrlCase{"javascript:alert(1)", false},
-                      UrlCase{"steam://run/1", false},
-                      UrlCase{"--help", false},
-                      UrlCase{"example.com", false},
-                      UrlCase{"https://", false},
-                      UrlCase{"https:///path", false},
-                      UrlCase{"https://example.com/a b", false},
-                      UrlCase{"https://example.com/\n--x", false},
-                      UrlCase{"https://example.com/$(reboot)\x7f", false},
-                      UrlCase{"mailto:", false}));
+    ::testing::Values(
+        UrlCase{"https://store-a.example/app/vorn", true}, UrlCase{"http://example.com", true},
+        UrlCase{"HTTPS://Example.com/path?q=1#top", true},
+        UrlCase{"mailto:support@example.com?subject=Hi%20there", true}, UrlCase{"", false},
+        UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
+        UrlCase{"steam://run/1", false}, UrlCase{"--help", false}, UrlCase{"example.com", false},
+        UrlCase{"https://", false}, UrlCase{"https:///path", false},
+        UrlCase{"https://example.com/a b", false}, UrlCase{"https://example.com/\n--x", false},
+        UrlCase{"https://example.com/$(reboot)\x7f", false}, UrlCase{"mailto:", false}));
 
 TEST(BrowserTest, OverlongAddressIsRefused) {
     BrowserRecorder recorder;
