@@ -1,5 +1,7 @@
 #include "monetisation/AdsEnabledToggle.h"
 
+#include "engine/Log.h"
+#include "engine/ui/Toggle.h"
 #include "monetisation/AdsSettingsV2.h"
 
 namespace vorn {
@@ -10,6 +12,36 @@ bool AdsEnabledToggle::IsOn() {
 
 void AdsEnabledToggle::OnToggleAdsEnabled(bool isOn) {
     if (isOn != AdsSettingsV2::AdsEnabled()) AdsSettingsV2::SetAdsEnabled(isOn);
+}
+
+Toggle* AdsEnabledToggle::Target() const {
+    if (Toggle* t = toggle.Get()) return t;
+    return GetComponent<Toggle>();
+}
+
+void AdsEnabledToggle::OnEnable() {
+    Toggle* t = Target();
+    if (!t) {
+        Log::Warning("AdsEnabledToggle on \"{}\" has no toggle", node()->name);
+        return;
+    }
+    t->SetIsOnWithoutNotify(IsOn());
+    listener = t->onValueChanged.AddListener([this](bool isOn) { OnToggleAdsEnabled(isOn); });
+}
+
+void AdsEnabledToggle::OnDisable() {
+    if (Toggle* t = Target(); t && listener) t->onValueChanged.RemoveListener(listener);
+    listener = 0;
+}
+
+bool AdsEnabledToggle::OnMessage(std::string_view message, const std::any& arg) {
+    if (message != "OnToggleAdsEnabled") return false;
+    if (const bool* isOn = std::any_cast<bool>(&arg)) {
+        OnToggleAdsEnabled(*isOn);
+    } else {
+        Log::Warning("OnToggleAdsEnabled needs a true/false value");
+    }
+    return true;
 }
 
 }  // namespace vorn

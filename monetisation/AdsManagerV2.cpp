@@ -325,6 +325,12 @@ void AdsManagerV2::ShowMoreGames() {
     Browser::OpenURL(Settings().DeveloperURL());
 }
 
+bool AdsManagerV2::OnMessage(std::string_view message, const std::any&) {
+    if (message != "ShowMoreGames") return false;
+    ShowMoreGames();
+    return true;
+}
+
 // ---- zone network ----
 
 bool AdsManagerV2::IsLoaded(const std::shared_ptr<ZoneAd>& ad) {

@@ -69,6 +69,8 @@ public:
     void Update() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // "ShowMoreGames" from a button bound by name.
+    bool OnMessage(std::string_view message, const std::any& arg) override;
 
 private:
     bool ShowSingleAd(AdsType type, bool ignoreAdsTimer);

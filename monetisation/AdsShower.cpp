@@ -90,4 +90,10 @@ bool AdsShower::ShowRewardedAd(AdsType adType, std::function<void()> success,
     return manager->ShowRewardedVideoWithCallback(adType, std::move(success));
 }
 
+bool AdsShower::OnMessage(std::string_view message, const std::any&) {
+    if (message != "ShowAd") return false;
+    ShowAd();
+    return true;
+}
+
 }  // namespace vorn

@@ -33,6 +33,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    bool OnMessage(std::string_view message, const std::any& arg) override;
 
 private:
     void StartSchedule();

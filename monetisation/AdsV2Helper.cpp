@@ -13,4 +13,16 @@ void AdsV2Helper::OpenDeveloperPage() {
     Browser::OpenURL(AdsSettingsV2::Instance().DeveloperURL());
 }
 
+bool AdsV2Helper::OnMessage(std::string_view message, const std::any&) {
+    if (message == "OpenMarketPage") {
+        OpenMarketPage();
+        return true;
+    }
+    if (message == "OpenDeveloperPage") {
+        OpenDeveloperPage();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace vorn

@@ -3,9 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "AdsTestSupport.h"
+#include "core/HashedKey.h"
 #include "engine/Node.h"
+#include "engine/Prefs.h"
 #include "engine/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
 #include "monetisation/AdsEnabledToggle.h"
+#include "monetisation/AdsTester.h"
 #include "monetisation/AdsV2Helper.h"
 #include "monetisation/MarketObject.h"
 #include "monetisation/NoAdsSwitch.h"
@@ -174,6 +179,47 @@ TEST_F(AdsComponentsTest, HelperOpensTheStoreAndPublisherPagesOfTheBuild) {
     helper->OpenMarketPage();
     EXPECT_EQ(browser.opened,
               (std::vector<std::string>{"https://c.example/app", "https://c.example/pub"}));
+}
+
+TEST_F(AdsComponentsTest, OptionsToggleShowsAndStoresTheSwitch) {
+    AdsSettingsV2::SetAdsEnabled(false);
+    Node* n = Node::Create("AdsToggle");
+    n->SetActive(false);
+    auto* toggle = n->AddComponent<Toggle>();
+    n->AddComponent<AdsEnabledToggle>();
+    n->SetActive(true);
+    EXPECT_FALSE(toggle->isOn);  // the stored value, not the scene's default
+
+    ASSERT_TRUE(toggle->Press());
+    EXPECT_TRUE(AdsSettingsV2::AdsEnabled());
+    EXPECT_EQ(Prefs::GetInt(HashedKey::Of("ads_enabled"), -1), 1);
+    ASSERT_TRUE(toggle->Press());
+    EXPECT_EQ(Prefs::GetInt(HashedKey::Of("ads_enabled"), -1), 0);
+}
+
+TEST_F(AdsComponentsTest, ToggleBoundByNameStoresTheSwitch) {
+    Node* target = Node::Create("Options");
+    target->AddComponent<AdsEnabledToggle>();
+    Node* n = Node::Create("AdsToggle");
+    auto* toggle = n->AddComponent<Toggle>();
+    toggle->onValueChanged.AddPersistentListener(target, "OnToggleAdsEnabled");
+    toggle->SetIsOn(false);
+    EXPECT_FALSE(AdsSettingsV2::AdsEnabled());
+}
+
+TEST_F(AdsComponentsTest, TestButtonsBoundByNameShowEachNetwork) {
+    ReadyManager();
+    std::vector<std::string> shown;
+    for (AdsType t : {AdsType::PlacementAds, AdsType::ZoneAds, AdsType::LocationAds}) {
+        Node* n = Node::Create("BtnTest");
+        n->AddComponent<AdsTester>()->type = t;
+        auto* button = n->AddComponent<Button>();
+        button->onClick.AddPersistentListener(n, "ShowAdsReward");
+        ASSERT_TRUE(button->Press());
+        Seconds(0.5);
+    }
+    EXPECT_EQ(screen.Networks(),
+              (std::vector<std::string>{"PlacementAds", "ZoneAds", "LocationAds"}));
 }
 
 }  // namespace
