@@ -11,6 +11,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/render/RenderTexture.h"
+#include "garage/ActiveBelow.h"
 #include "garage/CarNumber.h"
 #include "garage/CustomizableToneRenderer.h"
 #include "garage/PaintObject.h"
@@ -50,20 +51,6 @@ std::string ForLog(std::string_view input) {
 }
 
 float SafeClamp01(float v) { return std::isnan(v) ? 0.f : Clamp01(v) + 0.f; }
-
-// Components below the car whose objects are active up to the car itself. Decided from the
-// objects' own flags rather than their cached hierarchy state, which may not have caught up yet
-// while the car is being shown (this runs from the car's own enable).
-template <typename T>
-std::vector<T*> ActiveBelow(Node* car) {
-    std::vector<T*> out;
-    for (T* c : car->GetComponentsInChildren<T>(true)) {
-        bool active = true;
-        for (Node* n = c->node(); n && n != car; n = n->parent()) active = active && n->activeSelf();
-        if (active) out.push_back(c);
-    }
-    return out;
-}
 
 }  // namespace
 

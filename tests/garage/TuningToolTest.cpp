@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../prefs/TempDir.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "garage/CarTuningController.h"
+#include "tools/save/SaveCommands.h"
+
+namespace vorn {
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class TuningTool : public ::testing::Test {
+protected:
+    void SetUp() override { Log::SetConsoleLevel(LogLevel::Warning); }
+    void TearDown() override { Prefs::Close(); }
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"vorn-save", "--dir", dir.path.string()});
+        std::ostringstream out, err;
+        int code = save::Run(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+    static nlohmann::json FirstLine(const std::string& out) {
+        return nlohmann::json::parse(out.substr(0, out.find('\n')));
+    }
+    testing::TempDir dir;
+};
+
+TEST_F(TuningTool, ApplyShowsTheValuesAndTheLogLines) {
+    auto r = Run({"tuning", "sedan", "--apply", "3|PLAYER|0|0.5|[False-]"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    auto j = FirstLine(r.out);
+    EXPECT_EQ(j["accepted"], true);
+    EXPECT_EQ(j["colorIndex"], 3);
+    EXPECT_EQ(j["number"], "PLAYER");
+    EXPECT_EQ(j["wheelColor"], 0);
+    EXPECT_EQ(j["tone"], 0.5);
+    EXPECT_EQ(j["hasDecals"], false);
+    EXPECT_NE(r.out.find("Applying tuning state to Sedan (Garage). State 3|PLAYER|0|0.5|[False-]"),
+              std::string::npos);
+}
+
+TEST_F(TuningTool, ARejectedStringStillExitsZeroAndTheLogSaysWhy) {
+    auto r = Run({"tuning", "coupe", "--apply", "3|AB|9|0.25|[False-]"});
+    EXPECT_EQ(r.code, 0);
+    auto j = FirstLine(r.out);
+    EXPECT_EQ(j["accepted"], false);
+    EXPECT_EQ(j["number"], "PLAYER");  // back to the defaults
+    EXPECT_NE(r.out.find("Coupe (Garage) : Cannot deserrialize tuning state 3|AB|9|0.25|[False-]"),
+              std::string::npos);
+}
+
+TEST_F(TuningTool, ShowsTheStoredStateOrSaysThereIsNone) {
+    auto none = Run({"tuning", "van"});
+    EXPECT_EQ(none.code, save::EXIT_NOT_FOUND);
+    ASSERT_TRUE(Prefs::Open(dir.path / Prefs::kFileName));
+    Prefs::SetString(CarTuningController::TuningPrefsTagOf("van"),
+                     "4|VAN 1|1|0,25|[True-iVBORw0KGgoAAAANSUhEUgAAAEAAAAAgCAYAAACinX6E]");
+    Prefs::Close();
+    auto r = Run({"tuning", "van"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    auto j = FirstLine(r.out);
+    EXPECT_EQ(j["colorIndex"], 4);
+    EXPECT_EQ(j["number"], "VAN 1");
+    EXPECT_EQ(j["wheelColor"], 1);
+    EXPECT_EQ(j["tone"], 0.25);
+    EXPECT_EQ(j["hasDecals"], true);
+    ASSERT_EQ(j["decals"].size(), 1u);
+    EXPECT_EQ(j["decals"][0]["width"], 64);
+    EXPECT_EQ(j["decals"][0]["height"], 32);
+}
+
+TEST_F(TuningTool, AnUnknownCarIsReported) {
+    auto r = Run({"tuning", "nosuchcar", "--apply", "0|A|0|0.5|[False-]"});
+    EXPECT_EQ(r.code, save::EXIT_NOT_FOUND);
+    EXPECT_NE(r.err.find("No car nosuchcar"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vorn
