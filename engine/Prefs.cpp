@@ -139,6 +139,10 @@ bool PrepareStatements(Store& s, std::string& error) {
 bool SetUp(sqlite3* db, bool inMemory, std::string& error) {
     sqlite3_busy_timeout(db, 2000);
     if (!inMemory) {
+        // One process owns the store while it has it open: no file lock is taken or released
+        // per transaction, which halves the cost of a write and of a read, and a second copy of
+        // the game cannot interleave its writes with ours (it keeps its session in memory).
+        Exec(db, "PRAGMA locking_mode=EXCLUSIVE");
         auto mode = QueryText(db, "PRAGMA journal_mode=WAL");
         if (!mode || *mode != "wal") {
             error = "cannot switch to write-ahead logging";
@@ -198,6 +202,11 @@ Verdict Examine(const fs::path& file, std::string& detail) {
     sqlite3_busy_timeout(db, 2000);
     Verdict verdict = Verdict::Ours;
     auto fail = [&](int code, const char* what) {
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) {
+            detail = "it is in use by another process (is the game already running?)";
+            verdict = Verdict::Unreadable;
+            return;
+        }
         detail = std::string(what) + ": " + sqlite3_errstr(code);
         verdict = IsCorruptionCode(code) ? Verdict::Corrupt : Verdict::Unreadable;
     };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <limits>
@@ -380,18 +383,31 @@ TEST_F(ExtendedPrefsTest, ShowArrayTypeNamesTheMarker) {
 TEST_F(ExtendedPrefsTest, SettersReturnFalseWhenTheStoreRefusesTheWrite) {
     testing::TempDir dir;
     const auto file = dir.path / Prefs::kFileName;
+    Prefs::Close();
+    // In a child, so the file-size limit that makes the disk "full" binds nobody else.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::SetConsoleEnabled(false);
+        if (!Prefs::Open(file) || !EP::SetIntArray("k", {1})) _exit(10);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{0, 0};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;  // no file may grow: the next log frame cannot be written
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(11);
+        if (EP::SetBool("b", true)) _exit(12);
+        if (EP::SetStringArray("k", std::vector<std::string>{std::string(300, 'x').substr(0, 200)})) _exit(13);
+        if (EP::SetIntArray("k", {2})) _exit(14);
+        if (EP::GetIntArray("k") != std::vector<int32_t>{1}) _exit(15);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     ASSERT_TRUE(Prefs::Open(file));
-    ASSERT_TRUE(EP::SetIntArray("k", {1}));
-    // Another connection holds the write lock, so every write of ours times out.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_FALSE(EP::SetBool("b", true));
-    EXPECT_FALSE(EP::SetStringArray("k", std::vector<std::string>{"x"}));
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
     EXPECT_EQ(EP::GetIntArray("k"), std::vector<int32_t>{1});
-    EXPECT_TRUE(EP::SetBool("b", true));
+    EXPECT_FALSE(Prefs::HasKey("b"));
     Prefs::Close();
 }
 

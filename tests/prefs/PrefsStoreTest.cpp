@@ -222,6 +222,8 @@ void MakeWrongShape(const fs::path& file) {
     RawSql(file, "PRAGMA application_id=1450144366; PRAGMA user_version=1; CREATE TABLE prefs(key TEXT);");
 }
 
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedStore : public PrefsStore, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedStore, IsMovedAsideWithALogLineAndTheGameStartsFromDefaults) {
@@ -247,6 +249,7 @@ TEST_P(DamagedStore, IsMovedAsideWithALogLineAndTheGameStartsFromDefaults) {
     Prefs::SetInt("fresh", 9);
     Reopen();
     EXPECT_EQ(Prefs::GetInt("fresh"), 9);
+    Prefs::Close();
     EXPECT_EQ(RawPragma(file, "application_id"), 0x566F726E);
 }
 
@@ -282,6 +285,40 @@ TEST_F(PrefsStore, StoreThatCannotBeCreatedFallsBackToMemoryWithAnError) {
     Prefs::SetInt("k", 5);
     EXPECT_EQ(Prefs::GetInt("k"), 5);
     EXPECT_EQ(ReadAll(dir.path / "blocker"), "x");
+}
+
+TEST_F(PrefsStore, StoreInUseByAnotherProcessIsLeftAloneAndThisSessionRunsInMemory) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::SetConsoleEnabled(false);
+        if (!Prefs::Open(file)) _exit(3);
+        Prefs::SetInt("owner", 1);
+        char ready = 1;
+        if (write(fds[1], &ready, 1) != 1) _exit(4);
+        pause();
+        _exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+
+    EXPECT_FALSE(Prefs::Open(file));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "in use by another process")) << log->Joined();
+    EXPECT_FALSE(log->Contains("moved it to"));
+    Prefs::SetInt("mine", 2);
+    EXPECT_EQ(Prefs::GetInt("mine"), 2);
+
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(fds[0]);
+    close(fds[1]);
+    ASSERT_TRUE(Prefs::Open(file));
+    EXPECT_EQ(Prefs::GetInt("owner"), 1);
+    EXPECT_FALSE(Prefs::HasKey("mine"));
+    for (auto& entry : fs::directory_iterator(dir.path))
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
 }
 
 TEST_F(PrefsStore, OpenCreatesMissingFolders) {
@@ -355,9 +392,10 @@ TEST_F(PrefsStore, WritesReportedCompleteSurviveSigkillAndTheStoreOpensCleanly) 
             WriteUntilKilled(file, next, fds[1]);
         }
         close(fds[1]);
-        // Let it get well into its stride (a few hundred writes), then kill it mid-loop.
+        // Let it get well into its stride (thousands of writes, past a log checkpoint), then kill
+        // it mid-loop.
         int reported = 0, value = 0, count = 0;
-        while (count < 300 + round * 200 && read(fds[0], &value, sizeof value) == sizeof value) {
+        while (count < 1500 + round * 1000 && read(fds[0], &value, sizeof value) == sizeof value) {
             reported = value;
             ++count;
         }
