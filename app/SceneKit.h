@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers for scene builders: an interface canvas and the common widgets on it.
 // Positions and sizes are in canvas units of a 1280 x 720 reference screen.
+#include <any>
+#include <memory>
 #include <string_view>
 
 #include "engine/Math.h"
@@ -10,6 +12,9 @@ namespace vorn {
 class Node;
 class Image;
 class Text;
+class Button;
+class Toggle;
+class Sprite;
 
 namespace kit {
 
@@ -30,6 +35,37 @@ Image* MakeImage(Node* parent, std::string_view name, Vec2 anchor, Vec2 position
                  Color color);
 Text* MakeText(Node* parent, std::string_view name, std::string_view text, Vec2 anchor,
                Vec2 position, Vec2 size, int fontSize, Color color = kPaper);
+
+// Widgets in the game's look: rounded sliced shapes from the interface art, tinted by style.
+inline constexpr Color kRaised{0.23f, 0.27f, 0.35f, 1.f};   // secondary buttons, toggles off
+inline constexpr Color kDanger{0.87f, 0.29f, 0.27f, 1.f};   // leaving, deleting
+inline constexpr Color kShade{0.02f, 0.03f, 0.05f, 0.72f};  // dims what lies behind a dialog
+
+enum class ButtonStyle { Primary, Secondary, Danger };
+
+// A rounded button with a bold label, and an icon at its left when `icon` names one.
+Button* MakeButton(Node* parent, std::string_view name, std::string_view label, Vec2 anchor,
+                   Vec2 position, Vec2 size, ButtonStyle style = ButtonStyle::Secondary,
+                   const char* icon = nullptr);
+// A round icon button with a small caption below it.
+Button* MakeIconButton(Node* parent, std::string_view name, const char* icon,
+                       std::string_view caption, Vec2 anchor, Vec2 position, float diameter = 80.f,
+                       ButtonStyle style = ButtonStyle::Secondary);
+// Binds the button to a public operation of target, by name (a persistent call).
+void Bind(Button* button, Node* target, std::string_view operation, std::any argument = {});
+// A rounded panel; children are placed inside its rectangle.
+Node* MakePanel(Node* parent, std::string_view name, Vec2 anchor, Vec2 position, Vec2 size);
+// A full-screen layer that dims and blocks everything behind it (dialogs go inside).
+Node* MakeModal(Node* canvas, std::string_view name);
+// A labelled switch: a pill track with a knob that slides to the right while on.
+Toggle* MakeToggle(Node* parent, std::string_view name, std::string_view label, Vec2 anchor,
+                   Vec2 position, float width, bool isOn);
+// The scene's event system (mouse, touch, keys and gamepad) with the interface click sound.
+Node* MakeEventSystem(Node* firstSelected = nullptr);
+// A picture of the interface art (content/art/InterfaceArt.h) by path; null when unknown.
+std::shared_ptr<Sprite> Art(const char* path);
+// A picture stretched over the whole parent (backgrounds), null sprite: flat kInk.
+Image* MakeBackground(Node* parent, const char* sprite);
 
 }  // namespace kit
 }  // namespace vorn

@@ -41,7 +41,14 @@ void Toggle::OnSubmit() {
 }
 
 void Toggle::ShowGraphic() {
-    if (Graphic* g = graphic.Get()) g->SetEnabled(isOn);
+    Graphic* g = graphic.Get();
+    if (!g) return;
+    // A check mark on a node of its own shows with everything inside it.
+    if (g->node() != node()) {
+        if (g->node()->activeSelf() != isOn) g->node()->SetActive(isOn);
+    } else if (g->enabled() != isOn) {
+        g->SetEnabled(isOn);
+    }
 }
 
 void Toggle::OnEnable() {

@@ -12,7 +12,9 @@ class Toggle : public Behaviour<Toggle, Selectable> {
 public:
     // The scene's starting value; at run time use SetIsOn so listeners hear of it.
     bool isOn = true;
-    Handle<Graphic> graphic;  // the check mark, shown while on
+    // The check mark, shown while on. On a node of its own, that node (with its children) is
+    // shown and hidden; on the toggle's own node, the graphic is enabled and disabled.
+    Handle<Graphic> graphic;
     Handle<ToggleGroup> group;
     UIEvent<bool> onValueChanged;
 

@@ -1,0 +1,145 @@
+#include "app/SceneKit.h"
+#include "app/Scenes.h"
+#include "content/art/InterfaceArt.h"
+#include "content/art/MeshBuilder.h"
+#include "core/Constants.h"
+#include "core/LockScreenController.h"
+#include "engine/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "garage/CarShowcase.h"
+#include "ui/LoadSceneOnBack.h"
+
+namespace vorn {
+
+using art::InterfaceArt;
+
+namespace {
+
+// Warm grey studio: a dark floor, a lighter stand, a soft key light and two fills.
+constexpr Color kFloor{0.13f, 0.15f, 0.19f, 1.f};
+constexpr Color kStand{0.32f, 0.35f, 0.41f, 1.f};
+constexpr Color kStandRim{0.98f, 0.62f, 0.16f, 1.f};
+
+Node* MeshNode(const char* name, std::shared_ptr<Mesh> mesh, Color color, Node* parent = nullptr,
+               const char* shader = "Vorn/Lit") {
+    Node* n = Node::Create(name, parent);
+    auto* r = n->AddComponent<MeshRenderer>();
+    r->mesh = std::move(mesh);
+    auto m = Material::Create(shader, name);
+    m->SetColor(color);
+    r->SetSharedMaterial(m);
+    return n;
+}
+
+std::shared_ptr<Mesh> Disc(float radius, float height, int segments, const char* name) {
+    art::MeshBuilder b;
+    // A cylinder along x, turned upright by its node.
+    b.AddCylinderX(-height * 0.5f, height * 0.5f, radius, segments, true);
+    return b.Build(name);
+}
+
+std::shared_ptr<Mesh> FloorMesh(float size) {
+    art::MeshBuilder b;
+    const float h = size * 0.5f;
+    b.AddQuad(Vec3(-h, 0, -h), Vec3(h, 0, -h), Vec3(h, 0, h), Vec3(-h, 0, h), Vec3(0, 1, 0));
+    return b.Build("GarageFloor");
+}
+
+}  // namespace
+
+void BuildGarageScene(Scene&) {
+    Node* env = Node::Create("Environment");
+    auto* settings = env->AddComponent<RenderSettings>();
+    settings->ambientLight = Color(0.36f, 0.39f, 0.46f, 1.f);
+    settings->fog = true;
+    settings->fogMode = FogMode::Linear;
+    settings->fogColor = kit::kInk;
+    settings->fogStartDistance = 9.f;
+    settings->fogEndDistance = 24.f;
+
+    Node* cameraNode = Node::Create("Main Camera");
+    cameraNode->tag = Camera::MAIN_CAMERA_TAG;
+    cameraNode->SetPosition(Vec3(4.6f, 2.1f, -5.4f));
+    cameraNode->LookAt(Vec3(0.f, 0.55f, 0.f));
+    auto* camera = cameraNode->AddComponent<Camera>();
+    camera->fieldOfView = 38.f;
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = kit::kInk;
+    camera->farClipPlane = 60.f;
+
+    Node* key = Node::Create("Key Light");
+    key->SetEulerAngles(Vec3(52.f, -35.f, 0.f));
+    auto* sun = key->AddComponent<Light>();
+    sun->type = LightType::Directional;
+    sun->color = Color(1.f, 0.96f, 0.9f, 1.f);
+    sun->intensity = 1.1f;
+    sun->shadows = LightShadows::Soft;
+    sun->shadowStrength = 0.7f;
+
+    Node* fill = Node::Create("Fill Light");
+    fill->SetPosition(Vec3(-4.f, 3.f, -3.f));
+    auto* fillLight = fill->AddComponent<Light>();
+    fillLight->type = LightType::Point;
+    fillLight->color = Color(0.62f, 0.72f, 1.f, 1.f);
+    fillLight->intensity = 0.8f;
+    fillLight->range = 14.f;
+
+    Node* rim = Node::Create("Rim Light");
+    rim->SetPosition(Vec3(0.f, 3.5f, 5.f));
+    auto* rimLight = rim->AddComponent<Light>();
+    rimLight->type = LightType::Point;
+    rimLight->color = Color(1.f, 0.78f, 0.5f, 1.f);
+    rimLight->intensity = 0.9f;
+    rimLight->range = 12.f;
+
+    MeshNode("Floor", FloorMesh(60.f), kFloor);
+    // The stand: a low disc with an accent ring; it turns, and the car turns with it.
+    Node* stand = Node::Create("Turntable");
+    Node* top = MeshNode("StandTop", Disc(3.1f, 0.12f, 72, "StandTop"), kStand, stand);
+    top->localPosition = Vec3(0.f, 0.06f, 0.f);
+    top->localRotation = QuatFromEuler(Vec3(0.f, 0.f, 90.f));
+    Node* ring = MeshNode("StandRing", Disc(3.25f, 0.05f, 72, "StandRing"), kStandRim, stand,
+                          "Vorn/Emissive");
+    ring->localPosition = Vec3(0.f, 0.025f, 0.f);
+    ring->localRotation = QuatFromEuler(Vec3(0.f, 0.f, 90.f));
+    stand->localPosition = Vec3(0.f, 0.f, 0.f);
+
+    Node* controllerNode = Node::Create("GarageController");
+    controllerNode->tag = Constants::MAIN_TAG;
+    auto* showcase = controllerNode->AddComponent<CarShowcase>();
+    showcase->carContainer = Handle<Node>(stand);
+    controllerNode->AddComponent<LockScreenController>();
+    controllerNode->AddComponent<LoadSceneOnBack>()->target = VornScene::MENU;
+
+    // Interface: title and car name at the top, ways out at the corners. Dressing the car comes
+    // with the garage's own controls.
+    Node* canvas = kit::MakeCanvas("GarageCanvas");
+    Image* shade = kit::MakeImage(canvas, "TopShade", Vec2(0.5f, 1.f), Vec2(0.f, -70.f),
+                                  Vec2(4000.f, 140.f), Color(0.f, 0.f, 0.f, 0.35f));
+    shade->raycastTarget = false;
+    Button* back = kit::MakeIconButton(canvas, "BtnBack", InterfaceArt::ICON_BACK, "Menu",
+                                       Vec2(0.f, 1.f), Vec2(70.f, -62.f), 72.f);
+    kit::Bind(back, controllerNode, "OnBtnExit");
+    Text* title = kit::MakeText(canvas, "Title", "Garage", Vec2(0.5f, 1.f), Vec2(0.f, -48.f),
+                                Vec2(600.f, 50.f), 38);
+    title->fontStyle = FontStyle::Bold;
+    Text* carName = kit::MakeText(canvas, "CarName", "", Vec2(0.5f, 1.f), Vec2(0.f, -92.f),
+                                  Vec2(600.f, 36.f), 24, kit::kAccent);
+    showcase->carNameText = Handle<Text>(carName);
+
+    Button* drive = kit::MakeButton(canvas, "BtnDrive", "Drive", Vec2(1.f, 0.f),
+                                    Vec2(-190.f, 70.f), Vec2(300.f, 80.f),
+                                    kit::ButtonStyle::Primary, InterfaceArt::ICON_FLAG);
+    kit::Bind(drive, controllerNode, "OnSelectLevelButtonClick");
+
+    kit::MakeEventSystem(drive->node());
+}
+
+}  // namespace vorn

@@ -1,0 +1,160 @@
+#include "app/SceneKit.h"
+#include "app/Scenes.h"
+#include "content/art/InterfaceArt.h"
+#include "core/Constants.h"
+#include "core/LockScreenController.h"
+#include "core/MainMenuController.h"
+#include "core/QuitOnEscapeOrBack.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "monetisation/AdsEnabledToggle.h"
+
+namespace vorn {
+
+using art::InterfaceArt;
+
+void BuildMenuScene(Scene&) {
+    Node* cameraNode = Node::Create("Main Camera");
+    cameraNode->tag = Camera::MAIN_CAMERA_TAG;
+    auto* camera = cameraNode->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = kit::kInk;
+    camera->cullingMask = 0;  // the menu is all interface
+
+    Node* controllerNode = Node::Create("MenuController");
+    controllerNode->tag = Constants::MAIN_TAG;
+    auto* menu = controllerNode->AddComponent<MainMenuController>();
+    menu->playLevel = VornScene::SELECT_LEVEL;
+    menu->freeRideLevel = VornScene::LEVEL_1;
+    menu->garageLevel = VornScene::GARAGE;
+    menu->socialLinkA = "https://social.example/groups/vorn-drivers";
+    menu->socialLinkB = "https://video.example/@vorn-games";
+    menu->isAdmin = false;
+    controllerNode->AddComponent<LockScreenController>()->useSystemSettings = true;
+    controllerNode->AddComponent<QuitOnEscapeOrBack>();
+
+    Node* canvas = kit::MakeCanvas("MenuCanvas");
+    kit::MakeBackground(canvas, InterfaceArt::MENU_BACKGROUND);
+    // A soft dark band on the left keeps the buttons readable over the picture.
+    Node* band = kit::MakeRect(canvas, "Band", Vec2(0.f, 0.5f), Vec2(0.f), Vec2(560.f, 0.f));
+    auto* bandRt = band->GetComponent<RectTransform>();
+    bandRt->anchorMin = Vec2(0.f, 0.f);
+    bandRt->anchorMax = Vec2(0.f, 1.f);
+    bandRt->pivot = Vec2(0.f, 0.5f);
+    auto* bandImg = band->AddComponent<Image>();
+    bandImg->color = Color(kit::kInk.r, kit::kInk.g, kit::kInk.b, 0.55f);
+    bandImg->raycastTarget = false;
+
+    // Everything the player can press; hidden while the next scene loads.
+    Node* panel = kit::MakeFill(canvas, "MenuPanel");
+    Image* logo = kit::MakeImage(panel, "Logo", Vec2(0.f, 1.f), Vec2(270.f, -130.f),
+                                 Vec2(420.f, 210.f), Color::White());
+    logo->sprite = kit::Art(InterfaceArt::LOGO);
+    logo->preserveAspect = true;
+    logo->raycastTarget = false;
+
+    const Vec2 left(0.f, 0.5f);
+    Button* play = kit::MakeButton(panel, "BtnPlay", "Play", left, Vec2(270.f, 40.f),
+                                   Vec2(380.f, 84.f), kit::ButtonStyle::Primary,
+                                   InterfaceArt::ICON_PLAY);
+    kit::Bind(play, controllerNode, "LoadingScreen");
+    kit::Bind(play, controllerNode, "OnBtnPlay");
+    Button* freeRide = kit::MakeButton(panel, "BtnFreeRide", "Free ride", left, Vec2(270.f, -60.f),
+                                       Vec2(380.f, 72.f), kit::ButtonStyle::Secondary,
+                                       InterfaceArt::ICON_FREE_RIDE);
+    kit::Bind(freeRide, controllerNode, "LoadingScreen");
+    kit::Bind(freeRide, controllerNode, "OnBtnFreeRide");
+    Button* garage = kit::MakeButton(panel, "BtnGarage", "Garage", left, Vec2(270.f, -148.f),
+                                     Vec2(380.f, 72.f), kit::ButtonStyle::Secondary,
+                                     InterfaceArt::ICON_GARAGE);
+    kit::Bind(garage, controllerNode, "LoadingScreen");
+    kit::Bind(garage, controllerNode, "OnBtnGarage");
+
+    // Round buttons along the bottom: store page, publisher, social groups, options, exit.
+    struct Small {
+        const char* name;
+        const char* icon;
+        const char* caption;
+        const char* operation;
+    };
+    const Small row[] = {
+        {"BtnRate", InterfaceArt::ICON_RATE, "Rate", "OnBtnRate"},
+        {"BtnMore", InterfaceArt::ICON_MORE, "More games", "OnBtnMore"},
+        {"BtnSocialA", InterfaceArt::ICON_SOCIAL_A, "Community", "OnBtnSocialA"},
+        {"BtnSocialB", InterfaceArt::ICON_SOCIAL_B, "Videos", "OnBtnSocialB"},
+    };
+    float x = 110.f;
+    for (const Small& s : row) {
+        Button* b = kit::MakeIconButton(panel, s.name, s.icon, s.caption, Vec2(0.f), Vec2(x, 92.f));
+        kit::Bind(b, controllerNode, s.operation);
+        if (std::string_view(s.name) == "BtnMore") menu->btnTryOurGames = Handle<Node>(b->node());
+        x += 116.f;
+    }
+    Button* settings = kit::MakeIconButton(panel, "BtnOptions", InterfaceArt::ICON_SETTINGS,
+                                           "Options", Vec2(1.f, 0.f), Vec2(-226.f, 92.f));
+    Button* exit = kit::MakeIconButton(panel, "BtnExit", InterfaceArt::ICON_EXIT, "Exit",
+                                       Vec2(1.f, 0.f), Vec2(-110.f, 92.f), 80.f,
+                                       kit::ButtonStyle::Danger);
+    kit::Bind(exit, controllerNode, "OnBtnExit");
+
+    // Shown while the next scene loads.
+    Text* loading = kit::MakeText(canvas, "LoadingLbl", "Loading…", Vec2(0.5f), Vec2(0.f),
+                                  Vec2(600.f, 80.f), 44);
+    loading->fontStyle = FontStyle::Bold;
+    loading->node()->SetActive(false);
+
+    // Options: the adverts switch.
+    Node* options = kit::MakeModal(canvas, "OptionsPanel");
+    Node* optionsBox = kit::MakePanel(options, "Box", Vec2(0.5f), Vec2(0.f), Vec2(560.f, 320.f));
+    Text* optionsTitle = kit::MakeText(optionsBox, "Title", "Options", Vec2(0.5f, 1.f),
+                                       Vec2(0.f, -50.f), Vec2(480.f, 56.f), 34);
+    optionsTitle->fontStyle = FontStyle::Bold;
+    Toggle* ads = kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", Vec2(0.5f), Vec2(0.f, 10.f),
+                                  440.f, true);
+    ads->node()->AddComponent<AdsEnabledToggle>();
+    Button* optionsClose = kit::MakeButton(optionsBox, "BtnOptionsClose", "Done", Vec2(0.5f, 0.f),
+                                           Vec2(0.f, 60.f), Vec2(220.f, 64.f),
+                                           kit::ButtonStyle::Primary);
+    optionsClose->onClick.AddListener([o = Handle<Node>(options)] {
+        if (Node* n = o.Get()) n->SetActive(false);
+    });
+    settings->onClick.AddListener([o = Handle<Node>(options)] {
+        if (Node* n = o.Get()) n->SetActive(true);
+    });
+    options->SetActive(false);
+
+    // Exit confirmation.
+    Node* exitPanel = kit::MakeModal(canvas, "ExitPanel");
+    Node* exitBox = kit::MakePanel(exitPanel, "Box", Vec2(0.5f), Vec2(0.f), Vec2(620.f, 340.f));
+    Text* question = kit::MakeText(exitBox, "Question", "Leave the road already?",
+                                   Vec2(0.5f, 1.f), Vec2(0.f, -70.f), Vec2(540.f, 60.f), 32);
+    question->fontStyle = FontStyle::Bold;
+    Button* tryGames = kit::MakeButton(exitBox, "BtnExitTryOurGames", "Try our other games",
+                                       Vec2(0.5f), Vec2(0.f, 0.f), Vec2(420.f, 60.f),
+                                       kit::ButtonStyle::Secondary, InterfaceArt::ICON_MORE);
+    kit::Bind(tryGames, controllerNode, "OnBtnExitTryOurGames");
+    Button* stay = kit::MakeButton(exitBox, "BtnExitCancel", "Stay", Vec2(0.5f, 0.f),
+                                   Vec2(-110.f, 64.f), Vec2(200.f, 64.f), kit::ButtonStyle::Primary);
+    stay->onClick.AddListener([p = Handle<Node>(exitPanel)] {
+        if (Node* n = p.Get()) n->SetActive(false);
+    });
+    Button* exitOk = kit::MakeButton(exitBox, "BtnExitOk", "Exit", Vec2(0.5f, 0.f),
+                                     Vec2(110.f, 64.f), Vec2(200.f, 64.f), kit::ButtonStyle::Danger);
+    kit::Bind(exitOk, controllerNode, "OnBtnExitOk");
+    exitPanel->SetActive(false);
+
+    menu->menuPanel = Handle<Node>(panel);
+    menu->loadingLbl = Handle<Node>(loading->node());
+    menu->exitPanel = Handle<Node>(exitPanel);
+
+    kit::MakeEventSystem(play->node());
+}
+
+}  // namespace vorn

@@ -1,0 +1,61 @@
+#include "garage/CarShowcase.h"
+
+#include <cctype>
+
+#include "core/Constants.h"
+#include "core/ContentSettings.h"
+#include "core/PlayerInfo.h"
+#include "core/SceneLoader.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "engine/ui/Text.h"
+#include "garage/CarTuningController.h"
+
+namespace vorn {
+
+CarState* CarShowcase::CurrentCarState() {
+    ContentSettings* catalogue = ContentSettings::Instance();
+    if (!catalogue || catalogue->cars.empty()) return nullptr;
+    if (auto id = PlayerInfo::CurrentCar())
+        if (CarState* s = catalogue->FindCarById(*id)) return s;
+    return catalogue->cars.front().get();
+}
+
+void CarShowcase::Start() {
+    CarState* car = CurrentCarState();
+    if (!car) {
+        Log::Error("CarShowcase: the catalogue has no car to show");
+        return;
+    }
+    Node* stand = carContainer.Get();
+    Node* model = car->InstantiateGarageModel(stand ? stand->position() : Vec3(0.f),
+                                              QuatFromEuler(Vec3(0.f, 150.f, 0.f)), stand);
+    shown = Handle<Node>(model);
+    if (!model) return;
+    // The look the player stored for this car (or its defaults, logged, when there is none).
+    if (auto* tuning = model->GetComponentInChildren<CarTuningController>()) tuning->Load();
+    if (Text* t = carNameText.Get()) {
+        std::string name = car->id;
+        if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+        t->text = name;
+    }
+}
+
+void CarShowcase::Update() {
+    if (Node* stand = carContainer.Get()) stand->Rotate(Vec3(0.f, turnSpeed * Time::unscaledDeltaTime, 0.f));
+}
+
+void CarShowcase::OnSelectLevelButtonClick() { SceneLoader::LoadScene(VornScene::SELECT_LEVEL, true, true); }
+
+void CarShowcase::OnBtnExit() { SceneManager::LoadScene(Constants::MENU_SCENE); }
+
+bool CarShowcase::OnMessage(std::string_view message, const std::any&) {
+    if (message == "OnSelectLevelButtonClick") OnSelectLevelButtonClick();
+    else if (message == "OnBtnExit") OnBtnExit();
+    else return false;
+    return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,36 @@
+#pragma once
+// The garage's display: the player's current car (its garage model with its stored look) on a
+// slowly turning stand, and the garage's ways out. The operations carry the garage
+// controller's names so the scene's buttons stay bound when the full garage replaces it.
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace vorn {
+
+class Text;
+class CarState;
+
+class CarShowcase : public Behaviour<CarShowcase> {
+public:
+    Handle<Node> carContainer;   // the turning stand; the model is made under it
+    float turnSpeed = 14.f;      // degrees per second of real time
+    Handle<Text> carNameText;    // optional: shows the car's name
+
+    // The shown car's model, null when the catalogue had none to show.
+    Node* currentCar() const { return shown.Get(); }
+
+    void Start() override;
+    void Update() override;
+
+    void OnSelectLevelButtonClick();
+    void OnBtnExit();
+    bool OnMessage(std::string_view message, const std::any& arg) override;
+
+    // The profile's current car, or the catalogue's first when none is stored or it is unknown.
+    static CarState* CurrentCarState();
+
+private:
+    Handle<Node> shown;
+};
+
+}  // namespace vorn
