@@ -133,7 +133,6 @@ bool NetClient::Connect(const std::string& hostName, uint16_t port, const std::s
         return failLater("cannot start a connection");
     }
     enet_peer_timeout(peer, 32, settings.peerTimeoutMs / 2, settings.peerTimeoutMs);
-    enet_peer_throttle_configure(peer, 5000, 2, 0);
     Log::Info("Network: connecting to {}:{} (game version '{}')", hostName, port, version);
     enet_host_flush(host);
     return true;
@@ -228,6 +227,9 @@ void NetClient::Service() {
     while (host && enet_host_service(host, &ev, 0) > 0) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT:
+                // Only now: the handshake checks the throttle values it was started with. States
+                // are unreliable on purpose and ENet's throttle must never drop them.
+                enet_peer_throttle_configure(peer, 5000, 2, 0);
                 state = ClientState::AUTHENTICATING;
                 Send(msg::Hello{net::PROTOCOL_VERSION, gameVersion, localPlayer->name});
                 break;

@@ -370,13 +370,13 @@ RoomServer::Room* RoomServer::FindMatch(const msg::JoinRandomRoom& m) {
 }
 
 void RoomServer::Handle(Session& s, msg::JoinRandomRoom& m) {
-    if (s.room) {
-        Fail(s, NetOperation::JOIN_RANDOM_ROOM, ErrorCode::INVALID_OPERATION, "already in a room");
-        return;
-    }
     std::string why;
     if (!CheckKeys(m.expected, why) || m.lobby.name.size() > config.limits.maxNameBytes) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED, why.empty() ? "lobby name too long" : why);
+        return;
+    }
+    if (s.room) {
+        Fail(s, NetOperation::JOIN_RANDOM_ROOM, ErrorCode::INVALID_OPERATION, "already in a room");
         return;
     }
     Room* room = FindMatch(m);
@@ -389,10 +389,6 @@ void RoomServer::Handle(Session& s, msg::JoinRandomRoom& m) {
 }
 
 void RoomServer::Handle(Session& s, msg::CreateRoom& m) {
-    if (s.room) {
-        Fail(s, NetOperation::CREATE_ROOM, ErrorCode::INVALID_OPERATION, "already in a room");
-        return;
-    }
     std::string why;
     if (m.name.size() > config.limits.maxNameBytes || m.lobby.name.size() > config.limits.maxNameBytes) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED, "room or lobby name too long");
@@ -400,6 +396,10 @@ void RoomServer::Handle(Session& s, msg::CreateRoom& m) {
     }
     if (!CheckOptions(s, m.options, why)) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED, why);
+        return;
+    }
+    if (s.room) {
+        Fail(s, NetOperation::CREATE_ROOM, ErrorCode::INVALID_OPERATION, "already in a room");
         return;
     }
     if (!m.name.empty() && rooms.count(m.name)) {
@@ -428,14 +428,14 @@ void RoomServer::Handle(Session& s, msg::JoinRoom& m) {
 }
 
 void RoomServer::Handle(Session& s, msg::JoinRandomOrCreate& m) {
-    if (s.room) {
-        Fail(s, NetOperation::JOIN_RANDOM_OR_CREATE, ErrorCode::INVALID_OPERATION, "already in a room");
-        return;
-    }
     std::string why;
     if (!CheckKeys(m.join.expected, why) || !CheckOptions(s, m.options, why) ||
         m.join.lobby.name.size() > config.limits.maxNameBytes) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED, why.empty() ? "lobby name too long" : why);
+        return;
+    }
+    if (s.room) {
+        Fail(s, NetOperation::JOIN_RANDOM_OR_CREATE, ErrorCode::INVALID_OPERATION, "already in a room");
         return;
     }
     Room* room = FindMatch(m.join);
