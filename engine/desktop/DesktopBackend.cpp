@@ -226,6 +226,9 @@ void DesktopBackend::BeginFrame() {
         }
     }
     input->Update(dt);
+    // The window is the screen; keep the engine's idea of it in step even if something else
+    // (a headless test in the same process) changed it.
+    if (Screen::width() != drawW || Screen::height() != drawH) Screen::SetSize(drawW, drawH);
 }
 
 void DesktopBackend::EnsureSceneTarget() {

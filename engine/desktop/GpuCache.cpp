@@ -18,6 +18,11 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 36);
 
+// Uploads bind on a unit of their own, so a texture made or refreshed while a draw's samplers
+// are being set up never replaces what another sampler has bound.
+constexpr int kScratchUnit = 15;
+void UseScratchUnit() { gl::ActiveTexture(GL_TEXTURE0 + kScratchUnit); }
+
 template <typename T>
 bool Expired(const std::weak_ptr<T>& w, const void* key) {
     auto sp = w.lock();
@@ -173,6 +178,7 @@ void GpuCache::ApplySampling(GLuint id, FilterMode filter, TextureWrapMode wrap,
 void GpuCache::Upload(GpuTexture& t, const vorn::Texture& src) {
     auto* tex2d = dynamic_cast<const Texture2D*>(&src);
     if (!tex2d) return;
+    UseScratchUnit();
     gl::BindTexture(GL_TEXTURE_2D, t.id);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     auto px = tex2d->GetPixels32();
@@ -216,6 +222,7 @@ GLuint GpuCache::Texture(const std::shared_ptr<vorn::Texture>& texture) {
     if (t.version != texture->version()) {
         Upload(t, *texture);
     } else if (t.filter != texture->filterMode || t.wrap != texture->wrapMode) {
+        UseScratchUnit();
         t.filter = texture->filterMode;
         t.wrap = texture->wrapMode;
         ApplySampling(t.id, t.filter, t.wrap, t.mipmaps);
@@ -242,6 +249,9 @@ GpuRenderTarget* GpuCache::Target(const std::shared_ptr<RenderTexture>& texture)
         it = targets.end();
     }
     if (it == targets.end()) {
+        UseScratchUnit();
+        GLint previousFbo = 0;
+        gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
         GpuRenderTarget t;
         t.source = texture;
         t.width = texture->width();
@@ -261,12 +271,13 @@ GpuRenderTarget* GpuCache::Target(const std::shared_ptr<RenderTexture>& texture)
         gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("Render texture {}x{} cannot be drawn into", t.width, t.height);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
         it = targets.emplace(key, t).first;
     }
     GpuRenderTarget& t = it->second;
     // Painters write the memory copy; hand their strokes to the GPU before it is drawn or sampled.
     if (!t.gpuNewer && t.syncedVersion != texture->version()) {
+        UseScratchUnit();
         auto px = texture->ReadPixels();
         gl::BindTexture(GL_TEXTURE_2D, t.color);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -275,6 +286,7 @@ GpuRenderTarget* GpuCache::Target(const std::shared_ptr<RenderTexture>& texture)
         uploaded += px.size() * 4;
     }
     if (t.filter != texture->filterMode || t.wrap != texture->wrapMode) {
+        UseScratchUnit();
         t.filter = texture->filterMode;
         t.wrap = texture->wrapMode;
         ApplySampling(t.color, t.filter, t.wrap, false);

@@ -1,8 +1,7 @@
 #pragma once
-// Draws the interface over the 3D picture: every running root canvas in draw order, and below
-// each its images and texts in hierarchy order (later siblings on top). Nested canvases with
-// overrideSorting draw in their own order. Graphics under a RectMask2D are clipped to it;
-// a focused input field shows a blinking caret after its text.
+// Draws the interface over the 3D picture from the interface's draw list (UI::BuildDrawList),
+// the same back-to-front order the pointer's hit testing uses. Quads that share a texture and a
+// clip rectangle go to the GPU in one draw call.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,9 +15,6 @@ namespace vorn {
 class GpuCache;
 class ShaderLibrary;
 class Texture;
-class Node;
-class Image;
-class Text;
 
 class InterfaceRenderer {
 public:
@@ -39,9 +35,6 @@ private:
         float x, y, u, v;
         uint8_t r, g, b, a;
     };
-    void DrawImage(const Image& image);
-    void DrawText(const Text& text);
-    void DrawCaret(const Node* node);
     void Quad(const UiRect& r, const UiRect& uv, const Color& c);
     void Use(const std::shared_ptr<Texture>& texture, const UiRect* clip);
     void Flush();
@@ -54,7 +47,6 @@ private:
     GLuint currentId = 0;
     bool clipping = false;
     UiRect clipRect;
-    int screenW = 0, screenH = 0;
     int calls = 0, quads = 0;
 };
 

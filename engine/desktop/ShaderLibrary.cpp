@@ -182,7 +182,9 @@ void main() {
     vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
     float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
     float spec = pow(max(dot(n, normalize(u_SunDir + v)), 0.0), shininess) * SunShadow();
-    vec3 c = _Color.rgb * Ambient(n) * 0.6 + refl * (0.12 + 0.88 * fres) + u_SunColor * spec;
+    float ndl = max(dot(n, u_SunDir), 0.0);
+    vec3 tint = _Color.rgb * (Ambient(n) + u_SunColor * (ndl * SunShadow())) * 0.6;
+    vec3 c = tint + refl * (0.12 + 0.88 * fres) + u_SunColor * spec;
     float a = clamp(_Color.a + fres * 0.45 + spec, 0.0, 1.0);
     o_Color = vec4(ApplyFog(c), a);
 }
