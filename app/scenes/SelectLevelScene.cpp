@@ -185,10 +185,10 @@ void BuildSelectLevelScene(Scene&) {
     // Level buttons, left to right in the order of `levels`.
     Node* cards = kit::MakeRect(panel, "Levels", Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(900.f, 250.f));
     cards->GetComponent<RectTransform>()->pivot = Vec2(0.5f, 0.f);
-    LevelCard(cards, "Town_Day", "Town by day", InterfaceArt::LEVEL_DAY, Vec2(-225.f, 125.f), false,
+    LevelCard(cards, "Town_Day", "Town by day", InterfaceArt::LEVEL_DAY, Vec2(-225.f, 0.f), false,
               nullptr);
     Node* night = LevelCard(cards, "Town_Night", "Town by night", InterfaceArt::LEVEL_NIGHT,
-                            Vec2(225.f, 125.f), true, "Town_Day");
+                            Vec2(225.f, 0.f), true, "Town_Day");
 
     // Online rooms choose their own start and have only the day map.
     select->singplePlayerLevels = {Handle<Node>(startRow), Handle<Node>(night)};

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/Game.h"
+#include "core/GameType.h"
+#include "core/SceneTransaction.h"
+#include "core/VornScene.h"
+#include "engine/Input.h"
+#include "engine/Node.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UI.h"
+#include "garage/CarShowcase.h"
+#include "monetisation/AdsSettingsV2.h"
+#include "support/EngineFixture.h"
+
+namespace vorn {
+namespace {
+
+// The real scenes, headless, driven only through the interface: the pointer clicks each
+// button at its centre, so anything covering it or a canvas group blocking it fails the walk.
+class Walk : public testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        RegisterGameContent();
+        Screen::SetSize(1280, 720);
+        SceneTransaction::Instance().Clear();
+    }
+    bool ReachScene(VornScene scene, int maxFrames = 900) {
+        return engine->RunUntil([&] { return SceneManager::ActiveSceneIndex() == int(scene); }, maxFrames);
+    }
+    static std::string DescribeHit(Node* b) {
+        if (!b) return " (no such node)";
+        Node* hit = UI::Raycast(UI::CenterOf(b));
+        std::string path;
+        for (Node* n = hit; n; n = n->parent()) path = "/" + n->name + path;
+        return " (the pointer hits " + (hit ? path : std::string("nothing")) + ")";
+    }
+    // Clicks the named button once the interface shows it reachable.
+    void Click(const char* name) {
+        Node* b = nullptr;
+        ASSERT_TRUE(engine->RunUntil([&] {
+            b = UI::Find(name);
+            return b && UI::IsReachable(b);
+        }, 120)) << name << " is not on screen in scene " << SceneManager::ActiveSceneName()
+                 << DescribeHit(b);
+        ASSERT_TRUE(UI::Click(b));
+        Frames(1);
+    }
+};
+
+TEST_F(Walk, StartUpToMenuToLevelSelectionToGarageAndOnToTheLevel) {
+    SceneManager::LoadScene(int(VornScene::INIT));
+    ASSERT_TRUE(ReachScene(VornScene::MENU));
+
+    Click("BtnPlay");
+    ASSERT_TRUE(ReachScene(VornScene::SELECT_LEVEL));
+    EXPECT_EQ(SceneManager::LoadHistory().end()[-2], int(VornScene::PRELOADER));
+
+    Click("BtnGarage");
+    ASSERT_TRUE(ReachScene(VornScene::GARAGE));
+    auto* showcase = Node::FindObjectOfType<CarShowcase>();
+    ASSERT_NE(showcase, nullptr);
+
+    Click("BtnDrive");
+    ASSERT_TRUE(ReachScene(VornScene::SELECT_LEVEL));
+    Click("RACE");
+    Click("Harbour");
+    Click("Town_Night");  // locked: nothing happens
+    Frames(10);
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), int(VornScene::SELECT_LEVEL));
+    Click("Town_Day");
+    ASSERT_TRUE(ReachScene(VornScene::LEVEL_1));
+    const auto& t = SceneTransaction::Instance();
+    EXPECT_EQ(t.Get<GameType>(SceneTransaction::GAME_TYPE_TAG, GameType::FREE_RIDE), GameType::RACE);
+    EXPECT_EQ(t.GetInt(SceneTransaction::SPAWN_POSITION_TAG), 1);
+}
+
+TEST_F(Walk, MenuExitAsksBeforeQuittingAndStayKeepsPlaying) {
+    SceneManager::LoadScene(int(VornScene::MENU));
+    ASSERT_TRUE(ReachScene(VornScene::MENU));
+    Click("BtnExit");
+    // The dialog covers the menu: its buttons can no longer be reached.
+    EXPECT_FALSE(UI::IsReachable(UI::Find("BtnPlay")));
+    Click("BtnExitCancel");
+    EXPECT_FALSE(engine->QuitRequested());
+    Click("BtnExit");
+    Click("BtnExitOk");
+    EXPECT_TRUE(engine->QuitRequested());
+}
+
+TEST_F(Walk, KeyboardAloneGetsFromTheMenuToTheLevelSelection) {
+    SceneManager::LoadScene(int(VornScene::MENU));
+    ASSERT_TRUE(ReachScene(VornScene::MENU));
+    Frames(2);
+    for (KeyCode k : {KeyCode::Down, KeyCode::Return}) {
+        Input::InjectKey(k, true);
+        Frames(1);
+        Input::InjectKey(k, false);
+        Frames(1);
+    }
+    // The first key press selects Play (the scene's first selection); Return presses it.
+    EXPECT_TRUE(ReachScene(VornScene::SELECT_LEVEL, 120));
+}
+
+TEST_F(Walk, OptionsHoldTheAdvertsSwitch) {
+    SceneManager::LoadScene(int(VornScene::MENU));
+    ASSERT_TRUE(ReachScene(VornScene::MENU));
+    Click("BtnOptions");
+    Node* toggle = UI::Find("AdsToggle");
+    ASSERT_NE(toggle, nullptr);
+    const bool before = AdsSettingsV2::AdsEnabled();
+    Click("AdsToggle");
+    EXPECT_NE(AdsSettingsV2::AdsEnabled(), before);
+    Click("BtnOptionsClose");
+    EXPECT_FALSE(toggle->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace vorn
