@@ -174,7 +174,9 @@ void NetClient::CollectCounters() {
     if (!host) return;
     stats.bytesSent += host->totalSentData;
     stats.bytesReceived += host->totalReceivedData;
+    stats.packetsReceived += host->totalReceivedPackets;
     host->totalSentData = host->totalReceivedData = 0;
+    host->totalReceivedPackets = 0;
 }
 
 const NetClientStats& NetClient::Stats() {
@@ -422,6 +424,11 @@ bool NetClient::SetInterestGroups(const std::vector<uint8_t>& add, const std::ve
 }
 
 void NetClient::SetSendRate(float perSecond) { settings.sendRate = std::max(0.1f, perSecond); }
+
+double NetClient::SecondsUntilNextSend() const {
+    if (state != ClientState::IN_ROOM) return 1.0 / std::max(0.1f, settings.sendRate);
+    return std::max(0.0, nextSend - Now());
+}
 
 void NetClient::SendStates() {
     stateScratch.clear();

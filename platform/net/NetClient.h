@@ -50,6 +50,7 @@ struct NetClientStats {
     uint64_t statePacketsSent = 0;
     uint64_t statePacketsReceived = 0;
     uint64_t messagesReceived = 0;
+    uint64_t packetsReceived = 0;  // datagrams
 };
 
 class NetClient {
@@ -113,6 +114,8 @@ public:
 
     void SetSendRate(float perSecond);
     float SendRate() const { return settings.sendRate; }
+    // When Service will next send states (in a room); tools with many clients sleep until then.
+    double SecondsUntilNextSend() const;
 
     void AddListener(NetListener* listener);
     void RemoveListener(NetListener* listener);
