@@ -34,8 +34,10 @@ void CarShowcase::Start() {
                                               QuatFromEuler(Vec3(0.f, 150.f, 0.f)), stand);
     shown = Handle<Node>(model);
     if (!model) return;
-    // The look the player stored for this car (or its defaults, logged, when there is none).
-    if (auto* tuning = model->GetComponentInChildren<CarTuningController>()) tuning->Load();
+    // The look the player stored for this car (or its defaults, logged, when there is none). A
+    // controller that keeps its look in the store has loaded it already when it was enabled.
+    if (auto* tuning = model->GetComponentInChildren<CarTuningController>(); tuning && !tuning->saveInPrefs)
+        tuning->Load();
     if (Text* t = carNameText.Get()) {
         std::string name = car->id;
         if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));

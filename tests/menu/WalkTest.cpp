@@ -3,6 +3,11 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/cars/CarTemplates.h"
+#include "core/ContentSettings.h"
+#include "core/PlayerInfo.h"
+#include "engine/Prefs.h"
+#include "garage/CarTuningController.h"
 #include "core/GameType.h"
 #include "core/SceneTransaction.h"
 #include "core/VornScene.h"
@@ -26,6 +31,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         RegisterGameContent();
+        CarTemplates::Register();
         Screen::SetSize(1280, 720);
         SceneTransaction::Instance().Clear();
     }
@@ -60,10 +66,27 @@ TEST_F(Walk, StartUpToMenuToLevelSelectionToGarageAndOnToTheLevel) {
     ASSERT_TRUE(ReachScene(VornScene::SELECT_LEVEL));
     EXPECT_EQ(SceneManager::LoadHistory().end()[-2], int(VornScene::PRELOADER));
 
+    // The garage shows the current car with the look stored for it.
+    ContentSettings* catalogue = ContentSettings::Instance();
+    ASSERT_TRUE(catalogue && catalogue->cars.size() > 1);
+    const std::string carId = catalogue->cars[1]->id;
+    PlayerInfo::SetCurrentCar(carId);
+    Prefs::SetString(CarTuningController::TuningPrefsTagOf(carId), "2|VORN 77|0|0.5|[False-]");
     Click("BtnGarage");
     ASSERT_TRUE(ReachScene(VornScene::GARAGE));
+    Frames(2);
     auto* showcase = Node::FindObjectOfType<CarShowcase>();
     ASSERT_NE(showcase, nullptr);
+    ASSERT_NE(showcase->currentCar(), nullptr);
+    auto* tuning = showcase->currentCar()->GetComponentInChildren<CarTuningController>();
+    ASSERT_NE(tuning, nullptr);
+    EXPECT_EQ(tuning->ColorIndex, 2);
+    EXPECT_EQ(tuning->Number, "VORN 77");
+    Node* stand = UI::Find("Turntable");
+    EXPECT_TRUE(showcase->currentCar()->IsChildOf(stand));
+    const Vec3 heading = showcase->currentCar()->forward();
+    Frames(30);
+    EXPECT_LT(glm::dot(heading, showcase->currentCar()->forward()), 0.9999f);  // it turns
 
     Click("BtnDrive");
     ASSERT_TRUE(ReachScene(VornScene::SELECT_LEVEL));
