@@ -32,6 +32,8 @@ protected:
         EngineFixture::SetUp();
         RegisterGameContent();
         CarTemplates::Register();
+        // The catalogue resolves its models when loaded: load it again now they are registered.
+        ContentSettings::ResetInstance();
         Screen::SetSize(1280, 720);
         SceneTransaction::Instance().Clear();
     }
