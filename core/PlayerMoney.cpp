@@ -37,6 +37,8 @@ void PlayerMoney::LoadMoney() {
 
 void PlayerMoney::SaveMoney() {
     try {
+        // Balance and digest commit together: a crash between them would reset the wallet.
+        Prefs::Batch batch;
         Prefs::SetInt(MONEY_KEY, money);
         Prefs::SetString(WalletSettings::Current().digestKey, Utilities::Md5Sum(std::to_string(money)));
     } catch (const std::exception& e) {

@@ -1,3 +1,4 @@
+#include <exception>
 #include "engine/Prefs.h"
 
 #include <pwd.h>
@@ -62,6 +63,7 @@ struct Store {
     fs::path file;  // empty while in memory
     std::array<sqlite3_stmt*, kStatementCount> statements{};
     bool warnedUnopened = false;
+    int batchDepth = 0;
 };
 
 Store& S() {
@@ -541,6 +543,30 @@ std::vector<PrefEntry> Prefs::All() {
     }
     if (rc != SQLITE_DONE) Log::Error("Preference store: cannot list keys: {}", sqlite3_errmsg(s.db));
     return out;
+}
+
+Prefs::Batch::Batch() : exceptionsAtStart(std::uncaught_exceptions()) {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (s.batchDepth++ == 0 && s.db) {
+        std::string error;
+        if (!Exec(s.db, "BEGIN IMMEDIATE", &error))
+            Log::Error("Preference store: cannot begin a batch: {}", error);
+    }
+}
+
+Prefs::Batch::~Batch() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (--s.batchDepth == 0 && s.db && !sqlite3_get_autocommit(s.db)) {
+        std::string error;
+        if (std::uncaught_exceptions() > exceptionsAtStart) {
+            Exec(s.db, "ROLLBACK");
+        } else if (!Exec(s.db, "COMMIT", &error)) {
+            Log::Error("Preference store: cannot commit a batch: {}", error);
+            Exec(s.db, "ROLLBACK");
+        }
+    }
 }
 
 }  // namespace vorn

@@ -60,6 +60,20 @@ public:
     // Writes are already durable; kept for callers that expect an explicit flush.
     static void Save() {}
 
+    // Writes made while a Batch lives commit together when the outermost one ends: all of them
+    // or none survive a crash (a balance and its digest, say). Durable once it has ended.
+    // A batch left by an exception rolls back.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        int exceptionsAtStart;
+    };
+
     static std::optional<PrefEntry> Find(std::string_view key);
     static std::vector<PrefEntry> All();
 };

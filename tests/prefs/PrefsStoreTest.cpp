@@ -427,5 +427,59 @@ TEST_F(PrefsStore, WritesReportedCompleteSurviveSigkillAndTheStoreOpensCleanly) 
     sqlite3_close(db);
 }
 
+TEST_F(PrefsStore, BatchCommitsTogetherAndAKillInsideItKeepsTheOldValues) {
+    ASSERT_TRUE(Prefs::Open(file));
+    Prefs::SetInt("money", 1);
+    Prefs::SetString("digest", "one");
+    Prefs::Close();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        Prefs::Open(file);
+        {
+            Prefs::Batch batch;
+            Prefs::SetInt("money", 2);
+            char ready = 1;
+            (void)!write(fds[1], &ready, 1);
+            pause();  // killed here, between the two writes of the batch
+            Prefs::SetString("digest", "two");
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(fds[0]);
+    ASSERT_TRUE(Prefs::Open(file));
+    EXPECT_EQ(Prefs::GetInt("money"), 1);
+    EXPECT_EQ(Prefs::GetString("digest"), "one");
+    {
+        Prefs::Batch batch;
+        Prefs::SetInt("money", 3);
+        Prefs::SetString("digest", "three");
+    }
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("money"), 3);
+    EXPECT_EQ(Prefs::GetString("digest"), "three");
+}
+
+TEST_F(PrefsStore, BatchLeftByAnExceptionRollsBack) {
+    ASSERT_TRUE(Prefs::Open(file));
+    Prefs::SetInt("money", 1);
+    try {
+        Prefs::Batch batch;
+        Prefs::SetInt("money", 2);
+        throw std::runtime_error("digest failed");
+    } catch (const std::runtime_error&) {
+    }
+    Reopen();
+    EXPECT_EQ(Prefs::GetInt("money"), 1);
+}
+
 }  // namespace
 }  // namespace vorn
