@@ -7,6 +7,7 @@
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
+#include "engine/Screenshot.h"
 #include "engine/Time.h"
 
 #if defined(VORN_HAS_DESKTOP) && __has_include("engine/desktop/DesktopBackend.h")
@@ -37,6 +38,11 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
 #ifdef VORN_DESKTOP_READY
     if (!options.headless) {
         DesktopConfig desktop;
+        // A scripted capture runs unpaced and may fall back to the offscreen driver.
+        if (options.screenshot) {
+            desktop.maxFps = -1;
+            desktop.allowOffscreen = true;
+        }
         config.backend = CreateDesktopBackend(desktop);
         if (!config.backend) Log::Warning("No display available; running headless");
     }
@@ -60,11 +66,22 @@ int RunGame(const GameOptions& options) {
     SceneManager::LoadScene(first);
     int64_t frame = 0;
     while (!engine->QuitRequested() && (options.frames < 0 || frame < options.frames)) {
-        engine->Frame();
+        // A scripted run (--frames) steps a fixed 1/60 s per frame so it shows the same thing
+        // however fast the machine draws.
+        if (options.frames >= 0)
+            engine->Frame(1.0 / 60.0);
+        else
+            engine->Frame();
         ++frame;
     }
-    Log::Info("Stopped after {} frames ({:.1f} s of game time)", frame, Time::time);
     int code = engine->ExitCode();
+    if (options.screenshot) {
+        if (Screenshot::Capture(*options.screenshot))
+            Log::Info("Screenshot of frame {} saved to {}", frame, options.screenshot->string());
+        else
+            code = code ? code : 3;
+    }
+    Log::Info("Stopped after {} frames ({:.1f} s of game time)", frame, Time::time);
     engine.reset();
     Prefs::Close();
     return code;
