@@ -149,7 +149,7 @@ Button* MakeIconButton(Node* parent, std::string_view name, const char* icon,
     ic->sprite = Art(icon);
     ic->raycastTarget = false;
     if (!caption.empty()) {
-        Text* t = MakeText(n, "Caption", caption, Vec2(0.5f, 0.f), Vec2(0.f, -18.f),
+        Text* t = MakeText(n, "Caption", caption, Vec2(0.5f, 0.f), Vec2(0.f, -30.f),
                            Vec2(diameter * 2.f, 28.f), 17, kMuted);
         t->horizontalOverflow = HorizontalWrapMode::Overflow;
     }

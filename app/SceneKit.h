@@ -28,6 +28,8 @@ inline constexpr Color kMuted{0.62f, 0.67f, 0.75f, 1.f};     // secondary text
 // A root canvas that scales a 1280 x 720 reference screen.
 Node* MakeCanvas(std::string_view name, int sortingOrder = 0);
 // A node with a rectangle: anchors (0..1 of the parent), then position and size from the anchor.
+// The pivot sits at the anchor too, so `position` places the matching corner or edge: anchor
+// (0, 1) puts the top-left corner there, (0.5, 0.5) the centre.
 Node* MakeRect(Node* parent, std::string_view name, Vec2 anchor, Vec2 position, Vec2 size);
 // A rectangle stretched over the whole parent.
 Node* MakeFill(Node* parent, std::string_view name);

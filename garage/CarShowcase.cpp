@@ -30,7 +30,8 @@ void CarShowcase::Start() {
         return;
     }
     Node* stand = carContainer.Get();
-    Node* model = car->InstantiateGarageModel(stand ? stand->position() : Vec3(0.f),
+    const Vec3 base = (stand ? stand->position() : Vec3(0.f)) + Vec3(0.f, standHeight, 0.f);
+    Node* model = car->InstantiateGarageModel(base,
                                               QuatFromEuler(Vec3(0.f, 150.f, 0.f)), stand);
     shown = Handle<Node>(model);
     if (!model) return;

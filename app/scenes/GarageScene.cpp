@@ -24,8 +24,8 @@ namespace {
 
 // Warm grey studio: a dark floor, a lighter stand, a soft key light and two fills.
 constexpr Color kFloor{0.13f, 0.15f, 0.19f, 1.f};
-constexpr Color kStand{0.32f, 0.35f, 0.41f, 1.f};
-constexpr Color kStandRim{0.98f, 0.62f, 0.16f, 1.f};
+constexpr Color kStand{0.19f, 0.21f, 0.26f, 1.f};
+constexpr Color kStandRim{0.78f, 0.45f, 0.12f, 1.f};
 
 Node* MeshNode(const char* name, std::shared_ptr<Mesh> mesh, Color color, Node* parent = nullptr,
                const char* shader = "Vorn/Lit") {
@@ -66,10 +66,10 @@ void BuildGarageScene(Scene&) {
 
     Node* cameraNode = Node::Create("Main Camera");
     cameraNode->tag = Camera::MAIN_CAMERA_TAG;
-    cameraNode->SetPosition(Vec3(4.6f, 2.1f, -5.4f));
-    cameraNode->LookAt(Vec3(0.f, 0.55f, 0.f));
+    cameraNode->SetPosition(Vec3(5.8f, 2.5f, -7.0f));
+    cameraNode->LookAt(Vec3(0.f, 0.45f, 0.f));
     auto* camera = cameraNode->AddComponent<Camera>();
-    camera->fieldOfView = 38.f;
+    camera->fieldOfView = 34.f;
     camera->clearFlags = CameraClearFlags::SolidColor;
     camera->backgroundColor = kit::kInk;
     camera->farClipPlane = 60.f;
@@ -105,8 +105,7 @@ void BuildGarageScene(Scene&) {
     Node* top = MeshNode("StandTop", Disc(3.1f, 0.12f, 72, "StandTop"), kStand, stand);
     top->localPosition = Vec3(0.f, 0.06f, 0.f);
     top->localRotation = QuatFromEuler(Vec3(0.f, 0.f, 90.f));
-    Node* ring = MeshNode("StandRing", Disc(3.25f, 0.05f, 72, "StandRing"), kStandRim, stand,
-                          "Vorn/Emissive");
+    Node* ring = MeshNode("StandRing", Disc(3.25f, 0.05f, 72, "StandRing"), kStandRim, stand);
     ring->localPosition = Vec3(0.f, 0.025f, 0.f);
     ring->localRotation = QuatFromEuler(Vec3(0.f, 0.f, 90.f));
     stand->localPosition = Vec3(0.f, 0.f, 0.f);
@@ -115,13 +114,14 @@ void BuildGarageScene(Scene&) {
     controllerNode->tag = Constants::MAIN_TAG;
     auto* showcase = controllerNode->AddComponent<CarShowcase>();
     showcase->carContainer = Handle<Node>(stand);
+    showcase->standHeight = 0.12f;
     controllerNode->AddComponent<LockScreenController>();
     controllerNode->AddComponent<LoadSceneOnBack>()->target = VornScene::MENU;
 
     // Interface: title and car name at the top, ways out at the corners. Dressing the car comes
     // with the garage's own controls.
     Node* canvas = kit::MakeCanvas("GarageCanvas");
-    Image* shade = kit::MakeImage(canvas, "TopShade", Vec2(0.5f, 1.f), Vec2(0.f, -70.f),
+    Image* shade = kit::MakeImage(canvas, "TopShade", Vec2(0.5f, 1.f), Vec2(0.f),
                                   Vec2(4000.f, 140.f), Color(0.f, 0.f, 0.f, 0.35f));
     shade->raycastTarget = false;
     Button* back = kit::MakeIconButton(canvas, "BtnBack", InterfaceArt::ICON_BACK, "Menu",
@@ -135,7 +135,7 @@ void BuildGarageScene(Scene&) {
     showcase->carNameText = Handle<Text>(carName);
 
     Button* drive = kit::MakeButton(canvas, "BtnDrive", "Drive", Vec2(1.f, 0.f),
-                                    Vec2(-190.f, 70.f), Vec2(300.f, 80.f),
+                                    Vec2(-56.f, 48.f), Vec2(300.f, 80.f),
                                     kit::ButtonStyle::Primary, InterfaceArt::ICON_FLAG);
     kit::Bind(drive, controllerNode, "OnSelectLevelButtonClick");
 

@@ -54,24 +54,24 @@ void BuildMenuScene(Scene&) {
 
     // Everything the player can press; hidden while the next scene loads.
     Node* panel = kit::MakeFill(canvas, "MenuPanel");
-    Image* logo = kit::MakeImage(panel, "Logo", Vec2(0.f, 1.f), Vec2(270.f, -130.f),
-                                 Vec2(420.f, 210.f), Color::White());
+    Image* logo = kit::MakeImage(panel, "Logo", Vec2(0.f, 1.f), Vec2(270.f, -40.f),
+                                 Vec2(380.f, 190.f), Color::White());
     logo->sprite = kit::Art(InterfaceArt::LOGO);
     logo->preserveAspect = true;
     logo->raycastTarget = false;
 
     const Vec2 left(0.f, 0.5f);
-    Button* play = kit::MakeButton(panel, "BtnPlay", "Play", left, Vec2(270.f, 40.f),
+    Button* play = kit::MakeButton(panel, "BtnPlay", "Play", left, Vec2(270.f, 20.f),
                                    Vec2(380.f, 84.f), kit::ButtonStyle::Primary,
                                    InterfaceArt::ICON_PLAY);
     kit::Bind(play, controllerNode, "LoadingScreen");
     kit::Bind(play, controllerNode, "OnBtnPlay");
-    Button* freeRide = kit::MakeButton(panel, "BtnFreeRide", "Free ride", left, Vec2(270.f, -60.f),
+    Button* freeRide = kit::MakeButton(panel, "BtnFreeRide", "Free ride", left, Vec2(270.f, -76.f),
                                        Vec2(380.f, 72.f), kit::ButtonStyle::Secondary,
                                        InterfaceArt::ICON_FREE_RIDE);
     kit::Bind(freeRide, controllerNode, "LoadingScreen");
     kit::Bind(freeRide, controllerNode, "OnBtnFreeRide");
-    Button* garage = kit::MakeButton(panel, "BtnGarage", "Garage", left, Vec2(270.f, -148.f),
+    Button* garage = kit::MakeButton(panel, "BtnGarage", "Garage", left, Vec2(270.f, -160.f),
                                      Vec2(380.f, 72.f), kit::ButtonStyle::Secondary,
                                      InterfaceArt::ICON_GARAGE);
     kit::Bind(garage, controllerNode, "LoadingScreen");
@@ -90,17 +90,17 @@ void BuildMenuScene(Scene&) {
         {"BtnSocialA", InterfaceArt::ICON_SOCIAL_A, "Community", "OnBtnSocialA"},
         {"BtnSocialB", InterfaceArt::ICON_SOCIAL_B, "Videos", "OnBtnSocialB"},
     };
-    float x = 110.f;
+    float x = 70.f;
     for (const Small& s : row) {
-        Button* b = kit::MakeIconButton(panel, s.name, s.icon, s.caption, Vec2(0.f), Vec2(x, 92.f));
+        Button* b = kit::MakeIconButton(panel, s.name, s.icon, s.caption, Vec2(0.f), Vec2(x, 44.f));
         kit::Bind(b, controllerNode, s.operation);
         if (std::string_view(s.name) == "BtnMore") menu->btnTryOurGames = Handle<Node>(b->node());
         x += 116.f;
     }
     Button* settings = kit::MakeIconButton(panel, "BtnOptions", InterfaceArt::ICON_SETTINGS,
-                                           "Options", Vec2(1.f, 0.f), Vec2(-226.f, 92.f));
+                                           "Options", Vec2(1.f, 0.f), Vec2(-226.f, 44.f));
     Button* exit = kit::MakeIconButton(panel, "BtnExit", InterfaceArt::ICON_EXIT, "Exit",
-                                       Vec2(1.f, 0.f), Vec2(-110.f, 92.f), 80.f,
+                                       Vec2(1.f, 0.f), Vec2(-110.f, 44.f), 80.f,
                                        kit::ButtonStyle::Danger);
     kit::Bind(exit, controllerNode, "OnBtnExit");
 

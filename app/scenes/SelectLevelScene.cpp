@@ -46,7 +46,7 @@ Node* ChoiceRow(Node* parent, const char* name, const char* title, float y, Node
     heading->alignment = TextAnchor::MiddleLeft;
     auto* group = row->AddComponent<ToggleGroup>();
     const float width = 200.f, gap = 14.f;
-    float x = 230.f + width * 0.5f;
+    float x = 230.f;  // left edges: the switches' pivots sit at their left
     for (const Choice& c : choices) {
         Node* n = kit::MakeRect(row, c.name, Vec2(0.f, 0.5f), Vec2(x, 0.f), Vec2(width, 56.f));
         Image* bg = n->AddComponent<Image>();
@@ -83,7 +83,7 @@ Node* ChoiceRow(Node* parent, const char* name, const char* title, float y, Node
 
 Node* LevelCard(Node* parent, const char* name, const char* title, const char* picture,
                 Vec2 position, bool locked, const char* openedBy) {
-    const Vec2 size(420.f, 250.f);
+    const Vec2 size(420.f, 270.f);
     Node* n = kit::MakeRect(parent, name, Vec2(0.5f, 0.f), position, size);
     Image* frame = n->AddComponent<Image>();
     frame->sprite = kit::Art(InterfaceArt::BUTTON);
@@ -91,11 +91,11 @@ Node* LevelCard(Node* parent, const char* name, const char* title, const char* p
     frame->border = InterfaceArt::BUTTON_BORDER;
     frame->pixelsPerUnitMultiplier = 2.f;
     frame->color = kit::kRaised;
-    Image* thumb = kit::MakeImage(n, "Picture", Vec2(0.5f, 1.f), Vec2(0.f, -98.f),
+    Image* thumb = kit::MakeImage(n, "Picture", Vec2(0.5f, 1.f), Vec2(0.f, -12.f),
                                   Vec2(396.f, 180.f), Color::White());
     thumb->sprite = kit::Art(picture);
     thumb->raycastTarget = false;
-    Text* label = kit::MakeText(n, "Title", title, Vec2(0.5f, 0.f), Vec2(0.f, 32.f),
+    Text* label = kit::MakeText(n, "Title", title, Vec2(0.5f, 0.f), Vec2(0.f, 18.f),
                                 Vec2(380.f, 44.f), 26);
     label->fontStyle = FontStyle::Bold;
     // Shown by Level while the level is locked.
@@ -183,7 +183,7 @@ void BuildSelectLevelScene(Scene&) {
                                "SetStartPoint", starts);
 
     // Level buttons, left to right in the order of `levels`.
-    Node* cards = kit::MakeRect(panel, "Levels", Vec2(0.5f, 0.f), Vec2(0.f, 40.f), Vec2(900.f, 250.f));
+    Node* cards = kit::MakeRect(panel, "Levels", Vec2(0.5f, 0.f), Vec2(0.f, 36.f), Vec2(900.f, 270.f));
     cards->GetComponent<RectTransform>()->pivot = Vec2(0.5f, 0.f);
     LevelCard(cards, "Town_Day", "Town by day", InterfaceArt::LEVEL_DAY, Vec2(-225.f, 0.f), false,
               nullptr);
