@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,61 @@ TEST_F(Widgets, ToggleFlipsOnClickAndReportsTheNewValue) {
     t->SetIsOnWithoutNotify(false);
     EXPECT_EQ(seen.size(), 2u);
     EXPECT_FALSE(t->isOn);
+}
+
+// Records the value a persistent call without an argument of its own passes on.
+class BoolSink : public Behaviour<BoolSink> {
+public:
+    std::vector<bool> values;
+    bool OnMessage(std::string_view message, const std::any& arg) override {
+        if (message != "OnToggleSound") return false;
+        if (auto* b = std::any_cast<bool>(&arg)) values.push_back(*b);
+        return true;
+    }
+};
+
+TEST_F(Widgets, PersistentCallWithoutArgumentPassesTheToggleValue) {
+    Toggle* t = MakeToggle(Canvas1280(), "Sound", {100, 100}, nullptr, true);
+    auto* sink = Node::Create("Options")->AddComponent<BoolSink>();
+    t->onValueChanged.AddPersistentListener(sink->node(), "OnToggleSound");
+    UI::Press(t->node());
+    UI::Press(t->node());
+    EXPECT_EQ(sink->values, (std::vector<bool>{false, true}));
+}
+
+TEST_F(Widgets, TouchesPressButtonsLikeTheMouseOnePerFinger) {
+    Node* canvas = Canvas1280();
+    Button* a = MakeButton(canvas, "A", {100, 100});
+    Button* b = MakeButton(canvas, "B", {600, 100});
+    int ca = 0, cb = 0;
+    a->onClick.AddListener([&] { ++ca; });
+    b->onClick.AddListener([&] { ++cb; });
+    auto touch = [](int id, Vec2 p, TouchPhase phase) {
+        Touch t;
+        t.fingerId = id;
+        t.position = p;
+        t.phase = phase;
+        return t;
+    };
+    Input::InjectTouches({touch(1, {150, 120}, TouchPhase::Began), touch(2, {650, 120}, TouchPhase::Began)});
+    Frames(1);
+    Input::InjectTouches({touch(1, {150, 120}, TouchPhase::Stationary), touch(2, {650, 120}, TouchPhase::Stationary)});
+    Frames(1);
+    // Finger 1 lifts over its button; finger 2 is cancelled (a system gesture took it).
+    Input::InjectTouches({touch(1, {150, 120}, TouchPhase::Ended), touch(2, {650, 120}, TouchPhase::Canceled)});
+    Frames(1);
+    Input::InjectTouches({});
+    Frames(1);
+    EXPECT_EQ(ca, 1);
+    EXPECT_EQ(cb, 0);
+    // A finger that slides off before lifting does not click.
+    Input::InjectTouches({touch(3, {150, 120}, TouchPhase::Began)});
+    Frames(1);
+    Input::InjectTouches({touch(3, {900, 500}, TouchPhase::Moved)});
+    Frames(1);
+    Input::InjectTouches({touch(3, {900, 500}, TouchPhase::Ended)});
+    Frames(1);
+    EXPECT_EQ(ca, 1);
 }
 
 TEST_F(Widgets, ToggleGroupKeepsExactlyOneOn) {
