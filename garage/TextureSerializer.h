@@ -22,8 +22,11 @@ public:
     static constexpr size_t MAX_DECODED_BYTES = size_t(MAX_SIZE) * MAX_SIZE * 4;
     // Far above any painted layer: 1024 x 1024 of pure noise takes about 5.6 MB of Base64.
     static constexpr size_t MAX_ENCODED_LENGTH = size_t(16) << 20;
-    // Level 1 with the Up filter and run-length matching: see bench/tuning_bench.cpp.
-    static constexpr PngEncodeOptions ENCODE_OPTIONS{1, PNG_FILTERS_UP, PngStrategy::Rle};
+    // Chosen with bench/tuning_bench.cpp: zlib level 1 without row filters (memory level 7) is
+    // the fastest to encode and decodes in a third of the time of any filtered setting, which
+    // every remote car pays; filters and higher levels buy 5-15% smaller strings for 1.3-7x
+    // the encode time.
+    static constexpr PngEncodeOptions ENCODE_OPTIONS{1, PNG_FILTERS_NONE, PngStrategy::Default, 7};
 
     static PngLimits Limits();
 

@@ -133,6 +133,7 @@ bool EncodeRaw(png_structp png, png_infop info, EncodeJob* job) {
     int filters = job->options->filters & PNG_ALL_FILTERS;
     png_set_filter(png, PNG_FILTER_TYPE_BASE, filters ? filters : PNG_FILTER_NONE);
     png_set_compression_strategy(png, int(job->options->strategy));
+    png_set_compression_mem_level(png, std::clamp(job->options->memLevel, 1, 9));
     png_set_compression_buffer_size(png, 1u << 16);
     png_write_info(png, info);
     png_write_image(png, job->rows);

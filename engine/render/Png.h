@@ -39,8 +39,10 @@ enum PngFilter : int {
 
 struct PngEncodeOptions {
     int level = 1;
-    int filters = PNG_FILTERS_UP;
-    PngStrategy strategy = PngStrategy::Rle;
+    int filters = PNG_FILTERS_NONE;
+    PngStrategy strategy = PngStrategy::Default;
+    // zlib's memory level (1..9): smaller hash tables are cheaper to slide on large images.
+    int memLevel = 8;
 };
 
 struct PngImage {
