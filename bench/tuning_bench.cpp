@@ -28,8 +28,11 @@ std::shared_ptr<Texture2D> PaintedLayer(int strokes, float edge, int size = 1024
     auto* px = t->MutablePixels();
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(0.f, 1.f);
-    const Color32 inks[] = {{200, 40, 50, 255}, {240, 200, 60, 255}, {30, 60, 120, 255},
-                            {250, 250, 245, 255}, {20, 20, 22, 255}};
+    const Color32 inks[] = {{200, 40, 50, 255},
+                            {240, 200, 60, 255},
+                            {30, 60, 120, 255},
+                            {250, 250, 245, 255},
+                            {20, 20, 22, 255}};
     for (int stroke = 0; stroke < strokes; ++stroke) {
         Color32 ink = inks[rng() % 5];
         float x = u(rng) * size, y = u(rng) * size;

@@ -32,7 +32,9 @@ void CarState::SetAvailable(bool value) const {
     }
 }
 
-std::string CarState::UniquePrefsTag() const { return HashedKey::Of("car_available_" + id); }
+std::string CarState::UniquePrefsTag() const {
+    return HashedKey::Of("car_available_" + id);
+}
 
 Node* CarState::InstantiateGameModel(const Vec3& position, const Quat& rotation,
                                      Node* parent) const {

@@ -56,7 +56,8 @@ std::shared_ptr<ContentSettings> ContentSettings::FromJson(const nlohmann::json&
         car->unlockByTimeIgnoreLockType = Field(entry, "unlockByTimeIgnoreLockType", false);
         car->unlockHours = Field(entry, "unlockHours", 0.f);
         car->networkModelName = Field(entry, "networkModelName", std::string());
-        car->lockType = entry.contains("lockType") ? ParseLockType(entry["lockType"]) : LockType::NONE;
+        car->lockType =
+            entry.contains("lockType") ? ParseLockType(entry["lockType"]) : LockType::NONE;
         car->enginePower = Field(entry, "enginePower", int32_t(0));
         car->gameModel = LoadTemplate(entry, "gameModel", car->id);
         car->garageModel = LoadTemplate(entry, "garageModel", car->id);
@@ -75,7 +76,9 @@ ContentSettings* ContentSettings::Instance() {
     return instance.get();
 }
 
-void ContentSettings::ResetInstance() { instance.reset(); }
+void ContentSettings::ResetInstance() {
+    instance.reset();
+}
 
 CarState* ContentSettings::FindCarById(std::string_view id) const {
     if (id.empty()) return nullptr;

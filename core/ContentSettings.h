@@ -7,10 +7,9 @@
 //                 "networkModelName": "SedanNetwork", "lockType": "MONEY", "enginePower": 110 } ] }
 // Models name node templates registered with Resources. lockType is a name or its number.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/CarState.h"
 

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             texture->GetPixels32().size() != size_t(texture->width()) * size_t(texture->height()))
             std::abort();
         // A decoded texture encodes and decodes to the same pixels.
-        auto again = TextureSerializer::Base64ToTexture2D(TextureSerializer::Texture2DToBase64(*texture));
+        auto again =
+            TextureSerializer::Base64ToTexture2D(TextureSerializer::Texture2DToBase64(*texture));
         if (!again) std::abort();
         auto a = texture->GetPixels32();
         auto b = again->GetPixels32();

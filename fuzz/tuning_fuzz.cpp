@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     if (!text.empty() && text[0] == '#')
-        text = "1|FUZZ|0|0.5|[True-" +
-               Base64Encode(std::span<const uint8_t>(data + 1, size - 1)) + "]";
+        text = "1|FUZZ|0|0.5|[True-" + Base64Encode(std::span<const uint8_t>(data + 1, size - 1)) +
+               "]";
     tuning->ApplyTuningState(text);
     // Whatever was accepted must write back out.
     (void)tuning->CreateTuningState();

@@ -14,7 +14,8 @@ std::vector<T*> ActiveBelow(Node* top) {
     if (!top) return out;
     for (T* c : top->GetComponentsInChildren<T>(true)) {
         bool active = true;
-        for (Node* n = c->node(); n && n != top && active; n = n->parent()) active = n->activeSelf();
+        for (Node* n = c->node(); n && n != top && active; n = n->parent())
+            active = n->activeSelf();
         if (active) out.push_back(c);
     }
     return out;

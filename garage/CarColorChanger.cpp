@@ -4,7 +4,9 @@
 
 namespace vorn {
 
-void CarColorChanger::Awake() { meshRenderer = GetComponent<MeshRenderer>(); }
+void CarColorChanger::Awake() {
+    meshRenderer = GetComponent<MeshRenderer>();
+}
 
 void CarColorChanger::SetColor(const Color& color) {
     // A randomiser above may run before this object was created; take the renderer now then.

@@ -31,7 +31,8 @@ void CarPainter::SetColor(const ColorState& colorState) {
         SetColor(colorState.color);
         return;
     }
-    MaterialPtr paint = useClone ? Material::Instantiate(*colorState.material) : colorState.material;
+    MaterialPtr paint =
+        useClone ? Material::Instantiate(*colorState.material) : colorState.material;
     SetMaterialColor(*paint, colorState.color);
     for (auto& r : renderers) {
         if (!r) continue;
@@ -42,7 +43,8 @@ void CarPainter::SetColor(const ColorState& colorState) {
 void CarPainter::SetColor(const Color& color) {
     for (auto& r : renderers) {
         if (!r) continue;
-        MaterialPtr m = useClone ? r->GetMaterial(materialIndex) : r->GetSharedMaterial(materialIndex);
+        MaterialPtr m =
+            useClone ? r->GetMaterial(materialIndex) : r->GetSharedMaterial(materialIndex);
         if (!m) continue;
         SetMaterialColor(*m, color);
         if (auto own = r->GetMaterial(materialIndex)) own->CopyPropertiesFromMaterial(*m);

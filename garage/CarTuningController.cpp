@@ -1,9 +1,9 @@
 #include "garage/CarTuningController.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "core/HashedKey.h"
 #include "engine/Base64.h"
@@ -20,7 +20,9 @@
 namespace vorn {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -50,11 +52,15 @@ std::string ForLog(std::string_view input) {
     return fmt::format("{}... ({} characters)", input.substr(0, MAX_LOGGED), input.size());
 }
 
-float SafeClamp01(float v) { return std::isnan(v) ? 0.f : Clamp01(v) + 0.f; }
+float SafeClamp01(float v) {
+    return std::isnan(v) ? 0.f : Clamp01(v) + 0.f;
+}
 
 }  // namespace
 
-std::string CarTuningController::DisplayName() const { return node() ? node()->name : ""; }
+std::string CarTuningController::DisplayName() const {
+    return node() ? node()->name : "";
+}
 
 void CarTuningController::OnEnable() {
     lastWheelIndex = defaultWheel;
@@ -72,7 +78,8 @@ void CarTuningController::OnEnable() {
         for (int i = 0; i < int(wheelColors.size()); ++i) wheelColors[size_t(i)].Init(i);
     if (customizeTone) {
         toner.renderers.clear();
-        for (auto* r : ActiveBelow<CustomizableToneRenderer>(node())) toner.renderers.emplace_back(r);
+        for (auto* r : ActiveBelow<CustomizableToneRenderer>(node()))
+            toner.renderers.emplace_back(r);
     }
     if (saveInPrefs) ApplyTuningState(TuningState());
 }
@@ -112,11 +119,14 @@ void CarTuningController::SetTone(float value) {
         if (!holder) continue;
         auto* renderer = holder->Renderer();
         if (!renderer) continue;
-        if (auto m = renderer->GetMaterial(holder->materialIndex)) m->CopyPropertiesFromMaterial(*tint);
+        if (auto m = renderer->GetMaterial(holder->materialIndex))
+            m->CopyPropertiesFromMaterial(*tint);
     }
 }
 
-void CarTuningController::SetWheelsClirrens(float value) { ClirrensValue = SafeClamp01(value); }
+void CarTuningController::SetWheelsClirrens(float value) {
+    ClirrensValue = SafeClamp01(value);
+}
 
 void CarTuningController::SetNumber(const std::string& text) {
     Number = text;
@@ -127,7 +137,8 @@ void CarTuningController::SetNumber(const std::string& text) {
 void CarTuningController::SetWheelIndex(int index) {
     if (index < 0 || index >= int(customWheels.size())) return;
     WheelIndex = index;
-    for (int i = 0; i < int(customWheels.size()); ++i) customWheels[size_t(i)].SetActive(i == index);
+    for (int i = 0; i < int(customWheels.size()); ++i)
+        customWheels[size_t(i)].SetActive(i == index);
 }
 
 void CarTuningController::SetSpoiler(int index) {
@@ -166,14 +177,18 @@ void CarTuningController::Reset() {
     if (customizeDecals) ApplyDecalState();
 }
 
-void CarTuningController::Load() { ApplyTuningState(TuningState()); }
+void CarTuningController::Load() {
+    ApplyTuningState(TuningState());
+}
 
-void CarTuningController::Save() { SetTuningState(CreateTuningState()); }
+void CarTuningController::Save() {
+    SetTuningState(CreateTuningState());
+}
 
 std::string CarTuningController::CreateTuningState() {
-    std::string state = fmt::format("{}|{}|{}|{}|[{}{}", ColorIndex, Number, WheelColor,
-                                    FormatTone(ToneValue),
-                                    decalState.hasDecals ? "True" : "False", DecalState::SEPARATOR);
+    std::string state =
+        fmt::format("{}|{}|{}|{}|[{}{}", ColorIndex, Number, WheelColor, FormatTone(ToneValue),
+                    decalState.hasDecals ? "True" : "False", DecalState::SEPARATOR);
     std::vector<EncodedDecal> kept;
     bool first = true;
     for (const auto& texture : decalState.textures) {
@@ -427,7 +442,7 @@ bool CarTuningController::ParseTone(std::string_view text, float& value) {
     if (ec == std::errc::result_out_of_range) {
         // Beyond a double: tiny values are 0, huge ones clamp to the tint range anyway.
         v = digits.find("e-") != std::string::npos || digits.find("E-") != std::string::npos ? 0.0
-                                                                                            : 2.0;
+                                                                                             : 2.0;
     } else if (ec != std::errc()) {
         return false;
     }

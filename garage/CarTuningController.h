@@ -145,7 +145,9 @@ public:
     void SetTuningState(std::string_view value);
 
     static std::string TuningPrefsTagOf(std::string_view carId);
-    static std::string TuningPrefsTagOf(const CarState& state) { return TuningPrefsTagOf(state.id); }
+    static std::string TuningPrefsTagOf(const CarState& state) {
+        return TuningPrefsTagOf(state.id);
+    }
     static std::string TuningStateOf(const CarState& state);
 
     // The tint as written in the string: up to 7 significant digits, no trailing zeros,

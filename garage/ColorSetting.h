@@ -14,12 +14,17 @@ namespace vorn {
 
 class ColorSetting : public Behaviour<ColorSetting> {
 public:
-    enum class ColorState : int { Opened = 0, ClosedByAds = 1, ClosedByTime = 2, ClosedByMoney = 3 };
+    enum class ColorState : int {
+        Opened = 0,
+        ClosedByAds = 1,
+        ClosedByTime = 2,
+        ClosedByMoney = 3
+    };
 
     struct CarColorClass {
         Color carColors = Color::White();
         MaterialPtr carMaterials;
-        Handle<Node> colorBtns;   // the entry's button; its image takes the colour
+        Handle<Node> colorBtns;  // the entry's button; its image takes the colour
         ColorState colorState = ColorState::Opened;
         Handle<Node> color_lock;  // lock icon
     };

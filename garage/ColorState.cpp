@@ -16,9 +16,12 @@ void ColorState::Init(int number) {
 bool ColorState::IsAvailable() const {
     const int64_t now = DateTime::UtcNowTicks();
     switch (lockType) {
-        case ColorLockType::None: return true;
-        case ColorLockType::Money: return false;
-        case ColorLockType::ByAd: return isRewardRecieved;
+        case ColorLockType::None:
+            return true;
+        case ColorLockType::Money:
+            return false;
+        case ColorLockType::ByAd:
+            return isRewardRecieved;
         case ColorLockType::ByTime:
             return now > AddTicks(PlayerInfo::FirstLaunchDate(),
                                   TicksOf(lockHours, DateTime::TicksPerHour));

@@ -23,10 +23,10 @@ public:
     Color tuningColor = Color::White();
     std::shared_ptr<Sprite> sprite;
     ColorLockType lockType = ColorLockType::None;
-    float lockHours = 0.f;         // ByTime: hours after the first launch
-    float unlockedMinutes = 1.f;   // Timed: minutes unlocked after an advert
-    int64_t lastRewardTime = 0;    // Timed: ticks of the last paid advert
-    bool isRewardRecieved = false; // ByAd
+    float lockHours = 0.f;          // ByTime: hours after the first launch
+    float unlockedMinutes = 1.f;    // Timed: minutes unlocked after an advert
+    int64_t lastRewardTime = 0;     // Timed: ticks of the last paid advert
+    bool isRewardRecieved = false;  // ByAd
     int colorNumber = -1;
 
     // Reads the stored reward state of this entry for the profile's current car.

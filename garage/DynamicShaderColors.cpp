@@ -2,7 +2,9 @@
 
 namespace vorn {
 
-void DynamicShaderColors::OnEnable() { pending = StartRoutine(LightUp()); }
+void DynamicShaderColors::OnEnable() {
+    pending = StartRoutine(LightUp());
+}
 
 void DynamicShaderColors::OnDisable() {
     if (pending) StopRoutine(pending);

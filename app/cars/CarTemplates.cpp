@@ -33,7 +33,9 @@ using art::CarMeshes;
 using art::RimStyle;
 using Lock = ColorLockType;
 
-Color Hex(const char* hex) { return Color::FromHex(hex); }
+Color Hex(const char* hex) {
+    return Color::FromHex(hex);
+}
 
 // The game's palette: muted street colours with a few loud ones.
 namespace palette {
@@ -149,8 +151,10 @@ std::vector<ColorState> BodyColors(const Design& d) {
 
 std::vector<ColorState> WheelColors() {
     std::vector<ColorState> out;
-    for (auto [c, lock] : {std::pair{palette::SILVER, Lock::None}, {palette::GRAPHITE, Lock::None},
-                           {palette::INK, Lock::None}, {palette::WHITE, Lock::ByAd},
+    for (auto [c, lock] : {std::pair{palette::SILVER, Lock::None},
+                           {palette::GRAPHITE, Lock::None},
+                           {palette::INK, Lock::None},
+                           {palette::WHITE, Lock::ByAd},
                            {palette::GOLD, Lock::Timed}}) {
         ColorState cs;
         cs.color = c;
@@ -190,8 +194,9 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
 
     const CarBodySpec& s = d.body;
     auto bodyMeshes = CarMeshes::Body(s);
-    auto paint = PaintMaterial(d.name + " Paint", d.paints.empty() ? palette::SILVER
-                                                                   : d.paints[size_t(d.defaultColor)].color);
+    auto paint =
+        PaintMaterial(d.name + " Paint",
+                      d.paints.empty() ? palette::SILVER : d.paints[size_t(d.defaultColor)].color);
     auto trim = Lit(d.name + " Trim", palette::TRIM);
     auto glass = Material::Create("Vorn/Glass", d.name + " Glass");
     glass->SetColor(Color(palette::GLASS.r, palette::GLASS.g, palette::GLASS.b, 0.5f));
@@ -245,8 +250,9 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
         for (int w = 0; w < 4; ++w) {
             bool front = w < 2, right = w % 2 == 0;
             float z = CarMeshes::ZAt(s, front ? d.axleFront : d.axleRear);
-            Node* wheel = Part(group, std::string(front ? "Front" : "Rear") + (right ? "Right" : "Left"),
-                               mesh, {tyre, rim}, {right ? x : -x, d.wheelRadius, z});
+            Node* wheel =
+                Part(group, std::string(front ? "Front" : "Rear") + (right ? "Right" : "Left"),
+                     mesh, {tyre, rim}, {right ? x : -x, d.wheelRadius, z});
             if (!right) wheel->localRotation = QuatFromEuler({0.f, 180.f, 0.f});
             wheel->AddComponent<CustomizableWheelRenderer>()->materialIndex = 1;
             wheelsPainter->renderers.emplace_back(wheel->GetComponent<MeshRenderer>());
@@ -279,9 +285,9 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     }
     if (d.hoodScoop) {
         float hoodS = 0.5f * (s.cabinFront + 1.f);
-        Node* scoop = Part(extras, "Hood Scoop", CarMeshes::HoodScoop(0.5f, 0.6f),
-                           {extraPaint, trim},
-                           {0.f, CarMeshes::TopAt(s, hoodS) - 0.02f, CarMeshes::ZAt(s, hoodS)});
+        Node* scoop =
+            Part(extras, "Hood Scoop", CarMeshes::HoodScoop(0.5f, 0.6f), {extraPaint, trim},
+                 {0.f, CarMeshes::TopAt(s, hoodS) - 0.02f, CarMeshes::ZAt(s, hoodS)});
         scoop->SetActive(false);
         extrasPainter->renderers.emplace_back(scoop->GetComponent<MeshRenderer>());
         tuning->customHoods.push_back({});  // flat hood
@@ -294,8 +300,8 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     auto plateMat = Lit(d.name + " Plate", palette::WHITE);
     float halfL = s.length * 0.5f;
     NumberPlate(car, "Plate Rear", plateMat, {0.f, d.plateY, -halfL - 0.005f}, 180.f, d.number);
-    NumberPlate(car, "Plate Front", plateMat, {0.f, CarMeshes::BottomAt(s, 1.f) + 0.1f, halfL + 0.005f},
-                0.f, d.number);
+    NumberPlate(car, "Plate Front", plateMat,
+                {0.f, CarMeshes::BottomAt(s, 1.f) + 0.1f, halfL + 0.005f}, 0.f, d.number);
 
     painter->useClone = true;
     painter->renderers.emplace_back(body->GetComponent<MeshRenderer>());
@@ -326,9 +332,14 @@ std::vector<Design> Designs() {
     Design sedan;
     sedan.id = "sedan";
     sedan.name = "Sedan";
-    sedan.paints = {{SILVER}, {MIDNIGHT}, {IVORY}, {SIGNAL_RED},
-                    {SAGE, Lock::ByAd}, {TEAL, Lock::ByAd, 0, 1, true},
-                    {GRAPHITE, Lock::ByTime, 24}, {MUSTARD, Lock::Timed, 0, 30},
+    sedan.paints = {{SILVER},
+                    {MIDNIGHT},
+                    {IVORY},
+                    {SIGNAL_RED},
+                    {SAGE, Lock::ByAd},
+                    {TEAL, Lock::ByAd, 0, 1, true},
+                    {GRAPHITE, Lock::ByTime, 24},
+                    {MUSTARD, Lock::Timed, 0, 30},
                     {INK, Lock::Money, 0, 1, true}};
     out.push_back(sedan);
 
@@ -350,9 +361,15 @@ std::vector<Design> Designs() {
     hatch.wheelSets = {RimStyle::Steel, RimStyle::Spokes};
     hatch.tailLampY = 0.85f;
     hatch.plateY = 0.6f;
-    hatch.paints = {{CORAL}, {SKY}, {IVORY}, {SAGE}, {ORANGE, Lock::ByAd, 0, 1, false, true},
-                    {TEAL, Lock::ByTime, 12}, {MIDNIGHT, Lock::Timed, 0, 15, true},
-                    {SIGNAL_RED, Lock::Money}, {RACING_GREEN, Lock::ByAd, 0, 1, true, true}};
+    hatch.paints = {{CORAL},
+                    {SKY},
+                    {IVORY},
+                    {SAGE},
+                    {ORANGE, Lock::ByAd, 0, 1, false, true},
+                    {TEAL, Lock::ByTime, 12},
+                    {MIDNIGHT, Lock::Timed, 0, 15, true},
+                    {SIGNAL_RED, Lock::Money},
+                    {RACING_GREEN, Lock::ByAd, 0, 1, true, true}};
     out.push_back(hatch);
 
     // A work pickup: short cab, open bed, tall wheels.
@@ -381,9 +398,14 @@ std::vector<Design> Designs() {
     pickup.tailLampY = 0.95f;
     pickup.tailLampSize = {0.1f, 0.26f};
     pickup.plateY = 0.7f;
-    pickup.paints = {{RACING_GREEN}, {IVORY}, {GRAPHITE}, {MUSTARD, Lock::None, 0, 1, false, true},
-                     {SIGNAL_RED, Lock::ByAd}, {SKY, Lock::ByTime, 48},
-                     {ORANGE, Lock::Timed, 0, 30}, {SILVER, Lock::Money, 0, 1, true}};
+    pickup.paints = {{RACING_GREEN},
+                     {IVORY},
+                     {GRAPHITE},
+                     {MUSTARD, Lock::None, 0, 1, false, true},
+                     {SIGNAL_RED, Lock::ByAd},
+                     {SKY, Lock::ByTime, 48},
+                     {ORANGE, Lock::Timed, 0, 30},
+                     {SILVER, Lock::Money, 0, 1, true}};
     out.push_back(pickup);
 
     // A low sports coupe: long hood, fastback, three spoilers, two wheel sets, hood scoop.
@@ -414,9 +436,14 @@ std::vector<Design> Designs() {
     coupe.tailLampY = 0.66f;
     coupe.tailLampSize = {0.4f, 0.06f};
     coupe.plateY = 0.45f;
-    coupe.paints = {{SIGNAL_RED}, {INK, Lock::None, 0, 1, true}, {WHITE}, {MUSTARD, Lock::ByAd},
-                    {TEAL, Lock::ByAd, 0, 1, true}, {ORANGE, Lock::ByTime, 24, 1, false, true},
-                    {SKY, Lock::Timed, 0, 20}, {RACING_GREEN, Lock::Money, 0, 1, true},
+    coupe.paints = {{SIGNAL_RED},
+                    {INK, Lock::None, 0, 1, true},
+                    {WHITE},
+                    {MUSTARD, Lock::ByAd},
+                    {TEAL, Lock::ByAd, 0, 1, true},
+                    {ORANGE, Lock::ByTime, 24, 1, false, true},
+                    {SKY, Lock::Timed, 0, 20},
+                    {RACING_GREEN, Lock::Money, 0, 1, true},
                     {SILVER, Lock::Money, 0, 1, true}};
     out.push_back(coupe);
 
@@ -427,9 +454,14 @@ std::vector<Design> Designs() {
     police.lightBar = true;
     police.number = "POLICE";
     police.wheelSets = {RimStyle::Steel};
-    police.paints = {{WHITE, Lock::None, 0, 1, false, true}, {INK}, {MIDNIGHT}, {SILVER},
-                     {SKY, Lock::ByAd}, {GRAPHITE, Lock::ByAd, 0, 1, true},
-                     {SAGE, Lock::ByTime, 72}, {IVORY, Lock::Timed, 0, 10}};
+    police.paints = {{WHITE, Lock::None, 0, 1, false, true},
+                     {INK},
+                     {MIDNIGHT},
+                     {SILVER},
+                     {SKY, Lock::ByAd},
+                     {GRAPHITE, Lock::ByAd, 0, 1, true},
+                     {SAGE, Lock::ByTime, 72},
+                     {IVORY, Lock::Timed, 0, 10}};
     out.push_back(police);
 
     // A tall delivery van: one-box, cabin almost the whole length.
@@ -456,8 +488,14 @@ std::vector<Design> Designs() {
     van.tailLampY = 1.0f;
     van.tailLampSize = {0.12f, 0.3f};
     van.plateY = 0.62f;
-    van.paints = {{WHITE}, {SILVER}, {SKY}, {MUSTARD}, {CORAL, Lock::ByAd}, {SAGE, Lock::ByAd},
-                  {TEAL, Lock::ByTime, 36}, {GRAPHITE, Lock::Timed, 0, 30},
+    van.paints = {{WHITE},
+                  {SILVER},
+                  {SKY},
+                  {MUSTARD},
+                  {CORAL, Lock::ByAd},
+                  {SAGE, Lock::ByAd},
+                  {TEAL, Lock::ByTime, 36},
+                  {GRAPHITE, Lock::Timed, 0, 30},
                   {MIDNIGHT, Lock::Money, 0, 1, true}};
     out.push_back(van);
     return out;

@@ -81,8 +81,13 @@ Cabin CabinCorners(const CarBodySpec& s) {
     float hwr = CarMeshes::HalfWidthAt(s, s.cabinRear) - s.cabinInset;
     float hwf = CarMeshes::HalfWidthAt(s, s.cabinFront) - s.cabinInset;
     float hwt = std::min(hwr, hwf) - s.roofInset;
-    return {{-hwr, yr, zr},  {hwr, yr, zr},  {-hwf, yf, zf},  {hwf, yf, zf},
-            {-hwt, s.roofHeight, ztr}, {hwt, s.roofHeight, ztr}, {-hwt, s.roofHeight, ztf},
+    return {{-hwr, yr, zr},
+            {hwr, yr, zr},
+            {-hwf, yf, zf},
+            {hwf, yf, zf},
+            {-hwt, s.roofHeight, ztr},
+            {hwt, s.roofHeight, ztr},
+            {-hwt, s.roofHeight, ztf},
             {hwt, s.roofHeight, ztf}};
 }
 
@@ -109,8 +114,12 @@ void FramedPanel(MeshBuilder& paint, MeshBuilder& glass, const Vec3 c[4], const 
 
 }  // namespace
 
-float CarMeshes::TopAt(const CarBodySpec& spec, float s) { return Profile(spec.top, s); }
-float CarMeshes::BottomAt(const CarBodySpec& spec, float s) { return Profile(spec.bottom, s); }
+float CarMeshes::TopAt(const CarBodySpec& spec, float s) {
+    return Profile(spec.top, s);
+}
+float CarMeshes::BottomAt(const CarBodySpec& spec, float s) {
+    return Profile(spec.bottom, s);
+}
 
 float CarMeshes::HalfWidthAt(const CarBodySpec& spec, float s) {
     // Full width through the middle, rounding in over the last tenth at each end.
@@ -126,10 +135,12 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
     const UvRect shell{0.f, 0.f, 1.f, 0.6f};
     for (int i = 0; i <= SECTIONS; ++i) {
         float s = float(i) / SECTIONS;
-        auto pts = Section(HalfWidthAt(spec, s), BottomAt(spec, s), TopAt(spec, s), spec.cornerRadius);
+        auto pts =
+            Section(HalfWidthAt(spec, s), BottomAt(spec, s), TopAt(spec, s), spec.cornerRadius);
         pts.push_back(pts.front());  // closing seam with its own u = 1
         std::vector<float> along(pts.size(), 0.f);
-        for (size_t k = 1; k < pts.size(); ++k) along[k] = along[k - 1] + glm::length(pts[k] - pts[k - 1]);
+        for (size_t k = 1; k < pts.size(); ++k)
+            along[k] = along[k - 1] + glm::length(pts[k] - pts[k - 1]);
         std::vector<uint32_t> ring;
         for (size_t k = 0; k < pts.size(); ++k)
             ring.push_back(paint.AddVertex(Vec3(pts[k].x, pts[k].y, ZAt(spec, s)),
@@ -161,7 +172,8 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
         uint32_t c = paint.AddVertex(Vec3(mid, z), uvOf(mid), n);
         std::vector<uint32_t> ring;
         for (auto& p : pts) ring.push_back(paint.AddVertex(Vec3(p, z), uvOf(p), n));
-        for (size_t k = 0; k < ring.size(); ++k) paint.AddTriangle(c, ring[k], ring[(k + 1) % ring.size()], n);
+        for (size_t k = 0; k < ring.size(); ++k)
+            paint.AddTriangle(c, ring[k], ring[(k + 1) % ring.size()], n);
     }
 
     // Cabin.
@@ -171,7 +183,8 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
     const Vec3 right[4] = {cb.brr, cb.bfr, cb.tfr, cb.trr};
     const Vec3 left[4] = {cb.bfl, cb.brl, cb.trl, cb.tfl};
     const Vec3 roof[4] = {cb.trl, cb.trr, cb.tfr, cb.tfl};
-    FramedPanel(paint, glass, windshield, {0, 0.4f, 1}, {0.0f, 0.75f, 0.2f, 1.f}, spec.pillar, false);
+    FramedPanel(paint, glass, windshield, {0, 0.4f, 1}, {0.0f, 0.75f, 0.2f, 1.f}, spec.pillar,
+                false);
     FramedPanel(paint, glass, rear, {0, 0.4f, -1}, {0.2f, 0.75f, 0.4f, 1.f}, spec.pillar, false);
     FramedPanel(paint, glass, right, {1, 0, 0}, {0.6f, 0.75f, 0.8f, 1.f}, spec.pillar,
                 spec.splitSideWindows);
@@ -215,11 +228,13 @@ std::shared_ptr<Mesh> CarMeshes::Trim(const CarBodySpec& spec) {
     }
     float sy = BottomAt(spec, 0.5f) + 0.03f;
     float hw = HalfWidthAt(spec, 0.5f);
-    for (float side : {-1.f, 1.f}) b.AddBox({side * (hw - 0.01f), sy, 0}, {0.05f, 0.08f, spec.length * 0.5f});
+    for (float side : {-1.f, 1.f})
+        b.AddBox({side * (hw - 0.01f), sy, 0}, {0.05f, 0.08f, spec.length * 0.5f});
     return b.Build("Trim");
 }
 
-std::shared_ptr<Mesh> CarMeshes::Lamps(const CarBodySpec& spec, bool front, float height, Vec2 size) {
+std::shared_ptr<Mesh> CarMeshes::Lamps(const CarBodySpec& spec, bool front, float height,
+                                       Vec2 size) {
     MeshBuilder b;
     float s = front ? 0.995f : 0.005f;
     float hw = HalfWidthAt(spec, s);
@@ -272,7 +287,8 @@ std::shared_ptr<Mesh> CarMeshes::Wheel(float radius, float width, RimStyle style
         for (int i = 0; i < SEG; ++i) {
             int j = (i + 1) % SEG;
             Vec3 o0(face, inner[i].x, inner[i].y), o1(face, inner[j].x, inner[j].y);
-            Vec3 i0(face, inner[i].x * 0.88f, inner[i].y * 0.88f), i1(face, inner[j].x * 0.88f, inner[j].y * 0.88f);
+            Vec3 i0(face, inner[i].x * 0.88f, inner[i].y * 0.88f),
+                i1(face, inner[j].x * 0.88f, inner[j].y * 0.88f);
             b.AddQuad(o0, o1, i1, i0, {1, 0, 0});
         }
         b.AddCylinderX(face, face + 0.025f, rimR * 0.2f, 12, true);
@@ -283,9 +299,11 @@ std::shared_ptr<Mesh> CarMeshes::Wheel(float radius, float width, RimStyle style
 std::shared_ptr<Mesh> CarMeshes::Spoiler(float span, bool tall) {
     MeshBuilder b;
     if (tall) {
-        for (float side : {-1.f, 1.f}) b.AddBox({side * span * 0.32f, 0.12f, -0.02f}, {0.04f, 0.24f, 0.1f});
+        for (float side : {-1.f, 1.f})
+            b.AddBox({side * span * 0.32f, 0.12f, -0.02f}, {0.04f, 0.24f, 0.1f});
         b.AddBox({0, 0.26f, -0.04f}, {span, 0.035f, 0.3f}, QuatFromEuler({-8.f, 0, 0}));
-        for (float side : {-1.f, 1.f}) b.AddBox({side * span * 0.5f, 0.27f, -0.04f}, {0.02f, 0.1f, 0.32f});
+        for (float side : {-1.f, 1.f})
+            b.AddBox({side * span * 0.5f, 0.27f, -0.04f}, {0.02f, 0.1f, 0.32f});
     } else {
         b.AddBox({0, 0.035f, -0.02f}, {span, 0.07f, 0.14f}, QuatFromEuler({-14.f, 0, 0}));
     }
@@ -300,7 +318,8 @@ std::shared_ptr<Mesh> CarMeshes::HoodScoop(float width, float length) {
     float h = 0.06f;
     Vec3 z(0, 0, length * 0.5f + 0.002f);
     b.AddQuad(z + Vec3(-width * 0.4f, 0.01f, 0), z + Vec3(width * 0.4f, 0.01f, 0),
-              z + Vec3(width * 0.4f, 0.01f + h, 0), z + Vec3(-width * 0.4f, 0.01f + h, 0), {0, 0, 1});
+              z + Vec3(width * 0.4f, 0.01f + h, 0), z + Vec3(-width * 0.4f, 0.01f + h, 0),
+              {0, 0, 1});
     return b.Build("HoodScoop");
 }
 
@@ -344,7 +363,8 @@ std::shared_ptr<Mesh> CarMeshes::Mirrors(const CarBodySpec& spec) {
     MeshBuilder b;
     Cabin cb = CabinCorners(spec);
     for (float side : {-1.f, 1.f})
-        b.AddBox({side * (cb.bfr.x + 0.09f), cb.bfr.y + 0.13f, cb.bfr.z - 0.12f}, {0.14f, 0.1f, 0.06f});
+        b.AddBox({side * (cb.bfr.x + 0.09f), cb.bfr.y + 0.13f, cb.bfr.z - 0.12f},
+                 {0.14f, 0.1f, 0.06f});
     return b.Build("Mirrors");
 }
 

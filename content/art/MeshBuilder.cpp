@@ -42,7 +42,9 @@ void MeshBuilder::AddBox(const Vec3& center, const Vec3& size, const UvRect& uv)
 void MeshBuilder::AddBox(const Vec3& center, const Vec3& size, const Quat& rotation,
                          const UvRect& uv) {
     Vec3 h = size * 0.5f;
-    auto P = [&](float x, float y, float z) { return center + rotation * Vec3(x * h.x, y * h.y, z * h.z); };
+    auto P = [&](float x, float y, float z) {
+        return center + rotation * Vec3(x * h.x, y * h.y, z * h.z);
+    };
     auto D = [&](float x, float y, float z) { return rotation * Vec3(x, y, z); };
     AddQuad(P(1, -1, -1), P(1, -1, 1), P(1, 1, 1), P(1, 1, -1), D(1, 0, 0), uv);
     AddQuad(P(-1, -1, 1), P(-1, -1, -1), P(-1, 1, -1), P(-1, 1, 1), D(-1, 0, 0), uv);
@@ -85,11 +87,14 @@ void MeshBuilder::AddFanX(float x0, const std::vector<Vec2>& outline, bool faceP
     Vec3 n(facePositive ? 1.f : -1.f, 0, 0);
     float extent = 1e-6f;
     for (auto& p : outline) extent = std::max({extent, std::abs(p.x), std::abs(p.y)});
-    auto uvOf = [&](Vec2 p) { return uv.At(0.5f + 0.5f * p.x / extent, 0.5f + 0.5f * p.y / extent); };
+    auto uvOf = [&](Vec2 p) {
+        return uv.At(0.5f + 0.5f * p.x / extent, 0.5f + 0.5f * p.y / extent);
+    };
     uint32_t c = AddVertex(Vec3(x0, 0, 0), uvOf({0, 0}), n);
     std::vector<uint32_t> ring;
     for (auto& p : outline) ring.push_back(AddVertex(Vec3(x0, p.x, p.y), uvOf(p), n));
-    for (size_t i = 0; i < ring.size(); ++i) AddTriangle(c, ring[i], ring[(i + 1) % ring.size()], n);
+    for (size_t i = 0; i < ring.size(); ++i)
+        AddTriangle(c, ring[i], ring[(i + 1) % ring.size()], n);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Build(std::string name) {

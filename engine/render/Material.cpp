@@ -23,8 +23,11 @@ Material::Material(std::string shaderName, std::string materialName)
 }
 
 Material::Material(const Material& other)
-    : name(other.name), shader(other.shader), renderQueue(other.renderQueue),
-      colorProps(other.colorProps), floatProps(other.floatProps),
+    : name(other.name),
+      shader(other.shader),
+      renderQueue(other.renderQueue),
+      colorProps(other.colorProps),
+      floatProps(other.floatProps),
       textureProps(other.textureProps) {
     Touch();
 }
@@ -35,7 +38,9 @@ std::shared_ptr<Material> Material::Instantiate(const Material& original) {
     return m;
 }
 
-void Material::Touch() { ver = ++g_materialVersion; }
+void Material::Touch() {
+    ver = ++g_materialVersion;
+}
 
 void Material::SetColor(std::string_view property, const Color& c) {
     Put(colorProps, property, c);
@@ -47,7 +52,9 @@ Color Material::GetColor(std::string_view property) const {
     return it == colorProps.end() ? Color::Clear() : it->second;
 }
 
-bool Material::HasColor(std::string_view property) const { return colorProps.contains(property); }
+bool Material::HasColor(std::string_view property) const {
+    return colorProps.contains(property);
+}
 
 void Material::SetFloat(std::string_view property, float v) {
     Put(floatProps, property, v);
@@ -59,7 +66,9 @@ float Material::GetFloat(std::string_view property) const {
     return it == floatProps.end() ? 0.f : it->second;
 }
 
-bool Material::HasFloat(std::string_view property) const { return floatProps.contains(property); }
+bool Material::HasFloat(std::string_view property) const {
+    return floatProps.contains(property);
+}
 
 void Material::SetTexture(std::string_view property, std::shared_ptr<Texture> t) {
     Put(textureProps, property, std::move(t));

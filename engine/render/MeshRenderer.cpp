@@ -3,8 +3,12 @@
 namespace vorn {
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
-    : Behaviour<MeshRenderer>(other), mesh(other.mesh), castShadows(other.castShadows),
-      receiveShadows(other.receiveShadows), slots(other.slots), owned(other.slots.size(), false) {}
+    : Behaviour<MeshRenderer>(other),
+      mesh(other.mesh),
+      castShadows(other.castShadows),
+      receiveShadows(other.receiveShadows),
+      slots(other.slots),
+      owned(other.slots.size(), false) {}
 
 void MeshRenderer::SetSharedMaterials(std::vector<MaterialPtr> materials) {
     slots = std::move(materials);

@@ -168,14 +168,14 @@ PngDecodeResult Png::Decode(std::span<const uint8_t> bytes, const PngLimits& lim
         result.error = "declared size is above the limit";
         return result;
     }
-    if (uint64_t(header->width) * uint64_t(header->height) * 4u > uint64_t(limits.maxDecodedBytes)) {
+    if (uint64_t(header->width) * uint64_t(header->height) * 4u >
+        uint64_t(limits.maxDecodedBytes)) {
         result.error = "decoded image would exceed the memory budget";
         return result;
     }
 
     ErrorState error;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
     if (!png) {
         result.error = "out of memory";
         return result;
@@ -211,8 +211,7 @@ std::vector<uint8_t> Png::Encode(int width, int height, std::span<const Color32>
     if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return out;
 
     ErrorState error;
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
     if (!png) return out;
     png_infop info = png_create_info_struct(png);
     if (!info) {

@@ -10,7 +10,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const
     float tw = texture ? float(texture->width()) : 0.f;
     float th = texture ? float(texture->height()) : 0.f;
     float x0 = std::clamp(rect.x, 0.f, tw), y0 = std::clamp(rect.y, 0.f, th);
-    float x1 = std::clamp(rect.x + rect.width, x0, tw), y1 = std::clamp(rect.y + rect.height, y0, th);
+    float x1 = std::clamp(rect.x + rect.width, x0, tw),
+          y1 = std::clamp(rect.y + rect.height, y0, th);
     s->rect = {x0, y0, x1 - x0, y1 - y0};
     s->pivot = pivot;
     s->pixelsPerUnit = pixelsPerUnit > 0.f ? pixelsPerUnit : 100.f;

@@ -12,8 +12,8 @@ class Sprite {
 public:
     std::string name;
     std::shared_ptr<Texture2D> texture;
-    Rect rect;                  // pixels, origin bottom-left
-    Vec2 pivot{0.5f, 0.5f};     // normalised inside rect
+    Rect rect;               // pixels, origin bottom-left
+    Vec2 pivot{0.5f, 0.5f};  // normalised inside rect
     float pixelsPerUnit = 100.f;
 
     // The rectangle is clipped to the texture.

@@ -20,7 +20,8 @@
 
 namespace vorn {
 
-// Both are 8 bits per channel, held as RGBA in memory; the distinction only matters to a GPU upload.
+// Both are 8 bits per channel, held as RGBA in memory; the distinction only matters to a GPU
+// upload.
 enum class TextureFormat { RGBA32 = 4, ARGB32 = 5 };
 
 class Texture2D : public Texture {

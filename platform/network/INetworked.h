@@ -19,9 +19,8 @@ public:
 // Creation of a named object on every device of the room, installed by the networking client.
 // Empty while no client is connected: callers log and get no object.
 struct NetworkInstantiator {
-    using Function =
-        std::function<Node*(std::string_view prefabName, const Vec3& position, const Quat& rotation,
-                            uint8_t group)>;
+    using Function = std::function<Node*(std::string_view prefabName, const Vec3& position,
+                                         const Quat& rotation, uint8_t group)>;
     static inline Function instantiate;
 };
 

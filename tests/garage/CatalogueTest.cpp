@@ -33,7 +33,8 @@ struct AvailabilityCase {
     bool available;
 };
 
-class CarAvailability : public EngineFixture, public ::testing::WithParamInterface<AvailabilityCase> {};
+class CarAvailability : public EngineFixture,
+                        public ::testing::WithParamInterface<AvailabilityCase> {};
 
 TEST_P(CarAvailability, FollowsTheLockTheTimeAndTheStoredFlag) {
     const auto& c = GetParam();
@@ -53,12 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AvailabilityCase{"NoneIgnoresAStoredLock", LockType::NONE, true, 24, LAUNCH, 0, -1, true},
         AvailabilityCase{"UnknownLockValueIsOpen", LockType(3), true, 24, LAUNCH, 0, -1, true},
-        AvailabilityCase{"MoneyWithoutTimeLockIsOpen", LockType::MONEY, false, 24, LAUNCH, 0, -1, true},
-        AvailabilityCase{"TimeLockedBeforeItsHours", LockType::AD, true, 24, LAUNCH, 23 * HOUR, 0, false},
-        AvailabilityCase{"TimeLockedAtItsHours", LockType::AD, true, 24, LAUNCH, 24 * HOUR, 0, true},
-        AvailabilityCase{"AchievementTimeLockedStoredLocked", LockType::ACHIEVEMENT, true, 24, LAUNCH,
-                         HOUR, -1, false},
-        AvailabilityCase{"UnlockedEarlyByItsFlag", LockType::MONEY, true, 24, LAUNCH, HOUR, 1, true},
+        AvailabilityCase{"MoneyWithoutTimeLockIsOpen", LockType::MONEY, false, 24, LAUNCH, 0, -1,
+                         true},
+        AvailabilityCase{"TimeLockedBeforeItsHours", LockType::AD, true, 24, LAUNCH, 23 * HOUR, 0,
+                         false},
+        AvailabilityCase{"TimeLockedAtItsHours", LockType::AD, true, 24, LAUNCH, 24 * HOUR, 0,
+                         true},
+        AvailabilityCase{"AchievementTimeLockedStoredLocked", LockType::ACHIEVEMENT, true, 24,
+                         LAUNCH, HOUR, -1, false},
+        AvailabilityCase{"UnlockedEarlyByItsFlag", LockType::MONEY, true, 24, LAUNCH, HOUR, 1,
+                         true},
         AvailabilityCase{"FirstLaunchNotRecorded", LockType::AD, true, 24, 0, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -122,9 +127,11 @@ TEST_F(CarCatalogue, ALocalModelNeverRunsItsNetworkComponents) {
     Node* clone = car->InstantiateGarageModel({1, 2, 3}, QuatIdentity());
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(FakeNetworkView::enables, 0);
-    for (auto* view : clone->GetComponentsInChildren<FakeNetworkView>(true)) EXPECT_FALSE(view->enabled());
+    for (auto* view : clone->GetComponentsInChildren<FakeNetworkView>(true))
+        EXPECT_FALSE(view->enabled());
     // The template itself is left as it was.
-    for (auto* view : model->GetComponentsInChildren<FakeNetworkView>(true)) EXPECT_TRUE(view->enabled());
+    for (auto* view : model->GetComponentsInChildren<FakeNetworkView>(true))
+        EXPECT_TRUE(view->enabled());
     EXPECT_EQ(clone->localPosition, Vec3(1, 2, 3));
     auto* holder = clone->GetComponent<CarStateHolder>();
     ASSERT_NE(holder, nullptr);
@@ -229,7 +236,8 @@ TEST_F(ShippedCatalogue, EveryCarBuildsGarageAndGameModelsReadyForTuning) {
             EXPECT_FLOAT_EQ(t->ToneValue, 0.5f);
             auto* win = t->toner.renderers[0]->Renderer();
             ASSERT_NE(win, nullptr);
-            EXPECT_FLOAT_EQ(win->GetSharedMaterial(t->toner.renderers[0]->materialIndex)->color().a, 0.5f);
+            EXPECT_FLOAT_EQ(win->GetSharedMaterial(t->toner.renderers[0]->materialIndex)->color().a,
+                            0.5f);
             EXPECT_EQ(model->GetComponentInChildren<PaintObject>() != nullptr, !game);
             // A painted string applies to it.
             t->ApplyTuningState("1|ROAD|0|0.3|[False-]");
@@ -257,7 +265,8 @@ TEST_F(ShippedCatalogue, BodyShellFacesOutwards) {
     double outward = 0;
     auto tris = mesh->GetTriangles(0);
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
-        Vec3 a = mesh->vertices[tris[t]], b = mesh->vertices[tris[t + 1]], c = mesh->vertices[tris[t + 2]];
+        Vec3 a = mesh->vertices[tris[t]], b = mesh->vertices[tris[t + 1]],
+             c = mesh->vertices[tris[t + 2]];
         Vec3 n = glm::cross(b - a, c - a);
         outward += glm::dot(n, (a + b + c) / 3.f - centre) > 0 ? 1 : -1;
     }

@@ -29,9 +29,9 @@ TEST_P(SetMaterialColor, PutsThePaintWhereTheShaderReadsIt) {
     const Color red(1, 0, 0, 1);
     CarPainter::SetMaterialColor(m, red);
     for (const char* p : GetParam().painted) EXPECT_EQ(m.GetColor(p), red) << p;
-    bool mainPainted = std::find_if(GetParam().painted.begin(), GetParam().painted.end(), [](auto p) {
-                           return std::string(p) == "_Color";
-                       }) != GetParam().painted.end();
+    bool mainPainted =
+        std::find_if(GetParam().painted.begin(), GetParam().painted.end(),
+                     [](auto p) { return std::string(p) == "_Color"; }) != GetParam().painted.end();
     EXPECT_EQ(m.color() == red, mainPainted);
 }
 
@@ -41,9 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ShaderCase{"Vorn/Mask Metallic A", {"_MaskColor"}},
                       ShaderCase{"Vorn/Mask Specular B", {"_MaskColor"}},
                       ShaderCase{"Custom/Mask Specular", {"_MaskColor"}},
-                      ShaderCase{"ColorMask/Lit", {"_RedColor", "_GreenColor", "_BlueColor", "_AlphaColor"}},
-                      ShaderCase{"ColorMask/Lit Specular", {"_RedColor", "_GreenColor", "_BlueColor", "_AlphaColor"}},
-                      ShaderCase{"Vorn/Lit", {"_Color"}}, ShaderCase{"vorn/mask specular a", {"_Color"}}));
+                      ShaderCase{"ColorMask/Lit",
+                                 {"_RedColor", "_GreenColor", "_BlueColor", "_AlphaColor"}},
+                      ShaderCase{"ColorMask/Lit Specular",
+                                 {"_RedColor", "_GreenColor", "_BlueColor", "_AlphaColor"}},
+                      ShaderCase{"Vorn/Lit", {"_Color"}},
+                      ShaderCase{"vorn/mask specular a", {"_Color"}}));
 
 class ColorComponents : public EngineFixture {};
 
@@ -226,7 +229,9 @@ protected:
         d->colors.push_back({"_NeonColor", Color(0, 0, 0, 1), Color(0, 1, 1, 1)});
         return d;
     }
-    Color Neon(DynamicShaderColors* d) { return d->renderer->sharedMaterial()->GetColor("_NeonColor"); }
+    Color Neon(DynamicShaderColors* d) {
+        return d->renderer->sharedMaterial()->GetColor("_NeonColor");
+    }
 };
 
 TEST_F(ShaderColors, LightUpAfterTheDelay) {

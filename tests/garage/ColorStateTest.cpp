@@ -45,14 +45,15 @@ TEST_P(ColorLockTable, AvailabilityFollowsTheLockType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColorLockTable,
-    ::testing::Values(LockCase{"None", ColorLockType::None, 0, 0, true},
-                      LockCase{"Money", ColorLockType::Money, 0, 1000 * HOUR, false},
-                      LockCase{"ByAdNotWatched", ColorLockType::ByAd, 0, 0, false},
-                      LockCase{"ByTimeOneMinuteEarly", ColorLockType::ByTime, 24, 24 * HOUR - MINUTE, false},
-                      LockCase{"ByTimeExactlyDue", ColorLockType::ByTime, 24, 24 * HOUR, false},
-                      LockCase{"ByTimeOneSecondLate", ColorLockType::ByTime, 24, 24 * HOUR + SECOND, true},
-                      LockCase{"TimedNeverWatched", ColorLockType::Timed, 0, 0, false},
-                      LockCase{"UnknownValueIsOpen", ColorLockType(4), 0, 0, true}),
+    ::testing::Values(
+        LockCase{"None", ColorLockType::None, 0, 0, true},
+        LockCase{"Money", ColorLockType::Money, 0, 1000 * HOUR, false},
+        LockCase{"ByAdNotWatched", ColorLockType::ByAd, 0, 0, false},
+        LockCase{"ByTimeOneMinuteEarly", ColorLockType::ByTime, 24, 24 * HOUR - MINUTE, false},
+        LockCase{"ByTimeExactlyDue", ColorLockType::ByTime, 24, 24 * HOUR, false},
+        LockCase{"ByTimeOneSecondLate", ColorLockType::ByTime, 24, 24 * HOUR + SECOND, true},
+        LockCase{"TimedNeverWatched", ColorLockType::Timed, 0, 0, false},
+        LockCase{"UnknownValueIsOpen", ColorLockType(4), 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ColorLocks, TimedColourStaysOpenForItsMinutesAfterTheAdvert) {

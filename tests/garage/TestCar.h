@@ -23,8 +23,12 @@ struct TestCarOptions {
     bool saveInPrefs = true;
 };
 
-inline Color BodyColor(int i) { return Color(0.1f * float(i + 1), 0.25f, 0.5f, 1.f); }
-inline Color WheelColorOf(int i) { return Color(0.9f, 0.1f * float(i + 1), 0.f, 1.f); }
+inline Color BodyColor(int i) {
+    return Color(0.1f * float(i + 1), 0.25f, 0.5f, 1.f);
+}
+inline Color WheelColorOf(int i) {
+    return Color(0.9f, 0.1f * float(i + 1), 0.f, 1.f);
+}
 
 inline NodeTemplate MakeCarTemplate(const TestCarOptions& o = {}) {
     auto root = Node::CreateTemplate("Car");

@@ -36,7 +36,7 @@ TEST_F(TuningSetters, ToneClampsAndTintsTheWindowsButNotTheSharedTintMaterial) {
     EXPECT_FLOAT_EQ(t->ToneValue, 1.f);
     Color tint = Tint(t);
     EXPECT_FLOAT_EQ(tint.a, 1.f);
-    EXPECT_FLOAT_EQ(tint.r, 0.1f);  // keeps the material's own colour
+    EXPECT_FLOAT_EQ(tint.r, 0.1f);                        // keeps the material's own colour
     EXPECT_FLOAT_EQ(t->toner.material->color().a, 0.9f);  // useClose tints a copy
     t->SetWheelsClirrens(-2.f);
     EXPECT_FLOAT_EQ(t->ClirrensValue, 0.f);
@@ -87,9 +87,9 @@ TEST_F(TuningSetters, ChangesAreListedInTheirFixedOrderAndResetDropsThem) {
     t->SetHood(0);
     t->SetWheelsClirrens(0.9f);
     t->SetSpoiler(1);
-    EXPECT_EQ(t->GetChanges(), (std::vector<Options>{Options::WHEEL, Options::SPOILER, Options::HOOD,
-                                                     Options::PAINT, Options::NUMBER,
-                                                     Options::CLIRRENS, Options::TONE}));
+    EXPECT_EQ(t->GetChanges(),
+              (std::vector<Options>{Options::WHEEL, Options::SPOILER, Options::HOOD, Options::PAINT,
+                                    Options::NUMBER, Options::CLIRRENS, Options::TONE}));
     t->Reset();
     EXPECT_TRUE(t->GetChanges().empty());
     ExpectBaseline(t);

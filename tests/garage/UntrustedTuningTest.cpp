@@ -50,7 +50,8 @@ TEST_P(UntrustedTuningState, IsRefusedWithTheLoggedLineAndTheLastAppliedLook) {
     log->Clear();
     const std::string input = GetParam().make();
     t->ApplyTuningState(input);
-    EXPECT_TRUE(log->Contains("Car : Cannot deserrialize tuning state ")) << log->Joined().substr(0, 2000);
+    EXPECT_TRUE(log->Contains("Car : Cannot deserrialize tuning state "))
+        << log->Joined().substr(0, 2000);
     EXPECT_TRUE(log->Contains(GetParam().why)) << log->Joined().substr(0, 2000);
     ExpectBaseline(t);
     ASSERT_EQ(t->decalState.textures.size(), 1u);
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"DeclaredWiderThanTheLimit",
                 [] { return Decals({Base64Encode(DeclaringSize(2049, 16))}); }, "above the limit"},
         Hostile{"DeclaredHugeBothWays",
-                [] { return Decals({Base64Encode(DeclaringSize(65535, 65535))}); }, "memory budget"},
+                [] { return Decals({Base64Encode(DeclaringSize(65535, 65535))}); },
+                "memory budget"},
         Hostile{"TexturesOverTheMemoryBudget",
                 [] {
                     // Three textures of the largest allowed size: each fits, together they do not.
@@ -73,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "memory budget"},
         Hostile{"TooManyTextures",
                 [] {
-                    return Decals(std::vector<std::string>(CarTuningController::MAX_DECAL_TEXTURES + 1,
-                                                           Base64Encode(SmallPng())));
+                    return Decals(std::vector<std::string>(
+                        CarTuningController::MAX_DECAL_TEXTURES + 1, Base64Encode(SmallPng())));
                 },
                 "at most"},
         Hostile{"TruncatedPng",
@@ -113,8 +115,9 @@ TEST(TextureSerializer, RefusesOversizedAndCorruptTexturesWithAReason) {
     EXPECT_EQ(TextureSerializer::Base64ToTexture2D("not base64!", &error), nullptr);
     EXPECT_EQ(TextureSerializer::Base64ToTexture2D("", &error), nullptr);
     // The size read from the low 16 bits would be 16 x 16; the full header says otherwise.
-    EXPECT_EQ(TextureSerializer::Base64ToTexture2D(Base64Encode(DeclaringSize(0x10010, 0x10010)), &error),
-              nullptr);
+    EXPECT_EQ(
+        TextureSerializer::Base64ToTexture2D(Base64Encode(DeclaringSize(0x10010, 0x10010)), &error),
+        nullptr);
     EXPECT_NE(error.find("limit"), std::string::npos);
     std::string longText(TextureSerializer::MAX_ENCODED_LENGTH + 4, 'A');
     EXPECT_EQ(TextureSerializer::Base64ToTexture2D(longText, &error), nullptr);

@@ -49,8 +49,8 @@ std::vector<Color32> Gradient(int w, int h) {
     std::vector<Color32> px(size_t(w) * h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            px[size_t(y) * w + x] = Color32(uint8_t(x * 7), uint8_t(y * 5), uint8_t(x ^ y),
-                                            uint8_t(255 - x - y));
+            px[size_t(y) * w + x] =
+                Color32(uint8_t(x * 7), uint8_t(y * 5), uint8_t(x ^ y), uint8_t(255 - x - y));
     return px;
 }
 
@@ -104,10 +104,11 @@ TEST(Png, GrayAndPaletteImagesExpandToOpaqueRgba) {
 
 TEST(Png, EncodeDecodeKeepsEveryPixelForEachSetting) {
     auto px = Gradient(37, 23);
-    const PngEncodeOptions settings[] = {
-        {1, PNG_FILTERS_UP, PngStrategy::Rle},      {6, PNG_FILTERS_ALL, PngStrategy::Default},
-        {0, PNG_FILTERS_NONE, PngStrategy::Default}, {3, PNG_FILTERS_SUB, PngStrategy::Filtered},
-        {9, PNG_FILTERS_PAETH, PngStrategy::HuffmanOnly}};
+    const PngEncodeOptions settings[] = {{1, PNG_FILTERS_UP, PngStrategy::Rle},
+                                         {6, PNG_FILTERS_ALL, PngStrategy::Default},
+                                         {0, PNG_FILTERS_NONE, PngStrategy::Default},
+                                         {3, PNG_FILTERS_SUB, PngStrategy::Filtered},
+                                         {9, PNG_FILTERS_PAETH, PngStrategy::HuffmanOnly}};
     for (auto& s : settings) {
         auto bytes = Png::Encode(37, 23, px, s);
         ASSERT_FALSE(bytes.empty());
@@ -152,24 +153,38 @@ INSTANTIATE_TEST_SUITE_P(
         Corruption{"HeaderOnly", [](auto b) { return Truncated(b, 33); }},
         Corruption{"CutInImageData", [](auto b) { return Truncated(b, b.size() / 2); }},
         Corruption{"MissingEnd", [](auto b) { return Truncated(b, b.size() - 12); }},
-        Corruption{"BadSignature", [](auto b) { b[1] = 'Q'; return b; }},
-        Corruption{"HeaderChecksum", [](auto b) { b[29] ^= 0xff; return b; }},
-        Corruption{"ImageDataFlipped", [](auto b) { b[b.size() / 2] ^= 0x5a; return b; }},
+        Corruption{"BadSignature",
+                   [](auto b) {
+                       b[1] = 'Q';
+                       return b;
+                   }},
+        Corruption{"HeaderChecksum",
+                   [](auto b) {
+                       b[29] ^= 0xff;
+                       return b;
+                   }},
+        Corruption{"ImageDataFlipped",
+                   [](auto b) {
+                       b[b.size() / 2] ^= 0x5a;
+                       return b;
+                   }},
         Corruption{"ZeroWidth", [](auto b) { return WithDeclaredSize(b, 0, 32); }},
         Corruption{"HugeDeclaredSize", [](auto b) { return WithDeclaredSize(b, 100000, 100000); }},
         Corruption{"NegativeLookingSize",
                    [](auto b) { return WithDeclaredSize(b, 0x80000000u, 1); }},
         Corruption{"DeclaredLargerThanData", [](auto b) { return WithDeclaredSize(b, 64, 64); }},
-        Corruption{"BitDepthInvalid", [](auto b) {
-            b[24] = 7;
-            PutBe32(b, 29, uint32_t(crc32(0, b.data() + 12, 17)));
-            return b;
-        }},
-        Corruption{"Garbage", [](auto) {
-            std::vector<uint8_t> g(4096);
-            for (size_t i = 0; i < g.size(); ++i) g[i] = uint8_t(i * 131 + 7);
-            return g;
-        }}),
+        Corruption{"BitDepthInvalid",
+                   [](auto b) {
+                       b[24] = 7;
+                       PutBe32(b, 29, uint32_t(crc32(0, b.data() + 12, 17)));
+                       return b;
+                   }},
+        Corruption{"Garbage",
+                   [](auto) {
+                       std::vector<uint8_t> g(4096);
+                       for (size_t i = 0; i < g.size(); ++i) g[i] = uint8_t(i * 131 + 7);
+                       return g;
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Png, DeclaredSizeAboveTheLimitIsRefusedBeforeDecoding) {
@@ -196,8 +211,8 @@ TEST(Png, ImagesAboveTheMemoryBudgetAreRefused) {
 
 TEST(Texture2DPng, RoundTripKeepsRowsInTextureOrder) {
     Texture2D t(3, 2, TextureFormat::RGBA32, false);
-    t.SetPixel32(0, 0, Color32(255, 0, 0, 255));   // bottom left
-    t.SetPixel32(2, 1, Color32(0, 0, 255, 128));   // top right
+    t.SetPixel32(0, 0, Color32(255, 0, 0, 255));  // bottom left
+    t.SetPixel32(2, 1, Color32(0, 0, 255, 128));  // top right
     auto png = t.EncodeToPNG();
     // The file's first row is the top row.
     auto file = Png::Decode(png);

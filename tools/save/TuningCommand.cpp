@@ -1,12 +1,12 @@
 // tuning: shows a car's stored tuning state, or applies a tuning-state string to that car's
 // model (built headless, saving off) and shows what the game made of it.
+#include <fmt/format.h>
+
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <ostream>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "app/cars/CarTemplates.h"
 #include "core/ContentSettings.h"
@@ -24,7 +24,8 @@ namespace {
 using Tuning = CarTuningController;
 
 std::string Quote(std::string_view s) {
-    return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(std::string(s))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::vector<std::string_view> Split(std::string_view s, char separator) {
@@ -52,7 +53,8 @@ std::string DecalSizes(const std::vector<std::shared_ptr<Texture2D>>& textures) 
             out += "{\"width\":null,\"height\":null}";
             continue;
         }
-        out += fmt::format("{{\"width\":{},\"height\":{}}}", textures[i]->width(), textures[i]->height());
+        out += fmt::format("{{\"width\":{},\"height\":{}}}", textures[i]->width(),
+                           textures[i]->height());
     }
     return out + "]";
 }
@@ -68,8 +70,8 @@ void ShowStored(Context& context, const std::string& carId) {
     const std::string state = Prefs::GetString(key, "");
     auto unreadable = [&](const std::string& why) {
         context.Fail(EXIT_NOT_FOUND,
-                     fmt::format("The stored tuning state of {} cannot be read ({}): {}", carId, why,
-                                 state.size() > 300 ? state.substr(0, 300) + "..." : state));
+                     fmt::format("The stored tuning state of {} cannot be read ({}): {}", carId,
+                                 why, state.size() > 300 ? state.substr(0, 300) + "..." : state));
     };
     auto fields = Split(state, '|');
     if (fields.size() < 5) return unreadable(fmt::format("{} fields, not 5", fields.size()));
@@ -87,7 +89,8 @@ void ShowStored(Context& context, const std::string& carId) {
     std::string decals = "[";
     if (hasDecals && decalParts.size() > 1) {
         auto encoded = Split(decalParts[1], '_');
-        for (size_t i = 0; i < encoded.size(); ++i) decals += (i ? "," : "") + DecalSize(encoded[i]);
+        for (size_t i = 0; i < encoded.size(); ++i)
+            decals += (i ? "," : "") + DecalSize(encoded[i]);
     }
     decals += "]";
     context.out << fmt::format(
@@ -108,8 +111,9 @@ void ApplyString(Context& context, const std::string& carId, std::string state) 
     CarState* car = catalogue ? catalogue->FindCarById(carId) : nullptr;
     if (!car || !car->garageModel) {
         Log::SetConsoleEnabled(true);
-        return context.Fail(EXIT_NOT_FOUND, catalogue ? "No car " + carId + " in the catalogue"
-                                                      : std::string("The car catalogue is missing"));
+        return context.Fail(EXIT_NOT_FOUND, catalogue
+                                                ? "No car " + carId + " in the catalogue"
+                                                : std::string("The car catalogue is missing"));
     }
     Engine engine;
     if (auto* t = car->garageModel->GetComponent<Tuning>()) t->saveInPrefs = false;
@@ -126,7 +130,8 @@ void ApplyString(Context& context, const std::string& carId, std::string state) 
     const bool accepted = !capture.Contains(" : Cannot deserrialize tuning state ");
 
     context.out << fmt::format(
-        "{{\"car\":{},\"accepted\":{},\"colorIndex\":{},\"number\":{},\"wheelColor\":{},\"tone\":{},"
+        "{{\"car\":{},\"accepted\":{},\"colorIndex\":{},\"number\":{},\"wheelColor\":{},\"tone\":{}"
+        ","
         "\"hasDecals\":{},\"decals\":{},\"wheelIndex\":{},\"spoilerIndex\":{},\"hoodIndex\":{},"
         "\"clirrensValue\":{}}}\n",
         Quote(carId), accepted ? "true" : "false", tuning->ColorIndex, Quote(tuning->Number),
