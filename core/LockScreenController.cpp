@@ -5,7 +5,8 @@
 namespace vorn {
 
 void LockScreenController::Awake() {
-    Screen::SetSleepTimeout(useSystemSettings ? SleepTimeout::SystemSetting : SleepTimeout::NeverSleep);
+    Screen::SetSleepTimeout(useSystemSettings ? SleepTimeout::SystemSetting
+                                              : SleepTimeout::NeverSleep);
 }
 
 }  // namespace vorn

@@ -15,18 +15,31 @@ namespace vorn {
 void MainMenuController::Awake() {
     carSettings = ContentSettings::Instance();
     PlayerInfo::SetIsAdmin(isAdmin);
-    if (Node* b = btnTryOurGames.Get()) b->SetActive(AdsSettingsV2::Instance().market == AdsMarket::StoreA);
+    if (Node* b = btnTryOurGames.Get())
+        b->SetActive(AdsSettingsV2::Instance().market == AdsMarket::StoreA);
     // The first launch is recorded once; time locks of the catalogue count from it.
     if (PlayerInfo::FirstLaunchDate() == 0) PlayerInfo::SetFirstLaunchDate(DateTime::UtcNowTicks());
 }
 
-void MainMenuController::OnBtnPlay() { SceneLoader::LoadScene(playLevel); }
-void MainMenuController::OnBtnFreeRide() { SceneLoader::LoadScene(freeRideLevel); }
-void MainMenuController::OnBtnGarage() { SceneLoader::LoadScene(garageLevel); }
+void MainMenuController::OnBtnPlay() {
+    SceneLoader::LoadScene(playLevel);
+}
+void MainMenuController::OnBtnFreeRide() {
+    SceneLoader::LoadScene(freeRideLevel);
+}
+void MainMenuController::OnBtnGarage() {
+    SceneLoader::LoadScene(garageLevel);
+}
 
-void MainMenuController::OnBtnMore() { Browser::OpenURL(AdsSettingsV2::Instance().DeveloperURL()); }
-void MainMenuController::OnBtnExitTryOurGames() { OnBtnMore(); }
-void MainMenuController::OnBtnRate() { Browser::OpenURL(AdsSettingsV2::Instance().AppMarketURL()); }
+void MainMenuController::OnBtnMore() {
+    Browser::OpenURL(AdsSettingsV2::Instance().DeveloperURL());
+}
+void MainMenuController::OnBtnExitTryOurGames() {
+    OnBtnMore();
+}
+void MainMenuController::OnBtnRate() {
+    Browser::OpenURL(AdsSettingsV2::Instance().AppMarketURL());
+}
 
 void MainMenuController::OpenSocial(const std::string& link) {
     if (link.empty()) {
@@ -36,8 +49,12 @@ void MainMenuController::OpenSocial(const std::string& link) {
     Browser::OpenURL(link);
 }
 
-void MainMenuController::OnBtnSocialA() { OpenSocial(socialLinkA); }
-void MainMenuController::OnBtnSocialB() { OpenSocial(socialLinkB); }
+void MainMenuController::OnBtnSocialA() {
+    OpenSocial(socialLinkA);
+}
+void MainMenuController::OnBtnSocialB() {
+    OpenSocial(socialLinkB);
+}
 
 void MainMenuController::OnBtnExit() {
     if (Node* p = exitPanel.Get()) p->SetActive(true);
@@ -53,18 +70,30 @@ void MainMenuController::LoadingScreen() {
 }
 
 bool MainMenuController::OnMessage(std::string_view m, const std::any&) {
-    if (m == "OnBtnPlay") OnBtnPlay();
-    else if (m == "OnBtnFreeRide") OnBtnFreeRide();
-    else if (m == "OnBtnGarage") OnBtnGarage();
-    else if (m == "OnBtnMore") OnBtnMore();
-    else if (m == "OnBtnExitTryOurGames") OnBtnExitTryOurGames();
-    else if (m == "OnBtnRate") OnBtnRate();
-    else if (m == "OnBtnSocialA") OnBtnSocialA();
-    else if (m == "OnBtnSocialB") OnBtnSocialB();
-    else if (m == "OnBtnExit") OnBtnExit();
-    else if (m == "OnBtnExitOk") OnBtnExitOk();
-    else if (m == "LoadingScreen") LoadingScreen();
-    else return false;
+    if (m == "OnBtnPlay")
+        OnBtnPlay();
+    else if (m == "OnBtnFreeRide")
+        OnBtnFreeRide();
+    else if (m == "OnBtnGarage")
+        OnBtnGarage();
+    else if (m == "OnBtnMore")
+        OnBtnMore();
+    else if (m == "OnBtnExitTryOurGames")
+        OnBtnExitTryOurGames();
+    else if (m == "OnBtnRate")
+        OnBtnRate();
+    else if (m == "OnBtnSocialA")
+        OnBtnSocialA();
+    else if (m == "OnBtnSocialB")
+        OnBtnSocialB();
+    else if (m == "OnBtnExit")
+        OnBtnExit();
+    else if (m == "OnBtnExitOk")
+        OnBtnExitOk();
+    else if (m == "LoadingScreen")
+        LoadingScreen();
+    else
+        return false;
     return true;
 }
 

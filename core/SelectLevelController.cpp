@@ -18,9 +18,12 @@ std::optional<int> IntArgument(const std::any& arg) {
     if (auto* i = std::any_cast<int>(&arg)) return *i;
     const std::string* s = std::any_cast<std::string>(&arg);
     std::string_view sv;
-    if (s) sv = *s;
-    else if (auto* c = std::any_cast<const char*>(&arg)) sv = *c ? *c : "";
-    else return std::nullopt;
+    if (s)
+        sv = *s;
+    else if (auto* c = std::any_cast<const char*>(&arg))
+        sv = *c ? *c : "";
+    else
+        return std::nullopt;
     int v = 0;
     auto [p, ec] = std::from_chars(sv.data(), sv.data() + sv.size(), v);
     if (ec != std::errc() || p != sv.data() + sv.size()) return std::nullopt;
@@ -56,7 +59,9 @@ void SelectLevelController::SetCurrentGameType(GameType type) {
     SceneTransaction::Instance().Put(SceneTransaction::GAME_TYPE_TAG, type);
 }
 
-void SelectLevelController::Start() { ShowForGameType(); }
+void SelectLevelController::Start() {
+    ShowForGameType();
+}
 
 void SelectLevelController::ShowForGameType() {
     const GameType type = CurrentGameType();
@@ -100,17 +105,25 @@ void SelectLevelController::OnBtnLevelPressed(int index) {
 
 bool SelectLevelController::OnMessage(std::string_view m, const std::any& arg) {
     if (m == "SetGameType") {
-        if (auto s = TextArgument(arg)) SetGameType(*s);
-        else Log::Warning("SelectLevelController: SetGameType needs a game type name");
+        if (auto s = TextArgument(arg))
+            SetGameType(*s);
+        else
+            Log::Warning("SelectLevelController: SetGameType needs a game type name");
     } else if (m == "SetGameMode") {
-        if (auto s = TextArgument(arg)) SetGameMode(*s);
-        else Log::Warning("SelectLevelController: SetGameMode needs a preset name");
+        if (auto s = TextArgument(arg))
+            SetGameMode(*s);
+        else
+            Log::Warning("SelectLevelController: SetGameMode needs a preset name");
     } else if (m == "SetStartPoint") {
-        if (auto i = IntArgument(arg)) SetStartPoint(*i);
-        else Log::Warning("SelectLevelController: SetStartPoint needs an index");
+        if (auto i = IntArgument(arg))
+            SetStartPoint(*i);
+        else
+            Log::Warning("SelectLevelController: SetStartPoint needs an index");
     } else if (m == "OnBtnLevelPressed") {
-        if (auto* n = std::any_cast<Node*>(&arg)) OnBtnLevelPressed(LevelIndexOf(*n));
-        else OnBtnLevelPressed(IntArgument(arg).value_or(0));
+        if (auto* n = std::any_cast<Node*>(&arg))
+            OnBtnLevelPressed(LevelIndexOf(*n));
+        else
+            OnBtnLevelPressed(IntArgument(arg).value_or(0));
     } else {
         return false;
     }

@@ -17,16 +17,26 @@ ScreenState& S() {
 }
 }  // namespace
 
-int Screen::width() { return S().width; }
-int Screen::height() { return S().height; }
+int Screen::width() {
+    return S().width;
+}
+int Screen::height() {
+    return S().height;
+}
 void Screen::SetSize(int width, int height) {
     S().width = std::max(1, width);
     S().height = std::max(1, height);
 }
-float Screen::dpi() { return S().dpi; }
-void Screen::SetDpi(float dpi) { S().dpi = dpi > 0 ? dpi : 96.f; }
+float Screen::dpi() {
+    return S().dpi;
+}
+void Screen::SetDpi(float dpi) {
+    S().dpi = dpi > 0 ? dpi : 96.f;
+}
 
-SleepTimeout Screen::sleepTimeout() { return S().sleep; }
+SleepTimeout Screen::sleepTimeout() {
+    return S().sleep;
+}
 void Screen::SetSleepTimeout(SleepTimeout timeout) {
     S().sleep = timeout;
     if (S().hook) S().hook(timeout);

@@ -31,13 +31,13 @@ void CarShowcase::Start() {
     }
     Node* stand = carContainer.Get();
     const Vec3 base = (stand ? stand->position() : Vec3(0.f)) + Vec3(0.f, standHeight, 0.f);
-    Node* model = car->InstantiateGarageModel(base,
-                                              QuatFromEuler(Vec3(0.f, 150.f, 0.f)), stand);
+    Node* model = car->InstantiateGarageModel(base, QuatFromEuler(Vec3(0.f, 150.f, 0.f)), stand);
     shown = Handle<Node>(model);
     if (!model) return;
     // The look the player stored for this car (or its defaults, logged, when there is none). A
     // controller that keeps its look in the store has loaded it already when it was enabled.
-    if (auto* tuning = model->GetComponentInChildren<CarTuningController>(); tuning && !tuning->saveInPrefs)
+    if (auto* tuning = model->GetComponentInChildren<CarTuningController>();
+        tuning && !tuning->saveInPrefs)
         tuning->Load();
     if (Text* t = carNameText.Get()) {
         std::string name = car->id;
@@ -47,17 +47,25 @@ void CarShowcase::Start() {
 }
 
 void CarShowcase::Update() {
-    if (Node* stand = carContainer.Get()) stand->Rotate(Vec3(0.f, turnSpeed * Time::unscaledDeltaTime, 0.f));
+    if (Node* stand = carContainer.Get())
+        stand->Rotate(Vec3(0.f, turnSpeed * Time::unscaledDeltaTime, 0.f));
 }
 
-void CarShowcase::OnSelectLevelButtonClick() { SceneLoader::LoadScene(VornScene::SELECT_LEVEL, true, true); }
+void CarShowcase::OnSelectLevelButtonClick() {
+    SceneLoader::LoadScene(VornScene::SELECT_LEVEL, true, true);
+}
 
-void CarShowcase::OnBtnExit() { SceneManager::LoadScene(Constants::MENU_SCENE); }
+void CarShowcase::OnBtnExit() {
+    SceneManager::LoadScene(Constants::MENU_SCENE);
+}
 
 bool CarShowcase::OnMessage(std::string_view message, const std::any&) {
-    if (message == "OnSelectLevelButtonClick") OnSelectLevelButtonClick();
-    else if (message == "OnBtnExit") OnBtnExit();
-    else return false;
+    if (message == "OnSelectLevelButtonClick")
+        OnSelectLevelButtonClick();
+    else if (message == "OnBtnExit")
+        OnBtnExit();
+    else
+        return false;
     return true;
 }
 

@@ -12,10 +12,10 @@ class CarState;
 
 class CarShowcase : public Behaviour<CarShowcase> {
 public:
-    Handle<Node> carContainer;   // the turning stand; the model is made under it
-    float turnSpeed = 14.f;      // degrees per second of real time
-    float standHeight = 0.f;     // the car stands this far above the stand's origin
-    Handle<Text> carNameText;    // optional: shows the car's name
+    Handle<Node> carContainer;  // the turning stand; the model is made under it
+    float turnSpeed = 14.f;     // degrees per second of real time
+    float standHeight = 0.f;    // the car stands this far above the stand's origin
+    Handle<Text> carNameText;   // optional: shows the car's name
 
     // The shown car's model, null when the catalogue had none to show.
     Node* currentCar() const { return shown.Get(); }

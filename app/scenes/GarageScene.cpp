@@ -134,9 +134,9 @@ void BuildGarageScene(Scene&) {
                                   Vec2(600.f, 36.f), 24, kit::kAccent);
     showcase->carNameText = Handle<Text>(carName);
 
-    Button* drive = kit::MakeButton(canvas, "BtnDrive", "Drive", Vec2(1.f, 0.f),
-                                    Vec2(-56.f, 48.f), Vec2(300.f, 80.f),
-                                    kit::ButtonStyle::Primary, InterfaceArt::ICON_FLAG);
+    Button* drive =
+        kit::MakeButton(canvas, "BtnDrive", "Drive", Vec2(1.f, 0.f), Vec2(-56.f, 48.f),
+                        Vec2(300.f, 80.f), kit::ButtonStyle::Primary, InterfaceArt::ICON_FLAG);
     kit::Bind(drive, controllerNode, "OnSelectLevelButtonClick");
 
     kit::MakeEventSystem(drive->node());

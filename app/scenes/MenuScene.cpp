@@ -7,8 +7,8 @@
 #include "core/QuitOnEscapeOrBack.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
-#include "engine/render/Sprite.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -61,9 +61,9 @@ void BuildMenuScene(Scene&) {
     logo->raycastTarget = false;
 
     const Vec2 left(0.f, 0.5f);
-    Button* play = kit::MakeButton(panel, "BtnPlay", "Play", left, Vec2(270.f, 20.f),
-                                   Vec2(380.f, 84.f), kit::ButtonStyle::Primary,
-                                   InterfaceArt::ICON_PLAY);
+    Button* play =
+        kit::MakeButton(panel, "BtnPlay", "Play", left, Vec2(270.f, 20.f), Vec2(380.f, 84.f),
+                        kit::ButtonStyle::Primary, InterfaceArt::ICON_PLAY);
     kit::Bind(play, controllerNode, "LoadingScreen");
     kit::Bind(play, controllerNode, "OnBtnPlay");
     Button* freeRide = kit::MakeButton(panel, "BtnFreeRide", "Free ride", left, Vec2(270.f, -76.f),
@@ -71,9 +71,9 @@ void BuildMenuScene(Scene&) {
                                        InterfaceArt::ICON_FREE_RIDE);
     kit::Bind(freeRide, controllerNode, "LoadingScreen");
     kit::Bind(freeRide, controllerNode, "OnBtnFreeRide");
-    Button* garage = kit::MakeButton(panel, "BtnGarage", "Garage", left, Vec2(270.f, -160.f),
-                                     Vec2(380.f, 72.f), kit::ButtonStyle::Secondary,
-                                     InterfaceArt::ICON_GARAGE);
+    Button* garage =
+        kit::MakeButton(panel, "BtnGarage", "Garage", left, Vec2(270.f, -160.f), Vec2(380.f, 72.f),
+                        kit::ButtonStyle::Secondary, InterfaceArt::ICON_GARAGE);
     kit::Bind(garage, controllerNode, "LoadingScreen");
     kit::Bind(garage, controllerNode, "OnBtnGarage");
 
@@ -99,9 +99,9 @@ void BuildMenuScene(Scene&) {
     }
     Button* settings = kit::MakeIconButton(panel, "BtnOptions", InterfaceArt::ICON_SETTINGS,
                                            "Options", Vec2(1.f, 0.f), Vec2(-226.f, 44.f));
-    Button* exit = kit::MakeIconButton(panel, "BtnExit", InterfaceArt::ICON_EXIT, "Exit",
-                                       Vec2(1.f, 0.f), Vec2(-110.f, 44.f), 80.f,
-                                       kit::ButtonStyle::Danger);
+    Button* exit =
+        kit::MakeIconButton(panel, "BtnExit", InterfaceArt::ICON_EXIT, "Exit", Vec2(1.f, 0.f),
+                            Vec2(-110.f, 44.f), 80.f, kit::ButtonStyle::Danger);
     kit::Bind(exit, controllerNode, "OnBtnExit");
 
     // Shown while the next scene loads.
@@ -119,9 +119,9 @@ void BuildMenuScene(Scene&) {
     Toggle* ads = kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", Vec2(0.5f), Vec2(0.f, 10.f),
                                   440.f, true);
     ads->node()->AddComponent<AdsEnabledToggle>();
-    Button* optionsClose = kit::MakeButton(optionsBox, "BtnOptionsClose", "Done", Vec2(0.5f, 0.f),
-                                           Vec2(0.f, 60.f), Vec2(220.f, 64.f),
-                                           kit::ButtonStyle::Primary);
+    Button* optionsClose =
+        kit::MakeButton(optionsBox, "BtnOptionsClose", "Done", Vec2(0.5f, 0.f), Vec2(0.f, 60.f),
+                        Vec2(220.f, 64.f), kit::ButtonStyle::Primary);
     optionsClose->onClick.AddListener([o = Handle<Node>(options)] {
         if (Node* n = o.Get()) n->SetActive(false);
     });
@@ -133,20 +133,22 @@ void BuildMenuScene(Scene&) {
     // Exit confirmation.
     Node* exitPanel = kit::MakeModal(canvas, "ExitPanel");
     Node* exitBox = kit::MakePanel(exitPanel, "Box", Vec2(0.5f), Vec2(0.f), Vec2(620.f, 340.f));
-    Text* question = kit::MakeText(exitBox, "Question", "Leave the road already?",
-                                   Vec2(0.5f, 1.f), Vec2(0.f, -70.f), Vec2(540.f, 60.f), 32);
+    Text* question = kit::MakeText(exitBox, "Question", "Leave the road already?", Vec2(0.5f, 1.f),
+                                   Vec2(0.f, -70.f), Vec2(540.f, 60.f), 32);
     question->fontStyle = FontStyle::Bold;
     Button* tryGames = kit::MakeButton(exitBox, "BtnExitTryOurGames", "Try our other games",
                                        Vec2(0.5f), Vec2(0.f, 0.f), Vec2(420.f, 60.f),
                                        kit::ButtonStyle::Secondary, InterfaceArt::ICON_MORE);
     kit::Bind(tryGames, controllerNode, "OnBtnExitTryOurGames");
-    Button* stay = kit::MakeButton(exitBox, "BtnExitCancel", "Stay", Vec2(0.5f, 0.f),
-                                   Vec2(-110.f, 64.f), Vec2(200.f, 64.f), kit::ButtonStyle::Primary);
+    Button* stay =
+        kit::MakeButton(exitBox, "BtnExitCancel", "Stay", Vec2(0.5f, 0.f), Vec2(-110.f, 64.f),
+                        Vec2(200.f, 64.f), kit::ButtonStyle::Primary);
     stay->onClick.AddListener([p = Handle<Node>(exitPanel)] {
         if (Node* n = p.Get()) n->SetActive(false);
     });
-    Button* exitOk = kit::MakeButton(exitBox, "BtnExitOk", "Exit", Vec2(0.5f, 0.f),
-                                     Vec2(110.f, 64.f), Vec2(200.f, 64.f), kit::ButtonStyle::Danger);
+    Button* exitOk =
+        kit::MakeButton(exitBox, "BtnExitOk", "Exit", Vec2(0.5f, 0.f), Vec2(110.f, 64.f),
+                        Vec2(200.f, 64.f), kit::ButtonStyle::Danger);
     kit::Bind(exitOk, controllerNode, "OnBtnExitOk");
     exitPanel->SetActive(false);
 

@@ -30,7 +30,7 @@ using art::InterfaceArt;
 namespace {
 
 struct Choice {
-    const char* name;   // node name
+    const char* name;  // node name
     const char* label;
     std::any argument;  // what the controller's operation receives
     bool on;
@@ -63,7 +63,8 @@ Node* ChoiceRow(Node* parent, const char* name, const char* title, float y, Node
         on->pixelsPerUnitMultiplier = 2.f;
         on->color = kit::kAccent;
         on->raycastTarget = false;
-        Text* label = kit::MakeText(n, "Label", c.label, Vec2(0.5f), Vec2(0.f), Vec2(width - 20.f, 56.f), 21);
+        Text* label =
+            kit::MakeText(n, "Label", c.label, Vec2(0.5f), Vec2(0.f), Vec2(width - 20.f, 56.f), 21);
         label->fontStyle = FontStyle::Bold;
         label->resizeTextForBestFit = true;
         label->horizontalOverflow = HorizontalWrapMode::Overflow;
@@ -72,8 +73,8 @@ Node* ChoiceRow(Node* parent, const char* name, const char* title, float y, Node
         t->graphic = Handle<Graphic>(on);
         t->targetGraphic = Handle<Graphic>(bg);
         t->group = Handle<ToggleGroup>(group);
-        t->onValueChanged.AddListener([target = Handle<Node>(controller), op = std::string(operation),
-                                       arg = c.argument](bool isOn) {
+        t->onValueChanged.AddListener([target = Handle<Node>(controller),
+                                       op = std::string(operation), arg = c.argument](bool isOn) {
             if (Node* ctrl = target.Get(); ctrl && isOn) ctrl->SendMessage(op, arg);
         });
         x += width + gap;
@@ -95,15 +96,16 @@ Node* LevelCard(Node* parent, const char* name, const char* title, const char* p
                                   Vec2(396.f, 180.f), Color::White());
     thumb->sprite = kit::Art(picture);
     thumb->raycastTarget = false;
-    Text* label = kit::MakeText(n, "Title", title, Vec2(0.5f, 0.f), Vec2(0.f, 18.f),
-                                Vec2(380.f, 44.f), 26);
+    Text* label =
+        kit::MakeText(n, "Title", title, Vec2(0.5f, 0.f), Vec2(0.f, 18.f), Vec2(380.f, 44.f), 26);
     label->fontStyle = FontStyle::Bold;
     // Shown by Level while the level is locked.
     Node* lock = kit::MakeFill(n, Level::LOCK_NODE_NAME);
     auto* dim = lock->AddComponent<Image>();
     dim->color = Color(0.f, 0.f, 0.f, 0.55f);
     dim->raycastTarget = false;
-    Image* icon = kit::MakeImage(lock, "Icon", Vec2(0.5f), Vec2(0.f, 20.f), Vec2(72.f), kit::kPaper);
+    Image* icon =
+        kit::MakeImage(lock, "Icon", Vec2(0.5f), Vec2(0.f, 20.f), Vec2(72.f), kit::kPaper);
     icon->sprite = kit::Art(InterfaceArt::ICON_LOCK);
     icon->raycastTarget = false;
 
@@ -156,14 +158,17 @@ void BuildSelectLevelScene(Scene&) {
 
     // The rows start from what was chosen last time (kept in the scene transaction).
     const auto& transaction = SceneTransaction::Instance();
-    const GameType type = transaction.Get<GameType>(SceneTransaction::GAME_TYPE_TAG, GameType::FREE_RIDE);
+    const GameType type =
+        transaction.Get<GameType>(SceneTransaction::GAME_TYPE_TAG, GameType::FREE_RIDE);
     const int spawn = transaction.Get<int32_t>(SceneTransaction::SPAWN_POSITION_TAG, 0);
     const HandlingPreset preset = VehicleHandling::GlobalPreset();
 
     std::vector<Choice> types;
     const std::pair<GameType, const char*> typeLabels[] = {
-        {GameType::FREE_RIDE, "Free ride"}, {GameType::RACE, "Race"},
-        {GameType::MULTIPLAYER_FREE_RIDE, "Online ride"}, {GameType::MULTIPLAYER_RACE, "Online race"}};
+        {GameType::FREE_RIDE, "Free ride"},
+        {GameType::RACE, "Race"},
+        {GameType::MULTIPLAYER_FREE_RIDE, "Online ride"},
+        {GameType::MULTIPLAYER_RACE, "Online race"}};
     for (auto& [t, label] : typeLabels)
         types.push_back({GameTypeName(t), label, std::string(GameTypeName(t)), t == type});
     ChoiceRow(panel, "GameTypes", "Game", -150.f, controllerNode, "SetGameType", types);
@@ -178,12 +183,14 @@ void BuildSelectLevelScene(Scene&) {
     std::vector<Choice> starts;
     const char* startLabels[] = {"Town square", "Harbour", "Ring road"};
     for (int i = 0; i < 3; ++i)
-        starts.push_back({startLabels[i], startLabels[i], int32_t(i), i == (spawn >= 0 && spawn < 3 ? spawn : 0)});
+        starts.push_back({startLabels[i], startLabels[i], int32_t(i),
+                          i == (spawn >= 0 && spawn < 3 ? spawn : 0)});
     Node* startRow = ChoiceRow(panel, "StartPoints", "Start at", -302.f, controllerNode,
                                "SetStartPoint", starts);
 
     // Level buttons, left to right in the order of `levels`.
-    Node* cards = kit::MakeRect(panel, "Levels", Vec2(0.5f, 0.f), Vec2(0.f, 36.f), Vec2(900.f, 270.f));
+    Node* cards =
+        kit::MakeRect(panel, "Levels", Vec2(0.5f, 0.f), Vec2(0.f, 36.f), Vec2(900.f, 270.f));
     cards->GetComponent<RectTransform>()->pivot = Vec2(0.5f, 0.f);
     LevelCard(cards, "Town_Day", "Town by day", InterfaceArt::LEVEL_DAY, Vec2(-225.f, 0.f), false,
               nullptr);

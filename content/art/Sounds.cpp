@@ -27,7 +27,9 @@ std::shared_ptr<AudioClip> Make(const char* name, std::vector<float> samples) {
 }
 
 // Soft saturation: keeps rich tones from clipping harshly.
-float Saturate(float x) { return std::tanh(x); }
+float Saturate(float x) {
+    return std::tanh(x);
+}
 
 std::shared_ptr<AudioClip> MakeClick() {
     const int n = Sounds::RATE * 40 / 1000;
@@ -80,7 +82,8 @@ std::shared_ptr<AudioClip> MakeEngineLoop() {
     for (int i = 0; i < n; ++i) {
         const float t = float(i) / Sounds::RATE;
         float v = 0;
-        for (int h = 0; h < 6; ++h) v += amps[h] * std::sin(kTwoPi * 25.f * float(h + 1) * t + float(h));
+        for (int h = 0; h < 6; ++h)
+            v += amps[h] * std::sin(kTwoPi * 25.f * float(h + 1) * t + float(h));
         // Each firing pulses the level, as cylinders do.
         const float pulse = 0.75f + 0.25f * std::sin(kTwoPi * 50.f * t);
         s[size_t(i)] = 0.3f * Saturate(pulse * (0.8f * v + 2.5f * rumble[size_t(i)]));

@@ -33,8 +33,12 @@ std::vector<AudioSource*> Playing() {
 
 }  // namespace
 
-void AudioMixer::SetOutput(std::shared_ptr<AudioOutput> output) { S().output = std::move(output); }
-AudioOutput* AudioMixer::Output() { return S().output.get(); }
+void AudioMixer::SetOutput(std::shared_ptr<AudioOutput> output) {
+    S().output = std::move(output);
+}
+AudioOutput* AudioMixer::Output() {
+    return S().output.get();
+}
 
 void AudioMixer::Register(AudioSource* source) {
     if (!source) return;
@@ -77,6 +81,8 @@ void AudioMixer::Advance(double seconds) {
     for (AudioSource* src : Playing()) src->MixInto(nullptr, frames, 2, rate, 1.f);
 }
 
-int AudioMixer::PlayingCount() { return int(Playing().size()); }
+int AudioMixer::PlayingCount() {
+    return int(Playing().size());
+}
 
 }  // namespace vorn

@@ -60,9 +60,13 @@ void AudioSource::OnEnable() {
     if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::Update() { AudioMixer::PumpFrame(); }
+void AudioSource::Update() {
+    AudioMixer::PumpFrame();
+}
 
 bool AudioSource::MixVoice(Voice& v, bool looping, float speed, float gain, float* out, int frames,
                            int channels, int rate) {
@@ -97,7 +101,8 @@ bool AudioSource::MixVoice(Voice& v, bool looping, float speed, float gain, floa
 void AudioSource::MixInto(float* out, int frames, int channels, int rate, float gain) {
     if (AudioListener::pause() && !ignoreListenerPause) return;
     const float speed = std::clamp(std::isfinite(pitch) ? pitch : 1.f, 0.01f, 3.f);
-    const float vol = mute ? 0.f : std::clamp(std::isfinite(volume) ? volume : 0.f, 0.f, 1.f) * gain;
+    const float vol =
+        mute ? 0.f : std::clamp(std::isfinite(volume) ? volume : 0.f, 0.f, 1.f) * gain;
     if (playing && !paused && main.clip) {
         if (!MixVoice(main, loop, speed, vol, out, frames, channels, rate)) {
             playing = false;

@@ -9,9 +9,13 @@
 
 namespace vorn {
 
-Canvas* Canvas::rootCanvas() const { return RectTransform::RootCanvasOf(node()); }
+Canvas* Canvas::rootCanvas() const {
+    return RectTransform::RootCanvasOf(node());
+}
 
-bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
+bool Canvas::isRootCanvas() const {
+    return rootCanvas() == this;
+}
 
 float Canvas::ScaleFactor() const {
     if (!isRootCanvas()) {

@@ -61,10 +61,13 @@ EventSystem* EventSystem::current() {
     return nullptr;
 }
 
-void EventSystem::OnEnable() { Systems().emplace_back(this); }
+void EventSystem::OnEnable() {
+    Systems().emplace_back(this);
+}
 
 void EventSystem::OnDisable() {
-    std::erase_if(Systems(), [this](const Handle<EventSystem>& h) { return !h || h.Get() == this; });
+    std::erase_if(Systems(),
+                  [this](const Handle<EventSystem>& h) { return !h || h.Get() == this; });
     for (auto& p : pointers) {
         if (auto* h = p.hovered.Get()) h->OnPointerExit(p.data);
         if (auto* pr = p.pressed.Get()) pr->OnPointerUp(p.data);
@@ -87,7 +90,8 @@ void EventSystem::SetSelectedGameObject(Node* node) {
         s->OnSelect();
         // Keys can reach items scrolled out of view; bring them in.
         if (keyboardNavigation && node)
-            if (auto* scroll = node->parent() ? node->parent()->GetComponentInParent<ScrollRect>() : nullptr)
+            if (auto* scroll =
+                    node->parent() ? node->parent()->GetComponentInParent<ScrollRect>() : nullptr)
                 scroll->EnsureVisible(node);
     }
 }
@@ -141,7 +145,8 @@ void EventSystem::ProcessPointer(Pointer& p, Vec2 position, bool pressedNow, boo
         p.down = true;
         d.pressPosition = position;
         d.dragging = false;
-        UIBehaviour* press = FindHandler(hit, [](const UIBehaviour& b) { return b.HandlesPress(); });
+        UIBehaviour* press =
+            FindHandler(hit, [](const UIBehaviour& b) { return b.HandlesPress(); });
         UIBehaviour* drag = FindHandler(hit, [](const UIBehaviour& b) { return b.HandlesDrag(); });
         // Pressing anything but a widget clears the selection (ends text editing).
         if (!dynamic_cast<Selectable*>(press)) SetSelectedGameObject(nullptr);
@@ -172,7 +177,8 @@ void EventSystem::ProcessPointer(Pointer& p, Vec2 position, bool pressedNow, boo
     if (releasedNow && p.down) {
         if (UIBehaviour* pr = p.pressed.Get()) {
             pr->OnPointerUp(d);
-            UIBehaviour* under = FindHandler(hit, [](const UIBehaviour& b) { return b.HandlesPress(); });
+            UIBehaviour* under =
+                FindHandler(hit, [](const UIBehaviour& b) { return b.HandlesPress(); });
             if (under == pr) pr->OnPointerClick(d);
         }
         if (UIBehaviour* drag = p.dragTarget.Get(); drag && d.dragging) drag->OnEndDrag(d);
@@ -198,7 +204,8 @@ void EventSystem::Update() {
     ProcessPointer(PointerFor(-1), mouse, Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0),
                    false);
     if (float wheel = Input::mouseScrollDelta(); wheel != 0) {
-        UIBehaviour* target = FindHandler(UI::Raycast(mouse), [](const UIBehaviour& b) { return b.HandlesScroll(); });
+        UIBehaviour* target =
+            FindHandler(UI::Raycast(mouse), [](const UIBehaviour& b) { return b.HandlesScroll(); });
         if (target) {
             PointerEventData d = PointerFor(-1).data;
             d.scrollDelta = wheel;
@@ -282,7 +289,8 @@ void EventSystem::ProcessNavigation() {
                 if (!UI::IsReachable(s->node(), true)) continue;
                 const Vec2 c = UI::CenterOf(s->node());
                 // Top-most, then left-most.
-                if (!start || c.y > best.y + 0.5f || (std::abs(c.y - best.y) <= 0.5f && c.x < best.x)) {
+                if (!start || c.y > best.y + 0.5f ||
+                    (std::abs(c.y - best.y) <= 0.5f && c.x < best.x)) {
                     start = s;
                     best = c;
                 }

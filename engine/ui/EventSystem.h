@@ -19,7 +19,7 @@ public:
     Handle<Node> firstSelectedGameObject;
     bool sendNavigationEvents = true;
     float pixelDragThreshold = 10.f;
-    float repeatDelay = 0.5f;           // seconds before a held direction repeats
+    float repeatDelay = 0.5f;            // seconds before a held direction repeats
     float inputActionsPerSecond = 10.f;  // repeats per second after that
     // Played for every button or toggle the player presses (pointer or submit).
     Handle<AudioSource> clickSound;

@@ -26,7 +26,9 @@ FT_Library Library() {
     return lib;
 }
 
-uint64_t GlyphKey(char32_t cp, int px) { return (uint64_t(px) << 32) | uint64_t(cp); }
+uint64_t GlyphKey(char32_t cp, int px) {
+    return (uint64_t(px) << 32) | uint64_t(cp);
+}
 
 }  // namespace
 
@@ -136,7 +138,8 @@ const GlyphInfo& Font::Glyph(char32_t codepoint, int pixelSize) {
                 const int size = atlasTexture->width();
                 if (size < kAtlasMax) {
                     auto old = atlasTexture;
-                    auto bigger = Texture2D::Create(size * 2, size * 2, TextureFormat::RGBA32, false, true);
+                    auto bigger =
+                        Texture2D::Create(size * 2, size * 2, TextureFormat::RGBA32, false, true);
                     bigger->name = old->name;
                     bigger->filterMode = old->filterMode;
                     bigger->wrapMode = old->wrapMode;

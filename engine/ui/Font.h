@@ -19,10 +19,10 @@ namespace vorn {
 enum class FontStyle { Normal = 0, Bold = 1 };
 
 struct GlyphInfo {
-    RectInt atlasRect;     // where the image is in the atlas (empty for blanks)
-    int bearingX = 0;      // pixels from the pen to the image's left edge
-    int bearingY = 0;      // pixels from the baseline up to the image's top edge
-    float advance = 0.f;   // pixels the pen moves
+    RectInt atlasRect;    // where the image is in the atlas (empty for blanks)
+    int bearingX = 0;     // pixels from the pen to the image's left edge
+    int bearingY = 0;     // pixels from the baseline up to the image's top edge
+    float advance = 0.f;  // pixels the pen moves
 };
 
 struct FontMetrics {

@@ -13,7 +13,8 @@ void Graphic::CrossFadeColor(const Color& target, float duration) {
 }
 
 Color Graphic::tint() const {
-    if (fadeDuration <= 0.f) return targetTint;
+    // A clock that went backwards (a new engine) ends the fade rather than freezing it.
+    if (fadeDuration <= 0.f || Time::unscaledTime < fadeStart) return targetTint;
     const float t = float((Time::unscaledTime - fadeStart) / fadeDuration);
     return Color::Lerp(fromTint, targetTint, t);
 }

@@ -9,8 +9,12 @@
 namespace vorn {
 namespace {
 
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool IsAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
+bool IsAsciiLetter(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+}
 bool IsLetter(char32_t c) {
     // ASCII letters plus the Latin-1 and Latin Extended-A letters names are written with.
     return IsAsciiLetter(c) || (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||
@@ -28,7 +32,9 @@ char32_t ToLower(char32_t c) {
     if (c >= 0x410 && c <= 0x42F) return c + 32;
     return c;
 }
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); }
+bool IsControl(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
 
 }  // namespace
 
@@ -82,8 +88,12 @@ std::string InputField::Filtered(std::string_view text) const {
     return utf8::Encode(out);
 }
 
-void InputField::SetText(std::string_view text) { Set(text, true); }
-void InputField::SetTextWithoutNotify(std::string_view text) { Set(text, false); }
+void InputField::SetText(std::string_view text) {
+    Set(text, true);
+}
+void InputField::SetTextWithoutNotify(std::string_view text) {
+    Set(text, false);
+}
 
 void InputField::Set(std::string_view text, bool notify) {
     std::string filtered = Filtered(text);
@@ -144,14 +154,20 @@ void InputField::DeactivateInputField() {
     onEndEdit.Invoke(value);
 }
 
-void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
-
-void InputField::OnSubmit() {
-    if (focused) DeactivateInputField();
-    else ActivateInputField();
+void InputField::OnPointerClick(const PointerEventData&) {
+    ActivateInputField();
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnSubmit() {
+    if (focused)
+        DeactivateInputField();
+    else
+        ActivateInputField();
+}
+
+void InputField::OnDeselect() {
+    DeactivateInputField();
+}
 
 void InputField::OnEnable() {
     Selectable::OnEnable();
@@ -181,7 +197,8 @@ void InputField::ProcessEditing() {
     }
     if (Input::GetKeyDown(KeyCode::Return)) {
         if (lineType == InputLineType::MultiLineNewline) {
-            if (!readOnly && (characterLimit <= 0 || utf8::Length(value) < size_t(characterLimit))) {
+            if (!readOnly &&
+                (characterLimit <= 0 || utf8::Length(value) < size_t(characterLimit))) {
                 value += '\n';
                 Refresh();
                 onValueChanged.Invoke(value);

@@ -104,7 +104,8 @@ void GridLayoutGroup::GridShape(int& columns, int& rows) const {
     } else if (constraint == Constraint::FixedRowCount) {
         columns = std::max(1, (n + count - 1) / count);
     } else {
-        const float width = RectTransform::LocalRectOf(node()).size().x - padding.left - padding.right;
+        const float width =
+            RectTransform::LocalRectOf(node()).size().x - padding.left - padding.right;
         const float step = cellSize.x + spacing.x;
         columns = step > 0 ? std::max(1, int(std::floor((width + spacing.x) / step))) : 1;
     }
@@ -117,7 +118,8 @@ Vec2 GridLayoutGroup::PreferredSize() const {
     GridShape(columns, rows);
     const int n = int(LayoutChildren().size());
     const int usedColumns = std::min(columns, std::max(n, 1));
-    return {padding.left + padding.right + usedColumns * cellSize.x + std::max(0, usedColumns - 1) * spacing.x,
+    return {padding.left + padding.right + usedColumns * cellSize.x +
+                std::max(0, usedColumns - 1) * spacing.x,
             padding.top + padding.bottom + rows * cellSize.y + std::max(0, rows - 1) * spacing.y};
 }
 

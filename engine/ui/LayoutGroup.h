@@ -36,7 +36,7 @@ protected:
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing = 0.f;
-    bool childControlWidth = false;   // the group sets the children's width
+    bool childControlWidth = false;  // the group sets the children's width
     bool childControlHeight = false;
     bool childForceExpandWidth = true;  // share spare room among the children
     bool childForceExpandHeight = true;
@@ -46,7 +46,8 @@ protected:
     Vec2 Preferred(bool vertical) const;
 };
 
-class HorizontalLayoutGroup : public Behaviour<HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup> {
+class HorizontalLayoutGroup
+    : public Behaviour<HorizontalLayoutGroup, HorizontalOrVerticalLayoutGroup> {
 public:
     void SetLayout() override { Arrange(false); }
     Vec2 PreferredSize() const override { return Preferred(false); }

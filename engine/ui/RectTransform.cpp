@@ -84,13 +84,25 @@ void RectTransform::SetSize(Vec2 size) {
     sizeDelta = size - psize * (anchorMax - anchorMin);
 }
 
-UiRect RectTransform::rect() const { return LocalRectOf(node()); }
-UiRect RectTransform::ScreenRect() const { return ScreenRectOf(node()); }
-UiSpace RectTransform::Space() const { return SpaceOf(node()); }
+UiRect RectTransform::rect() const {
+    return LocalRectOf(node());
+}
+UiRect RectTransform::ScreenRect() const {
+    return ScreenRectOf(node());
+}
+UiSpace RectTransform::Space() const {
+    return SpaceOf(node());
+}
 
-UiRect RectTransform::LocalRectOf(const Node* node) { return Resolve(node).rect; }
-UiSpace RectTransform::SpaceOf(const Node* node) { return Resolve(node).space; }
-UiRect RectTransform::ScreenRectOf(const Node* node) { return ToScreen(Resolve(node)); }
+UiRect RectTransform::LocalRectOf(const Node* node) {
+    return Resolve(node).rect;
+}
+UiSpace RectTransform::SpaceOf(const Node* node) {
+    return Resolve(node).space;
+}
+UiRect RectTransform::ScreenRectOf(const Node* node) {
+    return ToScreen(Resolve(node));
+}
 
 Canvas* RectTransform::RootCanvasOf(const Node* node) {
     Canvas* found = nullptr;

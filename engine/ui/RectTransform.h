@@ -29,7 +29,9 @@ struct UiRect {
     Vec2 max{0.f};
     Vec2 size() const { return max - min; }
     Vec2 center() const { return (min + max) * 0.5f; }
-    bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    bool Contains(Vec2 p) const {
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+    }
     bool Empty() const { return max.x <= min.x || max.y <= min.y; }
     UiRect Intersect(const UiRect& o) const {
         return {glm::max(min, o.min), glm::max(glm::max(min, o.min), glm::min(max, o.max))};

@@ -107,8 +107,10 @@ void ScrollRect::EnsureVisible(const Node* target) {
     Vec2 delta(0.f);
     for (int a = 0; a < 2; ++a) {
         if ((a == 0 && !horizontal) || (a == 1 && !vertical)) continue;
-        if (t.min[a] < view.min[a]) delta[a] = view.min[a] - t.min[a];
-        else if (t.max[a] > view.max[a]) delta[a] = view.max[a] - t.max[a];
+        if (t.min[a] < view.min[a])
+            delta[a] = view.min[a] - t.min[a];
+        else if (t.max[a] > view.max[a])
+            delta[a] = view.max[a] - t.max[a];
     }
     if (delta == Vec2(0.f)) return;
     MoveContent(delta);
@@ -138,8 +140,10 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
         const Vec2 viewSize = ViewRect().size();
         for (int a = 0; a < 2; ++a) {
             if (off[a] == 0) continue;
-            if (movementType == ScrollMovementType::Clamped) delta[a] += off[a];
-            else delta[a] += off[a] - RubberDelta(off[a], viewSize[a]);  // resisting overshoot
+            if (movementType == ScrollMovementType::Clamped)
+                delta[a] += off[a];
+            else
+                delta[a] += off[a] - RubberDelta(off[a], viewSize[a]);  // resisting overshoot
         }
     }
     MoveContent(delta);
@@ -149,7 +153,9 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     Notify();
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging = false; }
+void ScrollRect::OnEndDrag(const PointerEventData&) {
+    dragging = false;
+}
 
 void ScrollRect::OnScroll(const PointerEventData& e) {
     if (!IsRunning() || !content || e.scrollDelta == 0) return;
@@ -157,8 +163,10 @@ void ScrollRect::OnScroll(const PointerEventData& e) {
     Vec2 delta(0.f);
     // The wheel scrolls vertically, or horizontally in a view that only scrolls that way.
     const float amount = e.scrollDelta * scrollSensitivity;
-    if (vertical) delta.y = -amount * space.scale.y;
-    else if (horizontal) delta.x = amount * space.scale.x;
+    if (vertical)
+        delta.y = -amount * space.scale.y;
+    else if (horizontal)
+        delta.x = amount * space.scale.x;
     MoveContent(delta);
     if (movementType != ScrollMovementType::Unrestricted) MoveContent(Offset(Vec2(0.f)));
     currentVelocity = Vec2(0.f);
@@ -172,7 +180,8 @@ void ScrollRect::LateUpdate() {
         Notify();
         return;
     }
-    const Vec2 off = movementType == ScrollMovementType::Unrestricted ? Vec2(0.f) : Offset(Vec2(0.f));
+    const Vec2 off =
+        movementType == ScrollMovementType::Unrestricted ? Vec2(0.f) : Offset(Vec2(0.f));
     Vec2 move(0.f);
     for (int a = 0; a < 2; ++a) {
         if (movementType == ScrollMovementType::Elastic && off[a] != 0) {

@@ -16,7 +16,9 @@ std::vector<Handle<Selectable>>& Registry() {
     return all;
 }
 
-Color Scaled(const Color& c, float m) { return {c.r * m, c.g * m, c.b * m, c.a * m}; }
+Color Scaled(const Color& c, float m) {
+    return {c.r * m, c.g * m, c.b * m, c.a * m};
+}
 }  // namespace
 
 std::vector<Selectable*> Selectable::AllSelectables() {
@@ -31,7 +33,9 @@ bool Selectable::IsInteractable() const {
     return interactable && CanvasGroup::InteractableOf(node());
 }
 
-bool Selectable::IsActiveAndInteractable() const { return IsRunning() && IsInteractable(); }
+bool Selectable::IsActiveAndInteractable() const {
+    return IsRunning() && IsInteractable();
+}
 
 SelectionState Selectable::currentSelectionState() const {
     if (!IsInteractable()) return SelectionState::Disabled;
@@ -63,25 +67,42 @@ void Selectable::ApplyTransition(bool instant) {
     if (!g) return;
     Color c = colors.normalColor;
     switch (state) {
-        case SelectionState::Highlighted: c = colors.highlightedColor; break;
-        case SelectionState::Pressed: c = colors.pressedColor; break;
-        case SelectionState::Selected: c = colors.selectedColor; break;
-        case SelectionState::Disabled: c = colors.disabledColor; break;
-        default: break;
+        case SelectionState::Highlighted:
+            c = colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = colors.disabledColor;
+            break;
+        default:
+            break;
     }
     g->CrossFadeColor(Scaled(c, colors.colorMultiplier), instant ? 0.f : colors.fadeDuration);
 }
 
-void Selectable::FlashPressed() { flashUntil = Time::unscaledTime + std::max(0.1f, colors.fadeDuration); }
+void Selectable::FlashPressed() {
+    flashUntil = Time::unscaledTime + std::max(0.1f, colors.fadeDuration);
+}
 
-void Selectable::OnPointerEnter(const PointerEventData&) { pointerInside = true; }
-void Selectable::OnPointerExit(const PointerEventData&) { pointerInside = false; }
+void Selectable::OnPointerEnter(const PointerEventData&) {
+    pointerInside = true;
+}
+void Selectable::OnPointerExit(const PointerEventData&) {
+    pointerInside = false;
+}
 void Selectable::OnPointerDown(const PointerEventData&) {
     if (!IsInteractable()) return;
     pointerDown = true;
     Select();
 }
-void Selectable::OnPointerUp(const PointerEventData&) { pointerDown = false; }
+void Selectable::OnPointerUp(const PointerEventData&) {
+    pointerDown = false;
+}
 
 void Selectable::OnEnable() {
     Registry().push_back(Handle<Selectable>(this));
@@ -90,7 +111,8 @@ void Selectable::OnEnable() {
 }
 
 void Selectable::OnDisable() {
-    std::erase_if(Registry(), [this](const Handle<Selectable>& h) { return !h || h.Get() == this; });
+    std::erase_if(Registry(),
+                  [this](const Handle<Selectable>& h) { return !h || h.Get() == this; });
     pointerInside = pointerDown = false;
     if (auto* es = EventSystem::current(); es && es->currentSelectedGameObject() == node())
         es->SetSelectedGameObject(nullptr);
@@ -100,18 +122,30 @@ void Selectable::OnDisable() {
         if (Graphic* g = TargetGraphic()) g->CrossFadeColor(Color::White(), 0.f);
 }
 
-void Selectable::Update() { ApplyTransition(false); }
+void Selectable::Update() {
+    ApplyTransition(false);
+}
 
 Selectable* Selectable::FindSelectable(MoveDirection direction) const {
-    if (direction == MoveDirection::None || navigation.mode == Navigation::Mode::None) return nullptr;
+    if (direction == MoveDirection::None || navigation.mode == Navigation::Mode::None)
+        return nullptr;
     if (navigation.mode == Navigation::Mode::Explicit) {
         const Handle<Selectable>* h = nullptr;
         switch (direction) {
-            case MoveDirection::Up: h = &navigation.selectOnUp; break;
-            case MoveDirection::Down: h = &navigation.selectOnDown; break;
-            case MoveDirection::Left: h = &navigation.selectOnLeft; break;
-            case MoveDirection::Right: h = &navigation.selectOnRight; break;
-            default: break;
+            case MoveDirection::Up:
+                h = &navigation.selectOnUp;
+                break;
+            case MoveDirection::Down:
+                h = &navigation.selectOnDown;
+                break;
+            case MoveDirection::Left:
+                h = &navigation.selectOnLeft;
+                break;
+            case MoveDirection::Right:
+                h = &navigation.selectOnRight;
+                break;
+            default:
+                break;
         }
         Selectable* s = h ? h->Get() : nullptr;
         return s && s->IsActiveAndInteractable() ? s : nullptr;

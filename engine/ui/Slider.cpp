@@ -11,9 +11,15 @@ float Slider::normalizedValue() const {
     return Clamp01((current - minValue) / (maxValue - minValue));
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(Lerp(minValue, maxValue, Clamp01(n))); }
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetNormalizedValue(float n) {
+    SetValue(Lerp(minValue, maxValue, Clamp01(n)));
+}
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 void Slider::Set(float v, bool notify) {
     initialised = true;
@@ -46,8 +52,10 @@ void Slider::UpdateVisuals() {
     if (RectTransform* fill = fillRect.Get()) {
         fill->anchorMin = Vec2(0.f);
         fill->anchorMax = Vec2(1.f);
-        if (reversed) fill->anchorMin[axis] = 1.f - n;
-        else fill->anchorMax[axis] = n;
+        if (reversed)
+            fill->anchorMin[axis] = 1.f - n;
+        else
+            fill->anchorMax[axis] = n;
     }
     if (RectTransform* handle = handleRect.Get()) {
         handle->anchorMin[axis] = handle->anchorMax[axis] = reversed ? 1.f - n : n;

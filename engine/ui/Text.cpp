@@ -95,11 +95,11 @@ const TextLayout& Text::Layout() const {
     const UiRect rect = RectTransform::LocalRectOf(n);
     const float scale = std::max(0.01f, std::abs(RectTransform::SpaceOf(n).scale.y));
 
-    std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|", (const void*)f,
-                                  f ? f->generation() : 0, fontSize, lineSpacing, int(alignment),
-                                  int(horizontalOverflow), int(verticalOverflow),
-                                  resizeTextForBestFit, resizeTextMinSize, rect.min.x, rect.min.y,
-                                  rect.max.x, rect.max.y, scale);
+    std::string key =
+        fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|", (const void*)f,
+                    f ? f->generation() : 0, fontSize, lineSpacing, int(alignment),
+                    int(horizontalOverflow), int(verticalOverflow), resizeTextForBestFit,
+                    resizeTextMinSize, rect.min.x, rect.min.y, rect.max.x, rect.max.y, scale);
     key += text;
     if (key == cachedKey) return cached;
     cachedKey = key;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/Input.h"
-#include "engine/Screen.h"
 #include "engine/Node.h"
+#include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -76,8 +76,10 @@ void AddImage(const Image& img, UiDrawCommand& cmd) {
             if (img.preserveAspect && sprite && sprite->rect.width > 0 && sprite->rect.height > 0) {
                 const float aspect = sprite->rect.width / sprite->rect.height;
                 Vec2 size = r.size();
-                if (size.x / size.y > aspect) size.x = size.y * aspect;
-                else size.y = size.x / aspect;
+                if (size.x / size.y > aspect)
+                    size.x = size.y * aspect;
+                else
+                    size.y = size.x / aspect;
                 const Vec2 c = r.center();
                 r = {c - size * 0.5f, c + size * 0.5f};
             }
@@ -119,7 +121,8 @@ void AddImage(const Image& img, UiDrawCommand& cmd) {
             const float vs[4] = {uv.min.y, uv.min.y + uvLo.y, uv.max.y - uvHi.y, uv.max.y};
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 3; ++x) {
-                    UiQuad q{{{xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}}, {{us[x], vs[y]}, {us[x + 1], vs[y + 1]}}};
+                    UiQuad q{{{xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}},
+                             {{us[x], vs[y]}, {us[x + 1], vs[y + 1]}}};
                     if (!q.rect.Empty()) cmd.quads.push_back(q);
                 }
             break;
@@ -138,7 +141,9 @@ void AddText(const Text& text, UiDrawCommand& cmd) {
         UiQuad q;
         q.rect = ToScreen(space, g.rect);
         q.uv = {Vec2(float(g.atlasRect.x), float(g.atlasRect.y)) / atlas,
-                Vec2(float(g.atlasRect.x + g.atlasRect.width), float(g.atlasRect.y + g.atlasRect.height)) / atlas};
+                Vec2(float(g.atlasRect.x + g.atlasRect.width),
+                     float(g.atlasRect.y + g.atlasRect.height)) /
+                    atlas};
         cmd.quads.push_back(q);
     }
 }
@@ -151,7 +156,8 @@ bool UsableFor(const Node* node) {
 
 std::vector<Graphic*> UI::GraphicsInDrawOrder() {
     std::vector<Graphic*> out;
-    for (auto& layer : Layers()) out.insert(out.end(), layer.graphics.begin(), layer.graphics.end());
+    for (auto& layer : Layers())
+        out.insert(out.end(), layer.graphics.begin(), layer.graphics.end());
     return out;
 }
 
@@ -164,7 +170,8 @@ std::vector<Graphic*> UI::RaycastAll(Vec2 screen, bool ignoreMasks) {
             if (!gr->raycastTarget) continue;
             if (!gr->ScreenRect().Contains(screen)) continue;
             UiRect clip;
-            if (!ignoreMasks && RectMask2D::ClipOf(gr->node(), clip) && !clip.Contains(screen)) continue;
+            if (!ignoreMasks && RectMask2D::ClipOf(gr->node(), clip) && !clip.Contains(screen))
+                continue;
             if (!CanvasGroup::BlocksRaycastsOf(gr->node())) continue;
             out.push_back(gr);
         }
@@ -177,7 +184,9 @@ Node* UI::Raycast(Vec2 screen, bool ignoreMasks) {
     return hits.empty() ? nullptr : hits.front()->node();
 }
 
-Vec2 UI::CenterOf(const Node* node) { return RectTransform::ScreenRectOf(node).center(); }
+Vec2 UI::CenterOf(const Node* node) {
+    return RectTransform::ScreenRectOf(node).center();
+}
 
 bool UI::IsReachable(const Node* node, bool ignoreMasks) {
     if (!UsableFor(node)) return false;
@@ -185,7 +194,9 @@ bool UI::IsReachable(const Node* node, bool ignoreMasks) {
     return hit && (hit == node || hit->IsChildOf(node));
 }
 
-void UI::RebuildLayouts() { LayoutGroup::RebuildAll(); }
+void UI::RebuildLayouts() {
+    LayoutGroup::RebuildAll();
+}
 
 void UI::BuildDrawList(UiDrawList& out) {
     RebuildLayouts();
@@ -200,8 +211,10 @@ void UI::BuildDrawList(UiDrawList& out) {
         cmd.source = g;
         cmd.clipped = RectMask2D::ClipOf(g->node(), cmd.clip);
         if (cmd.clipped && cmd.clip.Empty()) continue;
-        if (auto* img = dynamic_cast<Image*>(g)) AddImage(*img, cmd);
-        else if (auto* text = dynamic_cast<Text*>(g)) AddText(*text, cmd);
+        if (auto* img = dynamic_cast<Image*>(g))
+            AddImage(*img, cmd);
+        else if (auto* text = dynamic_cast<Text*>(g))
+            AddText(*text, cmd);
         if (!cmd.quads.empty()) out.commands.push_back(std::move(cmd));
     }
     // Caret of the input field being edited: a thin bar after the text, blinking twice a second.
@@ -219,12 +232,15 @@ void UI::BuildDrawList(UiDrawList& out) {
         UiDrawCommand cmd;
         cmd.color = t->FinalColor();
         cmd.source = t;
-        cmd.quads.push_back({{{x, cy - h * 0.6f}, {x + std::max(1.f, space.scale.x * 2.f), cy + h * 0.6f}}});
+        cmd.quads.push_back(
+            {{{x, cy - h * 0.6f}, {x + std::max(1.f, space.scale.x * 2.f), cy + h * 0.6f}}});
         out.commands.push_back(std::move(cmd));
     }
 }
 
-Node* UI::Find(std::string_view name) { return Node::FindByName(name, false); }
+Node* UI::Find(std::string_view name) {
+    return Node::FindByName(name, false);
+}
 
 Button* UI::FindButton(std::string_view name) {
     Node* n = Find(name);
@@ -238,7 +254,9 @@ bool UI::Press(Node* node) {
     return false;
 }
 
-bool UI::Press(std::string_view name) { return Press(Find(name)); }
+bool UI::Press(std::string_view name) {
+    return Press(Find(name));
+}
 
 bool UI::Click(const Node* node) {
     if (!UsableFor(node)) return false;

@@ -3,7 +3,8 @@
 // the draw list, layout rebuilds, and finding and pressing widgets without a window.
 //
 //   UI::Press("BtnPlay");          // presses the active button (or toggle) named BtnPlay
-//   UI::Click(node) + a frame      // the same through the pointer, so overlays and canvas groups count
+//   UI::Click(node) + a frame      // the same through the pointer, so overlays and canvas groups
+//   count
 #include <memory>
 #include <string_view>
 #include <vector>

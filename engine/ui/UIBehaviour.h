@@ -28,7 +28,7 @@ struct PointerEventData {
 
 class UIBehaviour : public Component {
 public:
-    virtual bool HandlesPress() const { return false; }   // down, up, click
+    virtual bool HandlesPress() const { return false; }  // down, up, click
     virtual bool HandlesDrag() const { return false; }
     virtual bool HandlesScroll() const { return false; }
     // Dragging starts on the first movement rather than past the drag threshold.

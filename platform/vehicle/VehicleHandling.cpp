@@ -9,8 +9,12 @@ constexpr HandlingPreset kAll[] = {HandlingPreset::STANDARD, HandlingPreset::SPO
                                    HandlingPreset::DRIFT, HandlingPreset::ARCADE};
 }  // namespace
 
-HandlingPreset VehicleHandling::GlobalPreset() { return g_preset; }
-void VehicleHandling::SetGlobalPreset(HandlingPreset preset) { g_preset = preset; }
+HandlingPreset VehicleHandling::GlobalPreset() {
+    return g_preset;
+}
+void VehicleHandling::SetGlobalPreset(HandlingPreset preset) {
+    g_preset = preset;
+}
 
 bool VehicleHandling::SetGlobalPreset(std::string_view name) {
     for (HandlingPreset p : kAll)
@@ -24,14 +28,20 @@ bool VehicleHandling::SetGlobalPreset(std::string_view name) {
 
 const char* VehicleHandling::Name(HandlingPreset preset) {
     switch (preset) {
-        case HandlingPreset::STANDARD: return "STANDARD";
-        case HandlingPreset::SPORT: return "SPORT";
-        case HandlingPreset::DRIFT: return "DRIFT";
-        case HandlingPreset::ARCADE: return "ARCADE";
+        case HandlingPreset::STANDARD:
+            return "STANDARD";
+        case HandlingPreset::SPORT:
+            return "SPORT";
+        case HandlingPreset::DRIFT:
+            return "DRIFT";
+        case HandlingPreset::ARCADE:
+            return "ARCADE";
     }
     return "STANDARD";
 }
 
-std::span<const HandlingPreset> VehicleHandling::All() { return kAll; }
+std::span<const HandlingPreset> VehicleHandling::All() {
+    return kAll;
+}
 
 }  // namespace vorn

@@ -94,8 +94,9 @@ TEST_F(Menu, UnlockAllModeFollowsTheMenuSetting) {
 }
 
 TEST_F(Menu, TryOurGamesButtonOnlyForTheFirstStore) {
-    for (auto [market, shown] : {std::pair{AdsMarket::StoreA, true}, std::pair{AdsMarket::StoreB, false},
-                                 std::pair{AdsMarket::StoreC, false}}) {
+    for (auto [market, shown] :
+         {std::pair{AdsMarket::StoreA, true}, std::pair{AdsMarket::StoreB, false},
+          std::pair{AdsMarket::StoreC, false}}) {
         auto settings = std::make_shared<AdsSettingsV2>();
         settings->market = market;
         AdsSettingsV2::SetInstance(settings);
@@ -115,10 +116,11 @@ TEST_F(Menu, LinksOpenTheStorePublisherAndSocialAddresses) {
     m->OnBtnRate();
     m->OnBtnSocialA();
     m->OnBtnSocialB();
-    EXPECT_EQ(browser.opened, (std::vector<std::string>{
-                                  "https://store-a.example/dev/us", "https://store-a.example/dev/us",
-                                  "https://store-a.example/app/vorn", "https://social.example/g/vorn",
-                                  "https://video.example/@vorn"}));
+    EXPECT_EQ(browser.opened,
+              (std::vector<std::string>{
+                  "https://store-a.example/dev/us", "https://store-a.example/dev/us",
+                  "https://store-a.example/app/vorn", "https://social.example/g/vorn",
+                  "https://video.example/@vorn"}));
 }
 
 TEST_F(Menu, EmptySocialLinkOnlyLogs) {
@@ -135,8 +137,8 @@ TEST_F(Menu, PlayFreeRideAndGarageGoThroughThePreloader) {
     m->freeRideLevel = VornScene::LEVEL_1;
     m->garageLevel = VornScene::GARAGE;
     const std::pair<const char*, VornScene> cases[] = {{"OnBtnPlay", VornScene::SELECT_LEVEL},
-                                                        {"OnBtnFreeRide", VornScene::LEVEL_1},
-                                                        {"OnBtnGarage", VornScene::GARAGE}};
+                                                       {"OnBtnFreeRide", VornScene::LEVEL_1},
+                                                       {"OnBtnGarage", VornScene::GARAGE}};
     for (auto [op, target] : cases) {
         SceneLoader::Storage::Instance() = std::make_shared<SceneLoader::Storage>();
         ASSERT_TRUE(m->node()->SendMessage(op));
@@ -189,14 +191,16 @@ protected:
         c->label = Handle<Text>(label);
         Node* n = Node::Instantiate(*tmpl);
         Frames(1);  // Start
-        return {n->GetComponent<SelectLevelController>(), n->Find("SelectPanel"), n->Find("StartPoints"),
-                n->Find("Heading")->GetComponent<Text>()};
+        return {n->GetComponent<SelectLevelController>(), n->Find("SelectPanel"),
+                n->Find("StartPoints"), n->Find("Heading")->GetComponent<Text>()};
     }
 };
 
 TEST_F(LevelSelection, LevelIndexOutsideTheListLoadsTheFirstLevel) {
-    const std::pair<int, VornScene> cases[] = {
-        {7, VornScene::LEVEL_1}, {-1, VornScene::LEVEL_1}, {0, VornScene::LEVEL_1}, {3, VornScene::GARAGE}};
+    const std::pair<int, VornScene> cases[] = {{7, VornScene::LEVEL_1},
+                                               {-1, VornScene::LEVEL_1},
+                                               {0, VornScene::LEVEL_1},
+                                               {3, VornScene::GARAGE}};
     for (auto [index, expected] : cases) {
         Restart();
         Built s = MakeSelection(5);
@@ -210,9 +214,11 @@ TEST_F(LevelSelection, GameTypeGoesIntoTheTransactionAndShapesTheNextSelection) 
     Built first = MakeSelection(2);
     EXPECT_EQ(first.label->text, "Free ride");
     EXPECT_TRUE(first.singleOnly->activeSelf());
-    ASSERT_TRUE(first.controller->node()->SendMessage("SetGameType", std::string("MULTIPLAYER_FREE_RIDE")));
-    EXPECT_EQ(SceneTransaction::Instance().Get<GameType>(SceneTransaction::GAME_TYPE_TAG, GameType::RACE),
-              GameType::MULTIPLAYER_FREE_RIDE);
+    ASSERT_TRUE(
+        first.controller->node()->SendMessage("SetGameType", std::string("MULTIPLAYER_FREE_RIDE")));
+    EXPECT_EQ(
+        SceneTransaction::Instance().Get<GameType>(SceneTransaction::GAME_TYPE_TAG, GameType::RACE),
+        GameType::MULTIPLAYER_FREE_RIDE);
     Node::Destroy(first.controller->node());
     Frames(1);
 
@@ -262,7 +268,8 @@ TEST_F(LevelButtons, LockFollowsTheOpeningLevelsCompletion) {
         bool isLocked;
         int complete;  // -1: key missing
         bool lockedAfter;
-    } cases[] = {{false, -1, false}, {true, -1, true}, {true, 0, true}, {true, 2, true}, {true, 1, false}};
+    } cases[] = {
+        {false, -1, false}, {true, -1, true}, {true, 0, true}, {true, 2, true}, {true, 1, false}};
     for (const auto& c : cases) {
         Prefs::DeleteAll();
         if (c.complete >= 0) Prefs::SetInt("TownComplete", c.complete);

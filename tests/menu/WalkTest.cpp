@@ -5,19 +5,19 @@
 #include "app/Game.h"
 #include "app/cars/CarTemplates.h"
 #include "core/ContentSettings.h"
-#include "core/PlayerInfo.h"
-#include "engine/Prefs.h"
-#include "garage/CarTuningController.h"
 #include "core/GameType.h"
+#include "core/PlayerInfo.h"
 #include "core/SceneTransaction.h"
 #include "core/VornScene.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
+#include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
 #include "garage/CarShowcase.h"
+#include "garage/CarTuningController.h"
 #include "monetisation/AdsSettingsV2.h"
 #include "support/EngineFixture.h"
 
@@ -38,7 +38,8 @@ protected:
         SceneTransaction::Instance().Clear();
     }
     bool ReachScene(VornScene scene, int maxFrames = 900) {
-        return engine->RunUntil([&] { return SceneManager::ActiveSceneIndex() == int(scene); }, maxFrames);
+        return engine->RunUntil([&] { return SceneManager::ActiveSceneIndex() == int(scene); },
+                                maxFrames);
     }
     static std::string DescribeHit(Node* b) {
         if (!b) return " (no such node)";
@@ -50,11 +51,14 @@ protected:
     // Clicks the named button once the interface shows it reachable.
     void Click(const char* name) {
         Node* b = nullptr;
-        ASSERT_TRUE(engine->RunUntil([&] {
-            b = UI::Find(name);
-            return b && UI::IsReachable(b);
-        }, 120)) << name << " is not on screen in scene " << SceneManager::ActiveSceneName()
-                 << DescribeHit(b);
+        ASSERT_TRUE(engine->RunUntil(
+            [&] {
+                b = UI::Find(name);
+                return b && UI::IsReachable(b);
+            },
+            120))
+            << name << " is not on screen in scene " << SceneManager::ActiveSceneName()
+            << DescribeHit(b);
         ASSERT_TRUE(UI::Click(b));
         Frames(1);
     }
@@ -100,7 +104,8 @@ TEST_F(Walk, StartUpToMenuToLevelSelectionToGarageAndOnToTheLevel) {
     Click("Town_Day");
     ASSERT_TRUE(ReachScene(VornScene::LEVEL_1));
     const auto& t = SceneTransaction::Instance();
-    EXPECT_EQ(t.Get<GameType>(SceneTransaction::GAME_TYPE_TAG, GameType::FREE_RIDE), GameType::RACE);
+    EXPECT_EQ(t.Get<GameType>(SceneTransaction::GAME_TYPE_TAG, GameType::FREE_RIDE),
+              GameType::RACE);
     EXPECT_EQ(t.GetInt(SceneTransaction::SPAWN_POSITION_TAG), 1);
 }
 

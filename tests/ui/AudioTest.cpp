@@ -23,7 +23,8 @@ protected:
     }
     // A constant-level mono clip of `seconds` at 8 kHz.
     static std::shared_ptr<AudioClip> Tone(float seconds, float level = 0.5f) {
-        return AudioClip::Create("tone", 1, 8000, std::vector<float>(size_t(seconds * 8000), level));
+        return AudioClip::Create("tone", 1, 8000,
+                                 std::vector<float>(size_t(seconds * 8000), level));
     }
     AudioSource* Source(std::shared_ptr<AudioClip> clip, bool loop = false) {
         auto* s = Node::Create("Speaker")->AddComponent<AudioSource>();

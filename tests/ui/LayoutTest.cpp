@@ -20,17 +20,47 @@ struct AnchorCase {
 
 TEST_F(Layout, AnchorsPivotAndSizeDeltaGiveTheScreenRectangle) {
     const AnchorCase cases[] = {
-        {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50},
+        {"centred fixed size",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
          {{250, 175}, {350, 225}}},
-        {"stretched with no margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0},
+        {"stretched with no margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {0, 0},
          {{100, 100}, {500, 300}}},
-        {"stretched with 10 px margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20},
+        {"stretched with 10 px margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -20},
          {{110, 110}, {490, 290}}},
-        {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {5, -5}, {40, 30},
+        {"top-left corner, pivot top-left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {5, -5},
+         {40, 30},
          {{105, 265}, {145, 295}}},
-        {"bottom-right, pivot at the rectangle's bottom-right", {1, 0}, {1, 0}, {1, 0}, {0, 0},
-         {60, 20}, {{440, 100}, {500, 120}}},
-        {"horizontal strip across the top", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 50},
+        {"bottom-right, pivot at the rectangle's bottom-right",
+         {1, 0},
+         {1, 0},
+         {1, 0},
+         {0, 0},
+         {60, 20},
+         {{440, 100}, {500, 120}}},
+        {"horizontal strip across the top",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, 0},
+         {0, 50},
          {{100, 250}, {500, 300}}},
     };
     Node* canvas = Canvas1280();
@@ -61,8 +91,8 @@ TEST_F(Layout, CanvasScalesTheReferenceResolutionToTheScreen) {
     } cases[] = {
         {1280, 720, 0.5f, 1.f},
         {2560, 1440, 0.5f, 2.f},
-        {2560, 720, 0.f, 2.f},   // match width
-        {2560, 720, 1.f, 1.f},   // match height
+        {2560, 720, 0.f, 2.f},              // match width
+        {2560, 720, 1.f, 1.f},              // match height
         {2560, 720, 0.5f, std::sqrt(2.f)},  // halfway in log space
         {640, 360, 0.5f, 0.5f},
     };
@@ -131,7 +161,7 @@ TEST_F(Layout, GridWithFixedColumnsWrapsIntoRowsAndFitterSizesTheContent) {
     UI::RebuildLayouts();
     EXPECT_NEAR(RectTransform::LocalRectOf(grid).size().y, 110.f, 1e-3);  // two rows
     const UiRect c4 = RectTransform::ScreenRectOf(cells[4]);
-    EXPECT_NEAR(c4.min.x, 110.f, 1e-3);  // second column
+    EXPECT_NEAR(c4.min.x, 110.f, 1e-3);         // second column
     EXPECT_NEAR(c4.max.y, 720.f - 60.f, 1e-3);  // second row
     EXPECT_NEAR(c4.size().x, 100.f, 1e-3);
 }

@@ -15,7 +15,8 @@ float MaxStep(const std::vector<float>& s) {
 }
 
 TEST(Sounds, GeneratedSoundsAreAudibleAndWithinFullScale) {
-    for (auto clip : {Sounds::Click(), Sounds::Horn(), Sounds::EngineLoop(), Sounds::Siren(), Sounds::Coin()}) {
+    for (auto clip :
+         {Sounds::Click(), Sounds::Horn(), Sounds::EngineLoop(), Sounds::Siren(), Sounds::Coin()}) {
         ASSERT_NE(clip, nullptr);
         const auto& s = clip->Data();
         float peak = 0;

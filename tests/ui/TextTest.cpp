@@ -94,7 +94,7 @@ TEST_F(Texts, GlyphsAreRasterisedIntoTheAtlas) {
 TEST_F(Texts, MalformedUtf8AndHugeSizesDoNotBreakLayout) {
     Text* t = MakeText(std::string("ok\xff\xfe\xc3", 5), {400, 400}, 20);
     EXPECT_EQ(t->Layout().quads.size(), 5u);  // "o", "k" and three replacement marks
-    t->fontSize = 100000;  // clamped to the largest pixel size
+    t->fontSize = 100000;                     // clamped to the largest pixel size
     EXPECT_LE(t->Layout().pixelSize, Font::MAX_PIXEL_SIZE);
     t->fontSize = 0;
     EXPECT_TRUE(t->Layout().quads.empty());
@@ -158,7 +158,7 @@ TEST_F(Texts, SlicedImageKeepsItsBordersAtEveryWidth) {
     ASSERT_EQ(list.commands.size(), 1u);
     const auto& quads = list.commands[0].quads;
     ASSERT_EQ(quads.size(), 9u);
-    EXPECT_NEAR(quads[0].rect.size().x, 8.f, 1e-3);   // corner stays 8 px
+    EXPECT_NEAR(quads[0].rect.size().x, 8.f, 1e-3);    // corner stays 8 px
     EXPECT_NEAR(quads[1].rect.size().x, 284.f, 1e-3);  // middle stretches
     EXPECT_NEAR(quads[0].uv.max.x, 8.f / 32.f, 1e-5);
 }

@@ -83,12 +83,15 @@ TEST_F(Widgets, TouchesPressButtonsLikeTheMouseOnePerFinger) {
         t.phase = phase;
         return t;
     };
-    Input::InjectTouches({touch(1, {150, 120}, TouchPhase::Began), touch(2, {650, 120}, TouchPhase::Began)});
+    Input::InjectTouches(
+        {touch(1, {150, 120}, TouchPhase::Began), touch(2, {650, 120}, TouchPhase::Began)});
     Frames(1);
-    Input::InjectTouches({touch(1, {150, 120}, TouchPhase::Stationary), touch(2, {650, 120}, TouchPhase::Stationary)});
+    Input::InjectTouches({touch(1, {150, 120}, TouchPhase::Stationary),
+                          touch(2, {650, 120}, TouchPhase::Stationary)});
     Frames(1);
     // Finger 1 lifts over its button; finger 2 is cancelled (a system gesture took it).
-    Input::InjectTouches({touch(1, {150, 120}, TouchPhase::Ended), touch(2, {650, 120}, TouchPhase::Canceled)});
+    Input::InjectTouches(
+        {touch(1, {150, 120}, TouchPhase::Ended), touch(2, {650, 120}, TouchPhase::Canceled)});
     Frames(1);
     Input::InjectTouches({});
     Frames(1);
@@ -112,8 +115,10 @@ TEST_F(Widgets, ToggleGroupKeepsExactlyOneOn) {
     Toggle* c = MakeToggle(canvas, "C", {300, 100}, group, false);
     Frames(1);
     std::vector<std::string> events;
-    a->onValueChanged.AddListener([&](bool v) { events.push_back(std::string("a") + (v ? "+" : "-")); });
-    b->onValueChanged.AddListener([&](bool v) { events.push_back(std::string("b") + (v ? "+" : "-")); });
+    a->onValueChanged.AddListener(
+        [&](bool v) { events.push_back(std::string("a") + (v ? "+" : "-")); });
+    b->onValueChanged.AddListener(
+        [&](bool v) { events.push_back(std::string("b") + (v ? "+" : "-")); });
 
     EXPECT_TRUE(UI::Press(b->node()));
     EXPECT_FALSE(a->isOn);
@@ -227,7 +232,7 @@ TEST_F(Widgets, SliderFollowsTheDragAndKeysAndRoundsWholeNumbers) {
     Frames(1);
     Input::InjectMouseButton(0, true);
     Frames(1);
-    EXPECT_FLOAT_EQ(s->value(), 3.f);  // 2.5 rounds
+    EXPECT_FLOAT_EQ(s->value(), 3.f);        // 2.5 rounds
     Input::InjectMousePosition({900, 120});  // past the end
     Frames(1);
     Input::InjectMouseButton(0, false);

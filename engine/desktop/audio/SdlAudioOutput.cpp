@@ -30,7 +30,8 @@ public:
     }
     void Submit(const float* interleaved, int frames) override {
         if (frames <= 0) return;
-        if (SDL_QueueAudio(device, interleaved, Uint32(size_t(frames) * size_t(channels) * sizeof(float))) != 0)
+        if (SDL_QueueAudio(device, interleaved,
+                           Uint32(size_t(frames) * size_t(channels) * sizeof(float))) != 0)
             Log::Warning("Audio: queueing failed: {}", SDL_GetError());
     }
 
@@ -78,6 +79,8 @@ void SdlAudioOutput::Close() {
     g_open = false;
 }
 
-bool SdlAudioOutput::IsOpen() { return g_open; }
+bool SdlAudioOutput::IsOpen() {
+    return g_open;
+}
 
 }  // namespace vorn
