@@ -133,6 +133,7 @@ bool NetClient::Connect(const std::string& hostName, uint16_t port, const std::s
         return failLater("cannot start a connection");
     }
     enet_peer_timeout(peer, 32, settings.peerTimeoutMs / 2, settings.peerTimeoutMs);
+    enet_peer_ping_interval(peer, settings.pingIntervalMs);
     Log::Info("Network: connecting to {}:{} (game version '{}')", hostName, port, version);
     enet_host_flush(host);
     return true;
@@ -274,6 +275,7 @@ void NetClient::Service() {
         double interval = 1.0 / std::max(0.1f, settings.sendRate);
         nextSend += interval;
         if (nextSend < now) nextSend = now + interval;
+        lastSend = now;
         SendStates();
     }
     if (host) enet_host_flush(host);
@@ -625,6 +627,17 @@ void NetClient::Handle(msg::ObjectRemoved& m) {
 
 void NetClient::Handle(msg::ServerStates& m) {
     stats.statePacketsReceived++;
+    if (settings.sendLeadMs > 0 && state == ClientState::IN_ROOM) {
+        // A batch arrives just after the room's tick; the next tick is one interval later.
+        // Aim the next send `lead` before it, but never closer than half an interval to the
+        // last one, so the rate stays what it is.
+        double interval = 1.0 / std::max(0.1f, settings.sendRate);
+        double lead = std::min(settings.sendLeadMs / 1000.0, interval / 3);
+        double target = Now() + interval - lead;
+        while (target < lastSend + interval / 2) target += interval;
+        while (target - interval >= lastSend + interval / 2) target -= interval;
+        nextSend = target;
+    }
     for (const auto& e : m.entries) {
         auto it = objects.find(e.id);
         if (it == objects.end() || it->second.isMine) continue;

@@ -27,6 +27,12 @@ struct NetClientSettings {
     uint32_t connectTimeoutMs = 5000;
     uint32_t peerTimeoutMs = 10000;     // a silent server counts as lost after this long
     uint32_t disconnectTimeoutMs = 1000;  // how long Disconnect waits for the server's goodbye
+    uint32_t pingIntervalMs = 2000;       // keep-alive; see ServerHostConfig::pingIntervalMs
+    // The room relays states at its own tick. Sends are timed to reach the server this long
+    // before it (at most a third of the send interval), learned from when the room's batches
+    // arrive; a send held up by more than this waits for the next tick. 0 keeps the phase of
+    // the join.
+    uint32_t sendLeadMs = 15;
 };
 
 enum class ClientState {
@@ -180,6 +186,7 @@ private:
     std::vector<NetListener*> listeners;
     double deadline = 0;  // connect or disconnect timeout
     double nextSend = 0;
+    double lastSend = 0;
     DisconnectCause lastCause = DisconnectCause::NONE;
     std::string lastReason;
     DisconnectCause serverCause = DisconnectCause::NONE;  // announced before the server drops us

@@ -1,6 +1,7 @@
 #include "platform/net/RoomServer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -606,7 +607,7 @@ RoomServer::Room* RoomServer::CreateRoomFor(Session& s, const LobbyDescriptor& l
     room->lobby = lobby;
     room->options = std::move(options);
     room->serial = ++roomSerial;
-    room->nextTick = lastNow + interval;
+    room->nextTick = OnGrid(lastNow + interval);
     Room* r = room.get();
     rooms[r->name] = std::move(room);
     roomOrder.push_back(r);
@@ -723,14 +724,20 @@ void RoomServer::FlushRoom(Room& room) {
     for (auto& [id, o] : room.objects) o.pendingCount = 0;
 }
 
+double RoomServer::OnGrid(double t) const {
+    double step = config.tickStepSeconds;
+    return step > 0 ? std::ceil(t / step) * step : t;
+}
+
 double RoomServer::Update(double now) {
     lastNow = now;
     double next = 1.0;
     for (Room* room : roomOrder) {
         if (now >= room->nextTick) {
             FlushRoom(*room);
-            room->nextTick += interval;
-            if (room->nextTick <= now) room->nextTick = now + interval;
+            // Re-snapped every time so rounding never drifts a room off the grid.
+            room->nextTick = OnGrid(room->nextTick + interval - config.tickStepSeconds / 2);
+            if (room->nextTick <= now) room->nextTick = OnGrid(now + interval);
         }
         next = std::min(next, room->nextTick - now);
     }

@@ -51,6 +51,9 @@ struct ServerConfig {
     std::string gameVersion = "1.0";  // clients with another version are refused
     std::string serverName = "vorn-server";
     float sendRate = net::DEFAULT_SEND_RATE;  // state ticks per second per room
+    // Room ticks fall on a grid of this step, so the host wakes once per step for all rooms due
+    // then instead of once per room.
+    double tickStepSeconds = 0.005;
     ServerLimits limits;
     uint64_t seed = 0;  // 0: random room names
 };
@@ -136,6 +139,7 @@ private:
     void SendToRoom(Room& room, const ServerMessage& m, const Session* except);
     std::string Describe(const Session& s) const;
     std::string NewRoomName();
+    double OnGrid(double t) const;
 
     ServerConfig config;
     ServerTransport& transport;

@@ -93,57 +93,74 @@ bool ServerHost::Start() {
     return true;
 }
 
+void ServerHost::HandleEvent(ENetEvent& ev) {
+    switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            PeerId id = nextPeerId++;
+            ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+            peers[id] = ev.peer;
+            enet_peer_timeout(ev.peer, 32, config.peerTimeoutMs / 2, config.peerTimeoutMs);
+            enet_peer_ping_interval(ev.peer, config.pingIntervalMs);
+            // States are unreliable on purpose; ENet's own throttle would drop them under any
+            // round-trip jitter, so it may only ever speed up.
+            enet_peer_throttle_configure(ev.peer, 5000, 2, 0);
+            server->OnConnect(id, ev.data, AddressText(ev.peer->address), Now());
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE:
+            server->OnReceive(IdOf(ev.peer), {ev.packet->data, ev.packet->dataLength}, Now());
+            enet_packet_destroy(ev.packet);
+            break;
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            PeerId id = IdOf(ev.peer);
+            server->OnDisconnect(id, ev.data != uint32_t(DisconnectCause::CLIENT_REQUESTED));
+            peers.erase(id);
+            ev.peer->data = nullptr;
+            break;
+        }
+        default: break;
+    }
+}
+
+// One service call reads up to 256 datagrams and queues their events; the queue is then emptied
+// with check_events, which walks no peers. Only a full read asks for another round.
 void ServerHost::Drain() {
     ENetEvent ev;
-    while (host && enet_host_service(host, &ev, 0) > 0) {
-        switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                PeerId id = nextPeerId++;
-                ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-                peers[id] = ev.peer;
-                enet_peer_timeout(ev.peer, 32, config.peerTimeoutMs / 2, config.peerTimeoutMs);
-                // States are unreliable on purpose; ENet's own throttle would drop them under any
-                // round-trip jitter, so it may only ever speed up.
-                enet_peer_throttle_configure(ev.peer, 5000, 2, 0);
-                server->OnConnect(id, ev.data, AddressText(ev.peer->address), Now());
-                break;
-            }
-            case ENET_EVENT_TYPE_RECEIVE: {
-                server->OnReceive(IdOf(ev.peer), {ev.packet->data, ev.packet->dataLength}, Now());
-                enet_packet_destroy(ev.packet);
-                break;
-            }
-            case ENET_EVENT_TYPE_DISCONNECT: {
-                PeerId id = IdOf(ev.peer);
-                server->OnDisconnect(id, ev.data != uint32_t(DisconnectCause::CLIENT_REQUESTED));
-                peers.erase(id);
-                ev.peer->data = nullptr;
-                break;
-            }
-            default: break;
+    for (;;) {
+        if (!host || enet_host_service(host, &ev, 0) <= 0) return;
+        int handled = 1;
+        HandleEvent(ev);
+        while (host && enet_host_check_events(host, &ev) > 0) {
+            HandleEvent(ev);
+            handled++;
         }
+        if (handled < 200) return;
     }
 }
 
 void ServerHost::Poll(int maxWaitMs) {
     if (!host) return;
     Drain();
-    double untilTick = server->Update(Now());
+    double now = Now();
+    double untilTick = server->Update(now);
     enet_host_flush(host);
     CollectCounters();
-    if (config.summarySeconds > 0 && Now() >= nextSummary) {
+    if (config.summarySeconds > 0 && now >= nextSummary) {
         Log::Info("{}", SummaryLine());
         nextSummary += config.summarySeconds;
-        if (nextSummary < Now()) nextSummary = Now() + config.summarySeconds;
+        if (nextSummary < now) nextSummary = now + config.summarySeconds;
     }
-    int waitMs = std::min(maxWaitMs, static_cast<int>(std::ceil(untilTick * 1000.0)));
-    if (waitMs <= 0) return;
+    double wait = std::min(maxWaitMs / 1000.0, untilTick);
+    if (wait <= 0) return;
     if (server->RoomCount() == 0) {
         // Idle: let the first datagram wake us.
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-        enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>(waitMs));
+        enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>(std::ceil(wait * 1000.0)));
     } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        // To the grid point itself: a tick woken late is latency for everyone in the room.
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(now + wait))));
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The room server on ENet: binds a UDP port, feeds the room logic and sends what it queues.
 //
-// The loop does not wake for every datagram. It wakes about once a millisecond, takes everything
-// that arrived, runs the rooms whose state tick is due and sends once; every wake costs a pass over
-// all ENet peers, so waking per packet would cost more than the packets themselves.
+// The loop does not wake for every datagram. Room ticks lie on a 5 ms grid; the loop sleeps to the
+// next grid point with a room due, takes everything that arrived, runs those rooms and sends once.
+// Every ENet service call walks all peer slots, so waking per packet would cost more than the
+// packets themselves.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace vorn {
 
@@ -24,7 +26,11 @@ struct ServerHostConfig {
     size_t maxClients = 4000;              // ENet allows at most 4095
     uint32_t peerTimeoutMs = 10000;        // a silent peer is dropped after this long
     double summarySeconds = 5;             // 0: no summary lines
-    int pollMs = 1;
+    int pollMs = 5;                        // longest sleep while rooms are open
+    // ENet pings a peer this often to see it is alive. States keep no peer quiet, but ENet
+    // only counts acknowledgements as signs of life, so at its default of 500 ms the pings
+    // alone would be a sixth of all datagrams.
+    uint32_t pingIntervalMs = 2000;
     ServerConfig server;
 };
 
@@ -66,6 +72,7 @@ public:
 
 private:
     void Drain();
+    void HandleEvent(::ENetEvent& ev);
     void CollectCounters();
     double Now() const;
 
