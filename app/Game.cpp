@@ -1,6 +1,9 @@
 #include "app/Game.h"
 
 #include "app/Scenes.h"
+#include "app/cars/CarTemplates.h"
+#include "content/art/InterfaceArt.h"
+#include "content/art/Sounds.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -21,6 +24,10 @@ void RegisterGameContent() {
     static bool done = false;
     if (done) return;
     done = true;
+    // Generated art first: the catalogue names car templates by path when it first loads.
+    art::InterfaceArt::Register();
+    Sounds::Register();
+    CarTemplates::Register();
     RegisterScenes();
 }
 

@@ -125,36 +125,62 @@ void Node::SetActive(bool value) {
     RefreshActive(IsLive(this));
 }
 
+// Two passes: the whole subtree's hierarchy state is settled first, so a component's OnEnable
+// (or OnDisable) already sees its children as they now are; then the lifecycle calls run in
+// hierarchy order.
 void Node::RefreshActive(bool live) {
-    bool was = hierarchyActive;
-    bool now = selfActive && ParentActive() && !destroyPending;
-    hierarchyActive = now;
-    if (live) {
-        auto comps = components;  // lifecycle calls may add or remove components
+    std::vector<std::pair<Node*, bool>> changed;  // node, now active
+    std::function<void(Node&)> settle = [&](Node& n) {
+        bool was = n.hierarchyActive;
+        bool now = n.selfActive && n.ParentActive() && !n.destroyPending;
+        n.hierarchyActive = now;
+        if (was != now || (now && n.HasUnawokenComponents())) changed.emplace_back(&n, now);
+        for (auto& ch : n.children) settle(*ch);
+    };
+    settle(*this);
+    if (!live) return;
+    std::vector<std::shared_ptr<Object>> keep;  // lifecycle calls may destroy nodes
+    keep.reserve(changed.size());
+    for (auto& [n, now] : changed) keep.push_back(n->shared_from_this());
+    for (auto& [n, now] : changed) {
         if (now) {
-            for (auto& c : comps) {
-                if (c->destroyPending || c->owner != this) continue;
-                if (!c->awoken) {
-                    c->awoken = true;
-                    SafeCall(c.get(), "Awake", [&] { c->Awake(); });
-                }
-                if (c->enabledFlag && !c->running && hierarchyActive && !c->destroyPending) {
-                    c->running = true;
-                    SafeCall(c.get(), "OnEnable", [&] { c->OnEnable(); });
-                }
-            }
-        } else if (was) {
-            for (auto& c : comps) {
-                c->StopAllRoutines();  // deactivating the node stops its routines
-                if (c->running) {
-                    c->running = false;
-                    SafeCall(c.get(), "OnDisable", [&] { c->OnDisable(); });
-                }
-            }
+            if (n->hierarchyActive) n->RunEnable();
+        } else {
+            n->RunDisable();
         }
     }
-    auto kids = children;
-    for (auto& ch : kids) ch->RefreshActive(live);
+}
+
+bool Node::HasUnawokenComponents() const {
+    for (auto& c : components)
+        if (!c->awoken) return true;
+    return false;
+}
+
+void Node::RunEnable() {
+    auto comps = components;  // lifecycle calls may add or remove components
+    for (auto& c : comps) {
+        if (c->destroyPending || c->owner != this) continue;
+        if (!c->awoken) {
+            c->awoken = true;
+            SafeCall(c.get(), "Awake", [&] { c->Awake(); });
+        }
+        if (c->enabledFlag && !c->running && hierarchyActive && !c->destroyPending) {
+            c->running = true;
+            SafeCall(c.get(), "OnEnable", [&] { c->OnEnable(); });
+        }
+    }
+}
+
+void Node::RunDisable() {
+    auto comps = components;
+    for (auto& c : comps) {
+        c->StopAllRoutines();  // deactivating the node stops its routines
+        if (c->running) {
+            c->running = false;
+            SafeCall(c.get(), "OnDisable", [&] { c->OnDisable(); });
+        }
+    }
 }
 
 void Node::Attach(std::shared_ptr<Component> c) {

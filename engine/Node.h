@@ -180,6 +180,9 @@ private:
 
     void Attach(std::shared_ptr<Component> c);
     void RefreshActive(bool lifecycleLive);
+    void RunEnable();
+    void RunDisable();
+    bool HasUnawokenComponents() const;
     void SetSceneRecursive(Scene* s);
     std::shared_ptr<Node> DetachFromParent();
     static std::shared_ptr<Node> CloneTree(const Node& original, class CloneScope& scope);

@@ -82,6 +82,23 @@ TEST_F(Lifecycle, InactiveParentDefersAwakeUntilActivated) {
     EXPECT_EQ(g_calls.back(), "c.OnDisable");
 }
 
+TEST_F(Lifecycle, OnEnableOfAParentSeesItsChildrenAlreadyActive) {
+    class Counts : public Behaviour<Counts> {
+    public:
+        size_t seen = 0;
+        void OnEnable() override { seen = node()->GetComponentsInChildren<Recorder>().size(); }
+    };
+    Node* parent = Node::Create("p");
+    parent->SetActive(false);
+    auto* counts = parent->AddComponent<Counts>();
+    Add(Node::Create("c1", parent), "c1");
+    Add(Node::Create("c2", parent), "c2");
+    parent->SetActive(true);
+    EXPECT_EQ(counts->seen, 2u);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c1.Awake", "c1.OnEnable", "c2.Awake",
+                                                 "c2.OnEnable"}));
+}
+
 TEST_F(Lifecycle, HierarchyOrderThenComponentOrder) {
     Node* a = Node::Create("a");
     Node* a1 = Node::Create("a1", a);
