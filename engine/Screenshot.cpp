@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/Prefs.h"
@@ -64,7 +65,10 @@ void Screenshot::SetFrameReader(FrameReader reader) { Reader() = std::move(reade
 bool Screenshot::HasFrameReader() { return bool(Reader()); }
 
 bool Screenshot::ReadFrame(Pixels& out) {
-    if (!Reader()) return false;
+    // Only the running engine's own backend can have drawn the frame; a headless run has not,
+    // even when a window exists elsewhere in the process.
+    Engine* engine = Engine::Current();
+    if (!Reader() || !engine || engine->backend().IsHeadless()) return false;
     return Reader()(out) && out.width > 0 && out.height > 0 &&
            out.rgba.size() == size_t(out.width) * size_t(out.height) * 4;
 }

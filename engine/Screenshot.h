@@ -2,8 +2,8 @@
 // Pictures of what the game shows.
 //
 // Capture writes the last finished frame (3D and interface) as a PNG. Only a backend that draws
-// can provide one: it installs a frame reader at start; the headless backend has none, so
-// Capture writes nothing and returns false there.
+// can provide one: it installs a frame reader at start. When the running engine's backend is
+// headless, Capture writes nothing and returns false.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

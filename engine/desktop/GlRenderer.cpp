@@ -97,6 +97,28 @@ bool GlRenderer::Init() {
     return true;
 }
 
+void GlRenderer::WarmUp() {
+    const ShaderProgram* p = library.Find("Vorn/Interface");
+    if (!p) return;
+    GLuint fbo = 0, color = 0;
+    gl::GenTextures(1, &color);
+    gl::BindTexture(GL_TEXTURE_2D, color);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::GenFramebuffers(1, &fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    gl::Viewport(0, 0, 4, 4);
+    gl::UseProgram(p->id);
+    gl::BindVertexArray(skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::Finish();
+    gl::BindVertexArray(0);
+    gl::UseProgram(0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::DeleteFramebuffers(1, &fbo);
+    gl::DeleteTextures(1, &color);
+}
+
 void GlRenderer::Release() {
     if (!gl::DeleteBuffers) return;
     if (skyVao) gl::DeleteVertexArrays(1, &skyVao);

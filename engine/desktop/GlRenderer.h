@@ -43,6 +43,9 @@ public:
 
     bool Init();
     void Release();
+    // Draws once with a program off-screen, so the driver's one-time set-up for drawing happens
+    // now (at start) rather than in the middle of the first frame.
+    void WarmUp();
 
     // Draws every running camera; screen cameras draw into screenFbo of the given size. With no
     // camera at all the screen is cleared to the backdrop colour.
