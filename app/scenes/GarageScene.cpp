@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "garage/CarShowcase.h"
 #include "ui/LoadSceneOnBack.h"
+#include "monetisation/AdsShower.h"
 
 namespace vorn {
 
@@ -113,6 +114,7 @@ void BuildGarageScene(Scene&) {
     Node* controllerNode = Node::Create("GarageController");
     controllerNode->tag = Constants::MAIN_TAG;
     auto* showcase = controllerNode->AddComponent<CarShowcase>();
+    controllerNode->AddComponent<AdsShower>();  // one interstitial 30 s after it opens
     showcase->carContainer = Handle<Node>(stand);
     showcase->standHeight = 0.12f;
     controllerNode->AddComponent<LockScreenController>();

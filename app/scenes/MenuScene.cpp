@@ -15,6 +15,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "monetisation/AdsEnabledToggle.h"
+#include "monetisation/AdsTester.h"
+#include "monetisation/AdsShower.h"
 
 namespace vorn {
 
@@ -31,6 +33,9 @@ void BuildMenuScene(Scene&) {
     Node* controllerNode = Node::Create("MenuController");
     controllerNode->tag = Constants::MAIN_TAG;
     auto* menu = controllerNode->AddComponent<MainMenuController>();
+    // The menu shows no interstitial of its own; its scheduler starts the advert manager early so
+    // the networks have adverts ready by the time a reward dialog asks.
+    controllerNode->AddComponent<AdsShower>()->type = AdsShower::AdShowType::MANUALLY;
     menu->playLevel = VornScene::SELECT_LEVEL;
     menu->freeRideLevel = VornScene::LEVEL_1;
     menu->garageLevel = VornScene::GARAGE;
@@ -110,15 +115,37 @@ void BuildMenuScene(Scene&) {
     loading->fontStyle = FontStyle::Bold;
     loading->node()->SetActive(false);
 
-    // Options: the adverts switch.
+    // Options: the adverts switch, and test buttons that show each advert network.
     Node* options = kit::MakeModal(canvas, "OptionsPanel");
-    Node* optionsBox = kit::MakePanel(options, "Box", Vec2(0.5f), Vec2(0.f), Vec2(560.f, 320.f));
+    Node* optionsBox = kit::MakePanel(options, "Box", Vec2(0.5f), Vec2(0.f), Vec2(640.f, 500.f));
     Text* optionsTitle = kit::MakeText(optionsBox, "Title", "Options", Vec2(0.5f, 1.f),
                                        Vec2(0.f, -50.f), Vec2(480.f, 56.f), 34);
     optionsTitle->fontStyle = FontStyle::Bold;
-    Toggle* ads = kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", Vec2(0.5f), Vec2(0.f, 10.f),
-                                  440.f, true);
+    Toggle* ads = kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", Vec2(0.5f),
+                                  Vec2(0.f, 120.f), 440.f, true);
     ads->node()->AddComponent<AdsEnabledToggle>();
+    kit::MakeText(optionsBox, "TestAdsLabel", "Test adverts", Vec2(0.5f), Vec2(0.f, 55.f),
+                  Vec2(480.f, 36.f), 22, kit::kMuted);
+    struct TestAd {
+        const char* name;
+        const char* label;
+        AdsType type;
+    };
+    const TestAd testAds[] = {{"Placement", "Placement", AdsType::PlacementAds},
+                              {"Zone", "Zone", AdsType::ZoneAds},
+                              {"Location", "Location", AdsType::LocationAds}};
+    for (int i = 0; i < 3; ++i) {
+        float x = -200.f + 200.f * float(i);
+        for (int rewarded = 0; rewarded < 2; ++rewarded) {
+            std::string name = std::string("BtnTest") + testAds[i].name + (rewarded ? "Reward" : "Ad");
+            std::string label = std::string(testAds[i].label) + (rewarded ? " video" : " ad");
+            Button* b = kit::MakeButton(optionsBox, name, label, Vec2(0.5f),
+                                        Vec2(x, rewarded ? -60.f : 0.f), Vec2(184.f, 48.f),
+                                        kit::ButtonStyle::Secondary);
+            b->node()->AddComponent<AdsTester>()->type = testAds[i].type;
+            kit::Bind(b, b->node(), rewarded ? "ShowAdsReward" : "ShowAds");
+        }
+    }
     Button* optionsClose =
         kit::MakeButton(optionsBox, "BtnOptionsClose", "Done", Vec2(0.5f, 0.f), Vec2(0.f, 60.f),
                         Vec2(220.f, 64.f), kit::ButtonStyle::Primary);

@@ -22,6 +22,7 @@
 #include "engine/ui/Toggle.h"
 #include "platform/vehicle/VehicleHandling.h"
 #include "ui/LoadSceneOnBack.h"
+#include "monetisation/AdsShower.h"
 
 namespace vorn {
 
@@ -134,6 +135,7 @@ void BuildSelectLevelScene(Scene&) {
     Node* controllerNode = Node::Create("SelectLevelController");
     controllerNode->tag = Constants::MAIN_TAG;
     auto* select = controllerNode->AddComponent<SelectLevelController>();
+    controllerNode->AddComponent<AdsShower>();  // one interstitial 30 s after it opens
     select->levels = {VornScene::LEVEL_1, VornScene::LEVEL_1};
     controllerNode->AddComponent<LockScreenController>();
     controllerNode->AddComponent<LoadSceneOnBack>()->target = VornScene::MENU;

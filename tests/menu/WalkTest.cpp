@@ -19,6 +19,7 @@
 #include "garage/CarShowcase.h"
 #include "garage/CarTuningController.h"
 #include "monetisation/AdsSettingsV2.h"
+#include "platform/ads/AdOverlay.h"
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -147,6 +148,24 @@ TEST_F(Walk, OptionsHoldTheAdvertsSwitch) {
     EXPECT_NE(AdsSettingsV2::AdsEnabled(), before);
     Click("BtnOptionsClose");
     EXPECT_FALSE(toggle->activeInHierarchy());
+}
+
+TEST_F(Walk, OptionsTestButtonsShowEachNetworksAdvert) {
+    SceneManager::LoadScene(int(VornScene::MENU));
+    ASSERT_TRUE(ReachScene(VornScene::MENU));
+    Seconds(5);  // the menu's scheduler has started the networks; let them load
+    Click("BtnOptions");
+    for (const char* name : {"BtnTestPlacementAd", "BtnTestZoneReward", "BtnTestLocationReward"}) {
+        Click(name);
+        ASSERT_TRUE(engine->RunUntil(
+            [] { return AdOverlay::Current() && AdOverlay::Current()->visible(); }, 120))
+            << name << " showed no advert";
+        // Close it early: the next test button must be reachable again.
+        AdOverlay::Current()->Close();
+        Frames(2);
+        EXPECT_FALSE(AdOverlay::Current() && AdOverlay::Current()->visible()) << name;
+        Seconds(4);  // the network caches its next advert
+    }
 }
 
 }  // namespace
