@@ -84,6 +84,16 @@ vec3 SkyReflection(vec3 r) {
     return mix(u_AmbientGround * 0.8, u_AmbientSky * 1.35, smoothstep(-0.25, 0.6, r.y));
 }
 
+// Light from several lamps adds up past white. Above 0.6 the brightest channel bends smoothly
+// towards 1 instead of clipping, and the others follow in proportion, so brightly lit paint
+// keeps its shading and its hue.
+vec3 Shoulder(vec3 c) {
+    float m = max(max(c.r, c.g), c.b);
+    if (m <= 0.6) return c;
+    float t = (m - 0.6) / 0.4;
+    return c * ((0.6 + 0.4 * t / (1.0 + t)) / m);
+}
+
 vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 spec, float gloss) {
     float shininess = exp2(clamp(gloss, 0.0, 1.0) * 10.0 + 1.0);
     float specNorm = (shininess + 8.0) / 25.1327;
@@ -107,7 +117,7 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 spec, float gloss) {
         float s = pow(max(dot(n, h), 0.0), shininess) * specNorm;
         color += u_LightColor[i].rgb * (att * nl) * (albedo + spec * s);
     }
-    return color;
+    return Shoulder(color);
 }
 
 vec3 ApplyFog(vec3 c) {
