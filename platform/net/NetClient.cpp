@@ -66,6 +66,8 @@ NetClient::NetClient(NetClientSettings s) : settings(s), localPlayer(std::make_s
 }
 
 NetClient::~NetClient() {
+    auto gone = std::move(listeners);
+    for (NetListener* l : gone) l->OnClientDestroyed(this);
     if (peer && host) {
         enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectCause::CLIENT_REQUESTED));
     }

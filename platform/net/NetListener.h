@@ -1,7 +1,8 @@
 #pragma once
 // Callbacks of the room service. They run inside NetClient::Service, which the game calls from
 // its frame loop, so they run on the main thread. A listener may call the client from a callback
-// (join, leave, disconnect) but must not destroy it there.
+// (join, leave, disconnect) but must not destroy it there. A listener removes itself before it
+// is destroyed, or outlives the client.
 #include <memory>
 #include <span>
 #include <string>
@@ -12,6 +13,8 @@
 #include "platform/net/Protocol.h"
 
 namespace vorn {
+
+class NetClient;
 
 class NetListener {
 public:
@@ -45,6 +48,9 @@ public:
 
     // The server would not do what was asked (not ours, not in a room, ...).
     virtual void OnRefused(NetOperation op, ErrorCode code, const std::string& reason) {}
+
+    // The client is being destroyed; forget any pointer to it.
+    virtual void OnClientDestroyed(NetClient* client) {}
 };
 
 }  // namespace vorn

@@ -98,7 +98,7 @@ RoomServer::Session* RoomServer::Find(PeerId peer) {
 }
 
 std::string RoomServer::Describe(const Session& s) const {
-    return fmt::format("#{} '{}'", s.peer, s.name);
+    return s.name.empty() ? fmt::format("#{}", s.peer) : fmt::format("#{} '{}'", s.peer, s.name);
 }
 
 // ------------------------------------------------------------------ connection

@@ -178,6 +178,8 @@ void ServerHost::Shutdown(uint32_t graceMs) {
         Drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Whoever has not answered yet still gets one last word before the socket closes.
+    for (auto& [id, peer] : peers) enet_peer_disconnect_now(peer, uint32_t(DisconnectCause::SERVER_SHUTDOWN));
     CollectCounters();
     enet_host_destroy(host);
     host = nullptr;

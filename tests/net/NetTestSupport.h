@@ -81,8 +81,8 @@ public:
 };
 
 struct TestClient {
+    Recorder rec;  // outlives the client, which tells its listeners when it goes
     std::unique_ptr<NetClient> client;
-    Recorder rec;
     NetClient* operator->() { return client.get(); }
 };
 
