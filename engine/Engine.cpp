@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "engine/Component.h"
 #include "engine/Input.h"
@@ -56,6 +57,7 @@ struct Engine::Impl {
 
     std::vector<std::shared_ptr<Object>> pendingDestroys;
     std::vector<std::function<void()>> posted;
+    std::set<std::string> serviceKeys;
 
     void Resume(RoutineEntry& e);
 };
@@ -107,6 +109,11 @@ void Engine::Quit(int code) {
 }
 
 void Engine::Post(std::function<void()> action) { impl->posted.push_back(std::move(action)); }
+
+void Engine::AddFrameService(std::string_view key, std::function<void()> service) {
+    if (!impl->serviceKeys.insert(std::string(key)).second) return;
+    frameServices.push_back(std::move(service));
+}
 
 // ---- routines ----
 
@@ -284,7 +291,15 @@ void Engine::Frame(double realSeconds) {
     // 4. input and main-thread hand-offs from services
     backendPtr->BeginFrame();
     Input::BeginFrame();
-    for (auto& service : frameServices) service();
+    // By index, on a copy: a service may register another while the list is walked.
+    for (size_t i = 0; i < frameServices.size(); ++i) {
+        auto service = frameServices[i];
+        try {
+            service();
+        } catch (const std::exception& e) {
+            Log::Error("Frame service threw: {}", e.what());
+        }
+    }
     auto posted = std::move(impl->posted);
     impl->posted.clear();
     for (auto& action : posted) {

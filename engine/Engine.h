@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Routine.h"
@@ -81,6 +83,9 @@ public:
     // Hooks for services that live outside the engine core.
     std::function<void(float)> physicsStep;      // simulates one fixed step
     std::vector<std::function<void()>> frameServices;  // pumped each frame before Update
+    // Registers a service's per-frame pump once for this engine (a second call with the same
+    // key does nothing). Safe from anywhere, including from inside another service's pump.
+    void AddFrameService(std::string_view key, std::function<void()> service);
 
     // Runs the action once on the next frame, before Update (main thread hand-off).
     void Post(std::function<void()> action);

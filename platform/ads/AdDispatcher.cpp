@@ -19,23 +19,10 @@ struct Pending {
 
 std::vector<Pending> g_pending;
 uint64_t g_nextSeq = 1;
-// Lives inside the frame service registered on the current engine; when that engine goes away
-// the service (and this token) goes with it and the next Schedule registers again.
-std::weak_ptr<void> g_registration;
 
 void EnsurePumped() {
-    if (!g_registration.expired()) return;
-    Engine* engine = Engine::Current();
-    if (!engine) return;
-    auto token = std::make_shared<char>(0);
-    g_registration = token;
-    // Joins the frame services from a posted action, which runs after the services' loop: a
-    // Schedule made from inside another service must not grow the list being walked.
-    engine->Post([token] {
-        if (Engine* current = Engine::Current())
-            current->frameServices.push_back([token] { AdDispatcher::Pump(); });
-        AdDispatcher::Pump();
-    });
+    if (Engine* engine = Engine::Current())
+        engine->AddFrameService("ads", [] { AdDispatcher::Pump(); });
 }
 
 }  // namespace

@@ -42,6 +42,19 @@ TEST_F(FrameLoop, FreezeTimeStopsPhysicsButNotFrames) {
     EXPECT_EQ(c->frames, 601);
 }
 
+TEST_F(FrameLoop, FrameServicesRegisterOnceAndMayRegisterOthersWhilePumped) {
+    int outer = 0, inner = 0;
+    auto innerPump = [&] { ++inner; };
+    engine->AddFrameService("outer", [&] {
+        ++outer;
+        engine->AddFrameService("inner", innerPump);  // from inside the walk of the list
+    });
+    engine->AddFrameService("outer", [&] { outer += 100; });  // same key: ignored
+    Frames(3);
+    EXPECT_EQ(outer, 3);
+    EXPECT_EQ(inner, 3);  // joined during the first walk and pumped in it
+}
+
 class Waiter : public Behaviour<Waiter> {
 public:
     int stage = 0;

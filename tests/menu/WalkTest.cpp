@@ -19,7 +19,11 @@
 #include "garage/CarShowcase.h"
 #include "garage/CarTuningController.h"
 #include "monetisation/AdsSettingsV2.h"
+#include "platform/ads/AdNetworkSettings.h"
 #include "platform/ads/AdOverlay.h"
+#include "platform/ads/LocationAdNetwork.h"
+#include "platform/ads/PlacementVideoService.h"
+#include "platform/ads/ZoneVideoNetwork.h"
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -151,6 +155,12 @@ TEST_F(Walk, OptionsHoldTheAdvertsSwitch) {
 }
 
 TEST_F(Walk, OptionsTestButtonsShowEachNetworksAdvert) {
+    // The game's own network settings, with full fill so every button has an advert to show.
+    AdNetworksConfig config = AdNetworksConfig::Load();
+    config.placement.network.fill = config.zone.network.fill = config.location.network.fill = 1.f;
+    PlacementVideoService::Reset(config.placement);
+    ZoneVideoNetwork::Reset(config.zone);
+    LocationAdNetwork::UseSettings(config.location);
     SceneManager::LoadScene(int(VornScene::MENU));
     ASSERT_TRUE(ReachScene(VornScene::MENU));
     Seconds(5);  // the menu's scheduler has started the networks; let them load
