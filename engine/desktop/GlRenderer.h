@@ -57,7 +57,7 @@ public:
 
     // The sun's shadows (also off when the sun's own setting is None).
     bool shadowsEnabled = true;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
     float shadowDistance = 40.f;  // metres from the camera that the shadow map covers
     static constexpr int MAX_LOCAL_LIGHTS = 4;
     static constexpr float BACKDROP[3] = {0.07f, 0.08f, 0.11f};

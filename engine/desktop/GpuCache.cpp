@@ -23,6 +23,34 @@ static_assert(sizeof(Vertex) == 36);
 constexpr int kScratchUnit = 15;
 void UseScratchUnit() { gl::ActiveTexture(GL_TEXTURE0 + kScratchUnit); }
 
+// The next mip level: each texel is the alpha-weighted mean of (up to) four, so transparent
+// texels do not bleed their colour into the edges of shapes.
+std::vector<Color32> HalfSize(const std::vector<Color32>& src, int w, int h, int& nw, int& nh) {
+    nw = std::max(w / 2, 1);
+    nh = std::max(h / 2, 1);
+    std::vector<Color32> out(size_t(nw) * size_t(nh));
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) {
+            int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
+            int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
+            const Color32 q[4] = {src[size_t(y0) * w + x0], src[size_t(y0) * w + x1], src[size_t(y1) * w + x0],
+                                  src[size_t(y1) * w + x1]};
+            unsigned a = 0, r = 0, g = 0, b = 0, pr = 0, pg = 0, pb = 0;
+            for (const Color32& c : q) {
+                a += c.a;
+                r += c.r, g += c.g, b += c.b;
+                pr += unsigned(c.r) * c.a, pg += unsigned(c.g) * c.a, pb += unsigned(c.b) * c.a;
+            }
+            Color32& o = out[size_t(y) * nw + x];
+            if (a > 0)
+                o = Color32(uint8_t((pr + a / 2) / a), uint8_t((pg + a / 2) / a), uint8_t((pb + a / 2) / a),
+                            uint8_t((a + 2) / 4));
+            else
+                o = Color32(uint8_t((r + 2) / 4), uint8_t((g + 2) / 4), uint8_t((b + 2) / 4), 0);
+        }
+    return out;
+}
+
 template <typename T>
 bool Expired(const std::weak_ptr<T>& w, const void* key) {
     auto sp = w.lock();
@@ -190,7 +218,22 @@ void GpuCache::Upload(GpuTexture& t, const vorn::Texture& src) {
     t.width = src.width();
     t.height = src.height();
     t.mipmaps = tex2d->mipChain() && src.width() > 1 && src.height() > 1;
-    if (t.mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
+    int levels = 1;
+    if (t.mipmaps) {
+        // Made here rather than with glGenerateMipmap: on the software renderer that call builds
+        // and compiles drawing programs, which cost more at start-up than the arithmetic does.
+        std::vector<Color32> level(px.begin(), px.end());
+        int w = src.width(), h = src.height();
+        while (w > 1 || h > 1) {
+            int nw = 0, nh = 0;
+            level = HalfSize(level, w, h, nw, nh);
+            w = nw, h = nh;
+            gl::TexImage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            uploaded += level.size() * 4;
+            ++levels;
+        }
+    }
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     t.version = src.version();
     t.filter = src.filterMode;
     t.wrap = src.wrapMode;
