@@ -1,5 +1,6 @@
 // vorn-server: the room server for online play.
 #include <csignal>
+#include <cmath>
 
 #include <atomic>
 
@@ -25,8 +26,13 @@ int main(int argc, char** argv) {
     app.add_option("--summary-seconds", config.summarySeconds, "Seconds between summary lines (0: none)");
     app.add_option("--peer-timeout-ms", config.peerTimeoutMs, "Silence after which a client is dropped");
     app.add_option("--rate-limit", config.server.limits.messagesPerSecond, "Messages per second per client");
+    double tickStepMs = config.server.tickStepSeconds * 1000.0;
+    app.add_option("--tick-step-ms", tickStepMs, "Grid of room ticks; the loop wakes once per step")
+        ->check(CLI::Range(1.0, 25.0));
     CLI11_PARSE(app, argc, argv);
     config.server.limits.messageBurst = config.server.limits.messagesPerSecond * 2;
+    config.server.tickStepSeconds = tickStepMs / 1000.0;
+    config.pollMs = static_cast<int>(std::ceil(tickStepMs));
 
     struct sigaction action {};
     action.sa_handler = OnSignal;

@@ -53,7 +53,7 @@ struct ServerConfig {
     float sendRate = net::DEFAULT_SEND_RATE;  // state ticks per second per room
     // Room ticks fall on a grid of this step, so the host wakes once per step for all rooms due
     // then instead of once per room.
-    double tickStepSeconds = 0.005;
+    double tickStepSeconds = 0.010;
     ServerLimits limits;
     uint64_t seed = 0;  // 0: random room names
 };

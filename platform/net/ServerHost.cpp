@@ -122,19 +122,14 @@ void ServerHost::HandleEvent(ENetEvent& ev) {
     }
 }
 
-// One service call reads up to 256 datagrams and queues their events; the queue is then emptied
-// with check_events, which walks no peers. Only a full read asks for another round.
+// A service call reads datagrams until one of them completes a connection or a disconnection
+// (or 256 are read) and queues the events of the rest; check_events empties that queue without
+// walking the peers. Rounds go on until the socket is empty.
 void ServerHost::Drain() {
     ENetEvent ev;
-    for (;;) {
-        if (!host || enet_host_service(host, &ev, 0) <= 0) return;
-        int handled = 1;
+    while (host && enet_host_service(host, &ev, 0) > 0) {
         HandleEvent(ev);
-        while (host && enet_host_check_events(host, &ev) > 0) {
-            HandleEvent(ev);
-            handled++;
-        }
-        if (handled < 200) return;
+        while (host && enet_host_check_events(host, &ev) > 0) HandleEvent(ev);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The room server on ENet: binds a UDP port, feeds the room logic and sends what it queues.
 //
-// The loop does not wake for every datagram. Room ticks lie on a 5 ms grid; the loop sleeps to the
+// The loop does not wake for every datagram. Room ticks lie on a 10 ms grid; the loop sleeps to the
 // next grid point with a room due, takes everything that arrived, runs those rooms and sends once.
 // Every ENet service call walks all peer slots, so waking per packet would cost more than the
 // packets themselves.
@@ -26,7 +26,7 @@ struct ServerHostConfig {
     size_t maxClients = 4000;              // ENet allows at most 4095
     uint32_t peerTimeoutMs = 10000;        // a silent peer is dropped after this long
     double summarySeconds = 5;             // 0: no summary lines
-    int pollMs = 5;                        // longest sleep while rooms are open
+    int pollMs = 10;                       // longest sleep while rooms are open
     // ENet pings a peer this often to see it is alive. States keep no peer quiet, but ENet
     // only counts acknowledgements as signs of life, so at its default of 500 ms the pings
     // alone would be a sixth of all datagrams.

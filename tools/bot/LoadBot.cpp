@@ -33,6 +33,9 @@ int64_t NowNs() {
 }
 double NowS() { return NowNs() * 1e-9; }
 
+// How long a thread keeps polling after a packet before it sleeps again.
+constexpr double SPIN_SECONDS = 0.002;
+
 // Pose payload: send time, position, rotation, velocity.
 constexpr size_t POSE_BYTES = 8 + 10 * 4;
 
@@ -208,6 +211,7 @@ void RunThread(Shared& shared, std::vector<BotClient*> mine, Tally& ramp, Tally&
     double nextSweep = start;
     std::vector<epoll_event> events(256);
     int seenPhase = RAMP;
+    double spinUntil = 0;
     while (true) {
         int phase = shared.phase.load();
         if (phase == STOP) break;
@@ -240,9 +244,15 @@ void RunThread(Shared& shared, std::vector<BotClient*> mine, Tally& ramp, Tally&
         double nextDue = now + 0.005;
         for (size_t i = 0; i < started; ++i) nextDue = std::min(nextDue, mine[i]->due);
         int timeoutMs = std::max(0, static_cast<int>((nextDue - now) * 1000.0));
+        // The server sends a tick's packets in one burst. On loopback the kernel charges the
+        // wake-up of a sleeping receiver to the sender, so a bot that slept between the packets
+        // of a burst would bill the server for work no remote player would cost it. After a
+        // packet, keep polling for a moment instead of sleeping.
+        if (now < spinUntil) timeoutMs = 0;
         int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), timeoutMs);
         for (int i = 0; i < n; ++i) static_cast<BotClient*>(events[i].data.ptr)->client->Service();
         now = NowS();
+        if (n > 0) spinUntil = now + SPIN_SECONDS;
         bool sweep = now >= nextSweep;
         if (sweep) nextSweep = now + 0.01;  // ENet's acks and pings need a regular turn
         for (size_t i = 0; i < started; ++i) {
