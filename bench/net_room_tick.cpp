@@ -38,15 +38,21 @@ void RoomTickForThousandPlayers(benchmark::State& state) {
     for (int i = 0; i < players; ++i) {
         PeerId p = PeerId(i + 1);
         server.OnConnect(p, net::CONNECT_MAGIC | net::PROTOCOL_VERSION, "bench", now);
-        server.OnReceive(p, Protocol::Encode(ClientMessage{msg::Hello{net::PROTOCOL_VERSION, "1.0", "b"}}), now);
-        server.OnReceive(p, Protocol::Encode(ClientMessage{msg::JoinRandomOrCreate{{}, options}}), now);
-        server.OnReceive(p, Protocol::Encode(ClientMessage{msg::Instantiate{MakeObjectId(1 + i % 5, 1), "car", {}, QuatIdentity(), 0}}), now);
+        server.OnReceive(
+            p, Protocol::Encode(ClientMessage{msg::Hello{net::PROTOCOL_VERSION, "1.0", "b"}}), now);
+        server.OnReceive(p, Protocol::Encode(ClientMessage{msg::JoinRandomOrCreate{{}, options}}),
+                         now);
+        server.OnReceive(p,
+                         Protocol::Encode(ClientMessage{msg::Instantiate{
+                             MakeObjectId(1 + i % 5, 1), "car", {}, QuatIdentity(), 0}}),
+                         now);
     }
     // Encoded once; only the sequence number (after type, count and id) changes per tick.
     std::vector<std::vector<uint8_t>> messages(players);
     for (int i = 0; i < players; ++i) {
         std::vector<uint8_t> pose(48, uint8_t(i));
-        messages[i] = Protocol::Encode(ClientMessage{msg::ClientStates{{{MakeObjectId(1 + i % 5, 1), 0, pose}}}});
+        messages[i] = Protocol::Encode(
+            ClientMessage{msg::ClientStates{{{MakeObjectId(1 + i % 5, 1), 0, pose}}}});
     }
     transport.packets = transport.bytes = 0;
     uint32_t seq = 0;
@@ -60,7 +66,8 @@ void RoomTickForThousandPlayers(benchmark::State& state) {
         now += 0.05;
         server.Update(now);
     }
-    state.counters["packets_per_tick"] = benchmark::Counter(double(transport.packets) / state.iterations());
+    state.counters["packets_per_tick"] =
+        benchmark::Counter(double(transport.packets) / state.iterations());
     state.counters["bytes_per_player_per_second"] =
         benchmark::Counter(double(transport.bytes) / state.iterations() / players * 20.0);
 }

@@ -28,7 +28,9 @@ void FeedRoomServer(std::span<const uint8_t> input) {
     config.seed = 1;
     RoomServer server(config, transport);
     double now = 1.0;
-    auto send = [&](PeerId p, const ClientMessage& m) { server.OnReceive(p, Protocol::Encode(m), now); };
+    auto send = [&](PeerId p, const ClientMessage& m) {
+        server.OnReceive(p, Protocol::Encode(m), now);
+    };
     for (PeerId p = 1; p <= 3; ++p) {
         server.OnConnect(p, net::CONNECT_MAGIC | net::PROTOCOL_VERSION, "fuzz", now);
         send(p, msg::Hello{net::PROTOCOL_VERSION, "1.0", "p"});
@@ -36,7 +38,8 @@ void FeedRoomServer(std::span<const uint8_t> input) {
         o.maxPlayers = 3;
         o.customProperties = {{"room_type", int32_t(1)}};
         o.lobbyProperties = {"room_type"};
-        send(p, msg::JoinRandomOrCreate{{{}, {{"room_type", int32_t(1)}}, 3, MatchmakingMode::FILL_ROOM}, o});
+        send(p, msg::JoinRandomOrCreate{
+                    {{}, {{"room_type", int32_t(1)}}, 3, MatchmakingMode::FILL_ROOM}, o});
         send(p, msg::Instantiate{MakeObjectId(p, 1), "car", {}, QuatIdentity(), 0});
     }
     server.OnConnect(4, net::CONNECT_MAGIC | net::PROTOCOL_VERSION, "fuzz", now);

@@ -8,7 +8,8 @@ Properties Matchmaker::GenerateRoomProperties(RoomType roomType, const std::stri
     return {{ROOM_TYPE_PROPERTY, static_cast<int32_t>(roomType)}, {ROOM_MAP_PROPERTY, map}};
 }
 
-RoomOptions Matchmaker::GenerateRoomOptions(RoomType type, const std::string& map, uint8_t maxPlayers) {
+RoomOptions Matchmaker::GenerateRoomOptions(RoomType type, const std::string& map,
+                                            uint8_t maxPlayers) {
     RoomOptions options;
     options.customProperties = GenerateRoomProperties(type, map);
     options.lobbyProperties = {ROOM_TYPE_PROPERTY, ROOM_MAP_PROPERTY};
@@ -16,7 +17,9 @@ RoomOptions Matchmaker::GenerateRoomOptions(RoomType type, const std::string& ma
     return options;
 }
 
-LobbyDescriptor Matchmaker::Lobby() { return {"", LobbyKind::ASYNC_RANDOM_LOBBY}; }
+LobbyDescriptor Matchmaker::Lobby() {
+    return {"", LobbyKind::ASYNC_RANDOM_LOBBY};
+}
 
 std::optional<RoomHolder> Matchmaker::Room() {
     NetClient& client = Network::Client();

@@ -28,7 +28,8 @@ public:
     // {"room_type": type as a number, "room_map": map}
     static Properties GenerateRoomProperties(RoomType roomType, const std::string& map);
     // Those properties, shown in the lobby so random joins can match them, and the player limit.
-    static RoomOptions GenerateRoomOptions(RoomType type, const std::string& map, uint8_t maxPlayers);
+    static RoomOptions GenerateRoomOptions(RoomType type, const std::string& map,
+                                           uint8_t maxPlayers);
     // The default (unnamed) lobby of the kind used for random matching.
     static LobbyDescriptor Lobby();
     // The current room; none when not in one.

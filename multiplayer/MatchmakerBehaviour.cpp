@@ -42,7 +42,9 @@ void MatchmakerBehaviour::OnDisable() {
     listeningTo = nullptr;
 }
 
-void MatchmakerBehaviour::OnMatchmakerEvent(MatchmakerEventType e) { OnMatchmakerEvent(e, std::any{}); }
+void MatchmakerBehaviour::OnMatchmakerEvent(MatchmakerEventType e) {
+    OnMatchmakerEvent(e, std::any{});
+}
 
 void MatchmakerBehaviour::ClearRequest() {
     tempMaxPlayers = 0;
@@ -55,10 +57,13 @@ void MatchmakerBehaviour::Connect(const std::string& version) {
     Client().Connect(server.host, server.port, version);
 }
 
-void MatchmakerBehaviour::Disconnect() { Client().Disconnect(); }
+void MatchmakerBehaviour::Disconnect() {
+    Client().Disconnect();
+}
 
 void MatchmakerBehaviour::JoinFreeRide(const std::string&) {
-    JoinRace(RoomType::FREE_RIDE, Matchmaker::MAP_PROPERTY_UNDEFINED, Matchmaker::FREE_RIDE_PLAYERS_COUNT);
+    JoinRace(RoomType::FREE_RIDE, Matchmaker::MAP_PROPERTY_UNDEFINED,
+             Matchmaker::FREE_RIDE_PLAYERS_COUNT);
 }
 
 void MatchmakerBehaviour::JoinRace(RoomType type, const std::string& mapId, uint8_t maxPlayers) {
@@ -74,8 +79,8 @@ void MatchmakerBehaviour::JoinRace(RoomType type, const std::string& mapId, uint
         c.LeaveRoom(true);
         return;
     }
-    c.JoinRandomRoom(Matchmaker::GenerateRoomProperties(type, map), maxPlayers, MatchmakingMode::RANDOM_MATCHING,
-                     Matchmaker::Lobby());
+    c.JoinRandomRoom(Matchmaker::GenerateRoomProperties(type, map), maxPlayers,
+                     MatchmakingMode::RANDOM_MATCHING, Matchmaker::Lobby());
 }
 
 void MatchmakerBehaviour::CreateRace(RoomType type, const std::string& mapId, uint8_t maxPlayers) {
@@ -84,7 +89,8 @@ void MatchmakerBehaviour::CreateRace(RoomType type, const std::string& mapId, ui
     tempRoomMap = map;
     tempRoomType = type;
     tempMaxPlayers = maxPlayers;
-    Client().CreateRoom("", Matchmaker::GenerateRoomOptions(type, map, maxPlayers), Matchmaker::Lobby());
+    Client().CreateRoom("", Matchmaker::GenerateRoomOptions(type, map, maxPlayers),
+                        Matchmaker::Lobby());
 }
 
 void MatchmakerBehaviour::OnJoinedRoom() {
@@ -93,7 +99,9 @@ void MatchmakerBehaviour::OnJoinedRoom() {
     OnMatchmakerEvent(MatchmakerEventType::ROOM_JOINED);
 }
 
-void MatchmakerBehaviour::OnLeftRoom() { Log::Info("Left room"); }
+void MatchmakerBehaviour::OnLeftRoom() {
+    Log::Info("Left room");
+}
 
 void MatchmakerBehaviour::OnConnectedToMaster() {
     Log::Info("Connected to master");

@@ -38,8 +38,10 @@ public:
     // JoinRace(FREE_RIDE, "map_undefined", FREE_RIDE_PLAYERS_COUNT); mapId is not used.
     virtual void JoinFreeRide(const std::string& mapId = "map_undefined");
     // Joins a matching room, or creates one when none matches; switches rooms when in one.
-    virtual void JoinRace(RoomType type, const std::string& mapId = "map_undefined", uint8_t maxPlayers = 0);
-    virtual void CreateRace(RoomType type, const std::string& mapId = "map_undefined", uint8_t maxPlayers = 0);
+    virtual void JoinRace(RoomType type, const std::string& mapId = "map_undefined",
+                          uint8_t maxPlayers = 0);
+    virtual void CreateRace(RoomType type, const std::string& mapId = "map_undefined",
+                            uint8_t maxPlayers = 0);
 
     // Room service callbacks.
     void OnJoinedRoom() override;

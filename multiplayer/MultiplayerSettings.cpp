@@ -15,12 +15,15 @@ std::unique_ptr<MultiplayerSettings> g_instance;
 MultiplayerSettings& MultiplayerSettings::Instance() {
     if (!g_instance) {
         auto document = Resources::LoadJson(SETTINGS_FILE);
-        g_instance = std::make_unique<MultiplayerSettings>(document ? FromJson(*document) : MultiplayerSettings{});
+        g_instance = std::make_unique<MultiplayerSettings>(document ? FromJson(*document)
+                                                                    : MultiplayerSettings{});
     }
     return *g_instance;
 }
 
-void MultiplayerSettings::ResetInstance() { g_instance.reset(); }
+void MultiplayerSettings::ResetInstance() {
+    g_instance.reset();
+}
 
 MultiplayerSettings MultiplayerSettings::FromJson(const nlohmann::json& document) {
     MultiplayerSettings s;
@@ -32,14 +35,16 @@ MultiplayerSettings MultiplayerSettings::FromJson(const nlohmann::json& document
         if (it->is_string() && !it->get<std::string>().empty()) {
             s.version = it->get<std::string>();
         } else {
-            Log::Warning("{}: version must be a non-empty text; using \"{}\"", SETTINGS_FILE, s.version);
+            Log::Warning("{}: version must be a non-empty text; using \"{}\"", SETTINGS_FILE,
+                         s.version);
         }
     }
     if (auto it = document.find("maxPlayersInRoom"); it != document.end()) {
         if (it->is_number_integer() && it->get<int64_t>() >= 0 && it->get<int64_t>() <= 255) {
             s.maxPlayersInRoom = static_cast<uint8_t>(it->get<int64_t>());
         } else {
-            Log::Warning("{}: maxPlayersInRoom must be 0..255; using {}", SETTINGS_FILE, s.maxPlayersInRoom);
+            Log::Warning("{}: maxPlayersInRoom must be 0..255; using {}", SETTINGS_FILE,
+                         s.maxPlayersInRoom);
         }
     }
     if (auto it = document.find("server"); it != document.end()) {

@@ -4,10 +4,9 @@
 // "server" is where the room server is (HOST or HOST:PORT). A missing or unusable field keeps
 // its default and is logged.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/net/Endpoint.h"
 

@@ -13,7 +13,11 @@ namespace {
 // byte, so any text splits without losing a byte.
 size_t CharacterBytes(const std::string& s, size_t i) {
     auto lead = static_cast<unsigned char>(s[i]);
-    size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    size_t n = lead < 0x80           ? 1
+               : (lead >> 5) == 0x6  ? 2
+               : (lead >> 4) == 0xE  ? 3
+               : (lead >> 3) == 0x1E ? 4
+                                     : 1;
     if (i + n > s.size()) return 1;
     for (size_t k = 1; k < n; ++k) {
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
@@ -45,7 +49,9 @@ PlayerHolder PlayerHolder::With(std::shared_ptr<NetPlayer> player) {
     return h;
 }
 
-std::string PlayerHolder::Car() const { return StringOr(Props(), Matchmaker::PLAYER_CAR_PROPERTY, ""); }
+std::string PlayerHolder::Car() const {
+    return StringOr(Props(), Matchmaker::PLAYER_CAR_PROPERTY, "");
+}
 
 int32_t PlayerHolder::CarColor() const {
     int32_t value = -1;
@@ -66,7 +72,8 @@ Properties PlayerHolder::SaveTuningState() const {
     size_t index = 0;
     for (size_t start = 0; start < tuningState.size(); ++index) {
         size_t end = start;
-        for (size_t chars = 0; chars < TUNING_PIECE_CHARACTERS && end < tuningState.size(); ++chars) {
+        for (size_t chars = 0; chars < TUNING_PIECE_CHARACTERS && end < tuningState.size();
+             ++chars) {
             end += CharacterBytes(tuningState, end);
         }
         pieces[TuningPieceKey(index)] = tuningState.substr(start, end - start);
@@ -76,7 +83,8 @@ Properties PlayerHolder::SaveTuningState() const {
 }
 
 Properties PlayerHolder::GenerateProperties() const {
-    Properties props{{Matchmaker::PLAYER_CAR_PROPERTY, carId}, {Matchmaker::PLAYER_NICKNAME_PROPERTY, nickname}};
+    Properties props{{Matchmaker::PLAYER_CAR_PROPERTY, carId},
+                     {Matchmaker::PLAYER_NICKNAME_PROPERTY, nickname}};
     props.merge(SaveTuningState());
     return props;
 }
@@ -98,7 +106,8 @@ PlayerHolder& PlayerHolder::Save() {
         return *this;
     }
     Properties props = GenerateProperties();
-    for (size_t i = SaveTuningState().size(); FindString(Player->properties, TuningPieceKey(i)); ++i) {
+    for (size_t i = SaveTuningState().size(); FindString(Player->properties, TuningPieceKey(i));
+         ++i) {
         props[TuningPieceKey(i)] = std::monostate{};
     }
     Player->SetCustomProperties(props);

@@ -17,7 +17,8 @@ RoomHolder RoomHolder::With(std::shared_ptr<NetRoom> room) {
 
 RoomType RoomHolder::Type() const {
     int32_t value = 0;
-    if (NetworkRoom && TryGetInt(NetworkRoom->CustomProperties(), Matchmaker::ROOM_TYPE_PROPERTY, value)) {
+    if (NetworkRoom &&
+        TryGetInt(NetworkRoom->CustomProperties(), Matchmaker::ROOM_TYPE_PROPERTY, value)) {
         return static_cast<RoomType>(value);
     }
     return RoomType::UNDEFINED;
@@ -25,25 +26,29 @@ RoomType RoomHolder::Type() const {
 
 std::string RoomHolder::Map() const {
     if (NetworkRoom) {
-        if (const std::string* m = FindString(NetworkRoom->CustomProperties(), Matchmaker::ROOM_MAP_PROPERTY)) return *m;
+        if (const std::string* m =
+                FindString(NetworkRoom->CustomProperties(), Matchmaker::ROOM_MAP_PROPERTY))
+            return *m;
     }
     return Matchmaker::MAP_PROPERTY_UNDEFINED;
 }
 
 RoomHolder& RoomHolder::Save() {
-    if (!NetworkRoom || !NetworkRoom->SetCustomProperties(Matchmaker::GenerateRoomProperties(type, map))) {
+    if (!NetworkRoom ||
+        !NetworkRoom->SetCustomProperties(Matchmaker::GenerateRoomProperties(type, map))) {
         Log::Warning("RoomHolder: cannot save the properties of a room this device is not in");
     }
     return *this;
 }
 
 bool RoomHolder::Full() const {
-    return NetworkRoom && NetworkRoom->MaxPlayers() != 0 && NetworkRoom->PlayerCount() == NetworkRoom->MaxPlayers();
+    return NetworkRoom && NetworkRoom->MaxPlayers() != 0 &&
+           NetworkRoom->PlayerCount() == NetworkRoom->MaxPlayers();
 }
 
 std::string RoomHolder::ToString() const {
-    return fmt::format("Room {} type {} map {}", NetworkRoom ? NetworkRoom->name : "(none)", RoomTypeName(Type()),
-                       Map());
+    return fmt::format("Room {} type {} map {}", NetworkRoom ? NetworkRoom->name : "(none)",
+                       RoomTypeName(Type()), Map());
 }
 
 }  // namespace vorn

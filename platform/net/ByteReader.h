@@ -19,20 +19,55 @@ public:
     bool AtEnd() const { return ok && pos == data.size(); }
     void Fail() { ok = false; }
 
-    uint8_t U8() { uint8_t v = 0; Raw(&v, 1); return v; }
-    uint16_t U16() { uint16_t v = 0; Raw(&v, 2); return v; }
-    uint32_t U32() { uint32_t v = 0; Raw(&v, 4); return v; }
-    uint64_t U64() { uint64_t v = 0; Raw(&v, 8); return v; }
-    int32_t I32() { int32_t v = 0; Raw(&v, 4); return v; }
-    int64_t I64() { int64_t v = 0; Raw(&v, 8); return v; }
-    float F32() { float v = 0; Raw(&v, 4); return v; }
-    double F64() { double v = 0; Raw(&v, 8); return v; }
+    uint8_t U8() {
+        uint8_t v = 0;
+        Raw(&v, 1);
+        return v;
+    }
+    uint16_t U16() {
+        uint16_t v = 0;
+        Raw(&v, 2);
+        return v;
+    }
+    uint32_t U32() {
+        uint32_t v = 0;
+        Raw(&v, 4);
+        return v;
+    }
+    uint64_t U64() {
+        uint64_t v = 0;
+        Raw(&v, 8);
+        return v;
+    }
+    int32_t I32() {
+        int32_t v = 0;
+        Raw(&v, 4);
+        return v;
+    }
+    int64_t I64() {
+        int64_t v = 0;
+        Raw(&v, 8);
+        return v;
+    }
+    float F32() {
+        float v = 0;
+        Raw(&v, 4);
+        return v;
+    }
+    double F64() {
+        double v = 0;
+        Raw(&v, 8);
+        return v;
+    }
 
     std::string Str8() { return Text(U8()); }
     // maxBytes bounds what a peer may claim before anything is allocated.
     std::string Str32(size_t maxBytes) {
         uint32_t n = U32();
-        if (n > maxBytes) { ok = false; return {}; }
+        if (n > maxBytes) {
+            ok = false;
+            return {};
+        }
         return Text(n);
     }
     // A view into the message; valid as long as the message buffer is.

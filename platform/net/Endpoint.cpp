@@ -1,16 +1,20 @@
 #include "platform/net/Endpoint.h"
 
-#include <cctype>
-
 #include <fmt/format.h>
+
+#include <cctype>
 
 namespace vorn {
 
-std::string Endpoint::ToString() const { return fmt::format("{}:{}", host, port); }
+std::string Endpoint::ToString() const {
+    return fmt::format("{}:{}", host, port);
+}
 
 std::optional<Endpoint> Endpoint::Parse(std::string_view text, uint16_t defaultPort) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     Endpoint e;
     e.port = defaultPort;
     std::string_view host = text;
@@ -29,7 +33,8 @@ std::optional<Endpoint> Endpoint::Parse(std::string_view text, uint16_t defaultP
     }
     if (host.empty() || host.size() > 253) return std::nullopt;
     for (char c : host) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return std::nullopt;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            return std::nullopt;
     }
     if (e.port == 0) return std::nullopt;
     e.host = std::string(host);

@@ -1,11 +1,10 @@
 #include "platform/net/NetClient.h"
 
 #include <enet/enet.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
-
-#include <fmt/format.h>
 
 #include "engine/Log.h"
 
@@ -18,7 +17,9 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool Newer(uint32_t seq, uint32_t than) { return static_cast<int32_t>(seq - than) > 0; }
+bool Newer(uint32_t seq, uint32_t than) {
+    return static_cast<int32_t>(seq - than) > 0;
+}
 
 // Server messages can carry whole property tables of a room; keep ENet's reassembly bounded.
 constexpr size_t CLIENT_MAX_MESSAGE_BYTES = 16 * 1024 * 1024;
@@ -27,14 +28,22 @@ constexpr size_t CLIENT_MAX_MESSAGE_BYTES = 16 * 1024 * 1024;
 
 const char* ClientStateName(ClientState state) {
     switch (state) {
-        case ClientState::DISCONNECTED: return "DISCONNECTED";
-        case ClientState::CONNECTING: return "CONNECTING";
-        case ClientState::AUTHENTICATING: return "AUTHENTICATING";
-        case ClientState::CONNECTED_TO_MASTER: return "CONNECTED_TO_MASTER";
-        case ClientState::JOINING: return "JOINING";
-        case ClientState::IN_ROOM: return "IN_ROOM";
-        case ClientState::LEAVING: return "LEAVING";
-        case ClientState::DISCONNECTING: return "DISCONNECTING";
+        case ClientState::DISCONNECTED:
+            return "DISCONNECTED";
+        case ClientState::CONNECTING:
+            return "CONNECTING";
+        case ClientState::AUTHENTICATING:
+            return "AUTHENTICATING";
+        case ClientState::CONNECTED_TO_MASTER:
+            return "CONNECTED_TO_MASTER";
+        case ClientState::JOINING:
+            return "JOINING";
+        case ClientState::IN_ROOM:
+            return "IN_ROOM";
+        case ClientState::LEAVING:
+            return "LEAVING";
+        case ClientState::DISCONNECTING:
+            return "DISCONNECTING";
     }
     return "?";
 }
@@ -60,7 +69,8 @@ struct NetClient::Deferred {
     bool failure;
 };
 
-NetClient::NetClient(NetClientSettings s) : settings(s), localPlayer(std::make_shared<NetPlayer>()) {
+NetClient::NetClient(NetClientSettings s)
+    : settings(s), localPlayer(std::make_shared<NetPlayer>()) {
     localPlayer->isLocal = true;
     localPlayer->client = this;
 }
@@ -87,7 +97,9 @@ void NetClient::AddListener(NetListener* listener) {
     }
 }
 
-void NetClient::RemoveListener(NetListener* listener) { std::erase(listeners, listener); }
+void NetClient::RemoveListener(NetListener* listener) {
+    std::erase(listeners, listener);
+}
 
 // Listeners may add or remove listeners from inside a callback; one removed on the way is not
 // called any more.
@@ -115,7 +127,8 @@ bool NetClient::Connect(const std::string& hostName, uint16_t port, const std::s
     deadline = Now() + settings.connectTimeoutMs / 1000.0;
     auto failLater = [&](std::string why) {
         Log::Warning("Network: {}", why);
-        deferred = std::make_unique<Deferred>(Deferred{DisconnectCause::CONNECT_FAILED, std::move(why), true});
+        deferred = std::make_unique<Deferred>(
+            Deferred{DisconnectCause::CONNECT_FAILED, std::move(why), true});
         return true;
     };
     if (!enet.Ok()) return failLater("the network library is not available");
@@ -129,7 +142,8 @@ bool NetClient::Connect(const std::string& hostName, uint16_t port, const std::s
     if (!host) return failLater("cannot open a UDP socket");
     host->maximumPacketSize = CLIENT_MAX_MESSAGE_BYTES;
     host->maximumWaitingData = CLIENT_MAX_MESSAGE_BYTES * 2;
-    peer = enet_host_connect(host, &address, net::CHANNEL_COUNT, net::CONNECT_MAGIC | net::PROTOCOL_VERSION);
+    peer = enet_host_connect(host, &address, net::CHANNEL_COUNT,
+                             net::CONNECT_MAGIC | net::PROTOCOL_VERSION);
     if (!peer) {
         DestroyHost();
         return failLater("cannot start a connection");
@@ -144,12 +158,14 @@ bool NetClient::Connect(const std::string& hostName, uint16_t port, const std::s
 void NetClient::Disconnect() {
     switch (state) {
         case ClientState::DISCONNECTED:
-        case ClientState::DISCONNECTING: return;
+        case ClientState::DISCONNECTING:
+            return;
         case ClientState::CONNECTING:
             // Nothing to say goodbye to yet.
             DestroyHost();
             state = ClientState::DISCONNECTING;
-            deferred = std::make_unique<Deferred>(Deferred{DisconnectCause::CLIENT_REQUESTED, "", false});
+            deferred =
+                std::make_unique<Deferred>(Deferred{DisconnectCause::CLIENT_REQUESTED, "", false});
             return;
         default:
             enet_peer_disconnect(peer, static_cast<uint32_t>(DisconnectCause::CLIENT_REQUESTED));
@@ -187,7 +203,9 @@ const NetClientStats& NetClient::Stats() {
     return stats;
 }
 
-int NetClient::SocketHandle() const { return host ? static_cast<int>(host->socket) : -1; }
+int NetClient::SocketHandle() const {
+    return host ? static_cast<int>(host->socket) : -1;
+}
 
 void NetClient::EndConnection(DisconnectCause cause, const std::string& reason, bool failure) {
     DestroyHost();
@@ -248,23 +266,28 @@ void NetClient::Service() {
                 if (state == ClientState::DISCONNECTING) {
                     EndConnection(DisconnectCause::CLIENT_REQUESTED, "", false);
                 } else if (state == ClientState::CONNECTING) {
-                    EndConnection(DisconnectCause::CONNECT_FAILED, "the server did not answer", true);
+                    EndConnection(DisconnectCause::CONNECT_FAILED, "the server did not answer",
+                                  true);
                 } else if (serverCause != DisconnectCause::NONE) {
                     EndConnection(serverCause, serverReason, true);
                 } else {
                     auto cause = DisconnectCauseFromCode(ev.data);
                     if (cause == DisconnectCause::NONE) cause = DisconnectCause::TIMEOUT;
-                    EndConnection(cause, cause == DisconnectCause::TIMEOUT ? "the server stopped answering" : "",
-                                  true);
+                    EndConnection(
+                        cause,
+                        cause == DisconnectCause::TIMEOUT ? "the server stopped answering" : "",
+                        true);
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     if (!host) return;
     double now = Now();
-    if ((state == ClientState::CONNECTING || state == ClientState::AUTHENTICATING) && now > deadline) {
+    if ((state == ClientState::CONNECTING || state == ClientState::AUTHENTICATING) &&
+        now > deadline) {
         EndConnection(DisconnectCause::CONNECT_FAILED,
                       fmt::format("no answer within {} ms", settings.connectTimeoutMs), true);
         return;
@@ -292,7 +315,8 @@ bool NetClient::Send(const ClientMessage& m) {
 
 bool NetClient::SendRaw(std::span<const uint8_t> bytes, bool reliable) {
     if (!peer) return false;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return false;
     if (enet_peer_send(peer, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE, packet) < 0) {
         enet_packet_destroy(packet);
@@ -314,14 +338,15 @@ void NetClient::SetPlayerName(const std::string& name) {
     if (IsConnected()) Send(msg::SetName{name});
 }
 
-bool NetClient::JoinRandomRoom(const Properties& expected, uint8_t expectedMaxPlayers, MatchmakingMode mode,
-                               const LobbyDescriptor& lobby) {
+bool NetClient::JoinRandomRoom(const Properties& expected, uint8_t expectedMaxPlayers,
+                               MatchmakingMode mode, const LobbyDescriptor& lobby) {
     if (!InLobby("join a random room")) return false;
     state = ClientState::JOINING;
     return Send(msg::JoinRandomRoom{lobby, expected, expectedMaxPlayers, mode});
 }
 
-bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options, const LobbyDescriptor& lobby) {
+bool NetClient::CreateRoom(const std::string& name, const RoomOptions& options,
+                           const LobbyDescriptor& lobby) {
     if (!InLobby("create a room")) return false;
     state = ClientState::JOINING;
     return Send(msg::CreateRoom{lobby, name, options});
@@ -338,7 +363,8 @@ bool NetClient::JoinRandomOrCreateRoom(const Properties& expected, uint8_t expec
                                        const LobbyDescriptor& lobby) {
     if (!InLobby("join or create a room")) return false;
     state = ClientState::JOINING;
-    return Send(msg::JoinRandomOrCreate{msg::JoinRandomRoom{lobby, expected, expectedMaxPlayers, mode}, options});
+    return Send(msg::JoinRandomOrCreate{
+        msg::JoinRandomRoom{lobby, expected, expectedMaxPlayers, mode}, options});
 }
 
 bool NetClient::LeaveRoom(bool becomeInactive) {
@@ -372,8 +398,8 @@ bool NetClient::SetRoomProperties(const Properties& update) {
     return Send(msg::SetRoomProperties{update});
 }
 
-ObjectId NetClient::Instantiate(const std::string& prefab, const Vec3& position, const Quat& rotation,
-                                uint8_t group) {
+ObjectId NetClient::Instantiate(const std::string& prefab, const Vec3& position,
+                                const Quat& rotation, uint8_t group) {
     if (state != ClientState::IN_ROOM) {
         Log::Warning("Network: cannot create '{}' while {}", prefab, ClientStateName(state));
         return 0;
@@ -418,16 +444,20 @@ void NetClient::QueueState(ObjectId id, std::span<const uint8_t> state) {
     queuedStates.emplace_back(id, std::vector<uint8_t>(state.begin(), state.end()));
 }
 
-bool NetClient::SetInterestGroups(const std::vector<uint8_t>& add, const std::vector<uint8_t>& remove) {
+bool NetClient::SetInterestGroups(const std::vector<uint8_t>& add,
+                                  const std::vector<uint8_t>& remove) {
     for (uint8_t g : remove) std::erase(interestGroups, g);
     for (uint8_t g : add) {
-        if (std::find(interestGroups.begin(), interestGroups.end(), g) == interestGroups.end()) interestGroups.push_back(g);
+        if (std::find(interestGroups.begin(), interestGroups.end(), g) == interestGroups.end())
+            interestGroups.push_back(g);
     }
     if (state != ClientState::IN_ROOM) return false;
     return Send(msg::SetInterestGroups{add, remove});
 }
 
-void NetClient::SetSendRate(float perSecond) { settings.sendRate = std::max(0.1f, perSecond); }
+void NetClient::SetSendRate(float perSecond) {
+    settings.sendRate = std::max(0.1f, perSecond);
+}
 
 double NetClient::SecondsUntilNextSend() const {
     if (state != ClientState::IN_ROOM) return 1.0 / std::max(0.1f, settings.sendRate);
@@ -450,7 +480,8 @@ void NetClient::SendStates() {
     };
     auto add = [&](ObjectId id, uint32_t seq, std::span<const uint8_t> data) {
         if (data.size() > 0xFFFF) return;
-        if (count > 0 && stateScratch.size() + Protocol::STATE_ENTRY_HEADER + data.size() > net::MAX_STATE_PACKET_BYTES) {
+        if (count > 0 && stateScratch.size() + Protocol::STATE_ENTRY_HEADER + data.size() >
+                             net::MAX_STATE_PACKET_BYTES) {
             flush();
         }
         Protocol::AppendState(stateScratch, id, seq, data);
@@ -481,7 +512,9 @@ void NetClient::HandleMessage(std::span<const uint8_t> bytes) {
     auto decoded = Protocol::DecodeServer(bytes);
     if (!decoded.ok) {
         Log::Error("Network: malformed message from the server: {}", decoded.error);
-        if (peer) enet_peer_disconnect_now(peer, static_cast<uint32_t>(DisconnectCause::PROTOCOL_VIOLATION));
+        if (peer)
+            enet_peer_disconnect_now(peer,
+                                     static_cast<uint32_t>(DisconnectCause::PROTOCOL_VIOLATION));
         EndConnection(DisconnectCause::PROTOCOL_VIOLATION, decoded.error, true);
         return;
     }
@@ -491,7 +524,8 @@ void NetClient::HandleMessage(std::span<const uint8_t> bytes) {
 void NetClient::Handle(msg::Welcome& m) {
     if (state != ClientState::AUTHENTICATING) return;
     state = ClientState::CONNECTED_TO_MASTER;
-    if (!localPlayer->properties.empty()) Send(msg::SetPlayerProperties{0, localPlayer->properties});
+    if (!localPlayer->properties.empty())
+        Send(msg::SetPlayerProperties{0, localPlayer->properties});
     Log::Info("Network: connected to {}", m.serverName);
     Emit([](NetListener& l) { l.OnConnectedToMaster(); });
 }
@@ -521,7 +555,8 @@ void NetClient::Handle(msg::OperationFailed& m) {
             if (state == ClientState::JOINING) state = ClientState::CONNECTED_TO_MASTER;
             Emit([&](NetListener& l) { l.OnJoinRoomFailed(m.code, m.reason); });
             break;
-        default: Emit([&](NetListener& l) { l.OnRefused(m.op, m.code, m.reason); });
+        default:
+            Emit([&](NetListener& l) { l.OnRefused(m.op, m.code, m.reason); });
     }
 }
 
@@ -544,8 +579,8 @@ void NetClient::Handle(msg::RoomReady&) {
     room = std::move(joiningRoom);
     state = ClientState::IN_ROOM;
     nextSend = Now();
-    Log::Info("Network: joined room '{}' as actor {} ({} players)", room->name, localPlayer->actorNumber,
-              room->PlayerCount());
+    Log::Info("Network: joined room '{}' as actor {} ({} players)", room->name,
+              localPlayer->actorNumber, room->PlayerCount());
     auto created = std::move(joiningObjects);
     Emit([](NetListener& l) { l.OnJoinedRoom(); });
     for (ObjectId id : created) {
@@ -586,7 +621,8 @@ void NetClient::Handle(msg::PlayerProperties& m) {
     auto player = target->GetPlayer(m.actor);
     if (!player) return;
     MergeProperties(player->properties, m.changed);
-    if (target == room.get()) Emit([&](NetListener& l) { l.OnPlayerPropertiesUpdate(player, m.changed); });
+    if (target == room.get())
+        Emit([&](NetListener& l) { l.OnPlayerPropertiesUpdate(player, m.changed); });
 }
 
 void NetClient::Handle(msg::RoomProperties& m) {
@@ -672,7 +708,8 @@ void NetClient::Handle(msg::LeftRoom&) {
         if (!o.isMine) Emit([&](NetListener& l) { l.OnObjectRemoved(o); });
     }
     Emit([](NetListener& l) { l.OnLeftRoom(); });
-    if (state == ClientState::CONNECTED_TO_MASTER) Emit([](NetListener& l) { l.OnConnectedToMaster(); });
+    if (state == ClientState::CONNECTED_TO_MASTER)
+        Emit([](NetListener& l) { l.OnConnectedToMaster(); });
 }
 
 void NetClient::Handle(msg::RoomList& m) {

@@ -25,7 +25,7 @@ namespace vorn {
 struct NetClientSettings {
     float sendRate = net::DEFAULT_SEND_RATE;  // state sends per second
     uint32_t connectTimeoutMs = 5000;
-    uint32_t peerTimeoutMs = 10000;     // a silent server counts as lost after this long
+    uint32_t peerTimeoutMs = 10000;       // a silent server counts as lost after this long
     uint32_t disconnectTimeoutMs = 1000;  // how long Disconnect waits for the server's goodbye
     uint32_t pingIntervalMs = 2000;       // keep-alive; see ServerHostConfig::pingIntervalMs
     // The room relays states at its own tick. Sends are timed to reach the server this long
@@ -83,12 +83,14 @@ public:
     void SetPlayerName(const std::string& name);
 
     // Room operations: false (and a logged warning) when the client is not in the lobby.
-    bool JoinRandomRoom(const Properties& expected, uint8_t expectedMaxPlayers, MatchmakingMode mode,
-                        const LobbyDescriptor& lobby);
-    bool CreateRoom(const std::string& name, const RoomOptions& options, const LobbyDescriptor& lobby);
+    bool JoinRandomRoom(const Properties& expected, uint8_t expectedMaxPlayers,
+                        MatchmakingMode mode, const LobbyDescriptor& lobby);
+    bool CreateRoom(const std::string& name, const RoomOptions& options,
+                    const LobbyDescriptor& lobby);
     bool JoinRoom(const std::string& name);
-    bool JoinRandomOrCreateRoom(const Properties& expected, uint8_t expectedMaxPlayers, MatchmakingMode mode,
-                                const RoomOptions& options, const LobbyDescriptor& lobby);
+    bool JoinRandomOrCreateRoom(const Properties& expected, uint8_t expectedMaxPlayers,
+                                MatchmakingMode mode, const RoomOptions& options,
+                                const LobbyDescriptor& lobby);
     // becomeInactive is passed on; rooms keep no seats, so it leaves like any other leave and
     // the client returns to the lobby (OnLeftRoom, then OnConnectedToMaster).
     bool LeaveRoom(bool becomeInactive = false);

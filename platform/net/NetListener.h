@@ -36,7 +36,8 @@ public:
     // Other players only.
     virtual void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>& player) {}
     virtual void OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>& player) {}
-    virtual void OnPlayerPropertiesUpdate(const std::shared_ptr<NetPlayer>& player, const Properties& changed) {}
+    virtual void OnPlayerPropertiesUpdate(const std::shared_ptr<NetPlayer>& player,
+                                          const Properties& changed) {}
     virtual void OnRoomPropertiesUpdate(const Properties& changed) {}
 
     // Objects created or removed by others (and, on joining, everything already in the room).

@@ -9,7 +9,9 @@ namespace vorn {
 // Objects are named by their creator: the high half is the owner's actor number, so the server
 // can check ownership without a lookup table and ids never collide between players.
 using ObjectId = uint64_t;
-inline constexpr uint32_t ObjectOwner(ObjectId id) { return static_cast<uint32_t>(id >> 32); }
+inline constexpr uint32_t ObjectOwner(ObjectId id) {
+    return static_cast<uint32_t>(id >> 32);
+}
 inline constexpr ObjectId MakeObjectId(uint32_t actor, uint32_t local) {
     return (static_cast<ObjectId>(actor) << 32) | local;
 }

@@ -46,7 +46,9 @@ void Network::Attach(NetClient* client) {
     EnsurePumped();
 }
 
-void Network::Detach(NetClient* client) { std::erase(g_attached, client); }
+void Network::Detach(NetClient* client) {
+    std::erase(g_attached, client);
+}
 
 void Network::Pump() {
     if (g_client) g_client->Service();

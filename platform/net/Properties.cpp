@@ -17,13 +17,22 @@ void MergeProperties(Properties& target, const Properties& update) {
 size_t PropertyByteSize(const std::string& key, const PropertyValue& value) {
     size_t size = key.size() + 1;
     switch (TypeOf(value)) {
-        case PropertyType::NONE: break;
-        case PropertyType::BOOL: size += 1; break;
+        case PropertyType::NONE:
+            break;
+        case PropertyType::BOOL:
+            size += 1;
+            break;
         case PropertyType::INT:
-        case PropertyType::FLOAT: size += 4; break;
+        case PropertyType::FLOAT:
+            size += 4;
+            break;
         case PropertyType::LONG:
-        case PropertyType::DOUBLE: size += 8; break;
-        case PropertyType::STRING: size += std::get<std::string>(value).size(); break;
+        case PropertyType::DOUBLE:
+            size += 8;
+            break;
+        case PropertyType::STRING:
+            size += std::get<std::string>(value).size();
+            break;
     }
     return size;
 }
@@ -44,12 +53,18 @@ bool PropertiesMatch(const Properties& actual, const Properties& expected) {
 
 std::string PropertyToString(const PropertyValue& value) {
     switch (TypeOf(value)) {
-        case PropertyType::NONE: return "null";
-        case PropertyType::BOOL: return std::get<bool>(value) ? "true" : "false";
-        case PropertyType::INT: return std::to_string(std::get<int32_t>(value));
-        case PropertyType::LONG: return std::to_string(std::get<int64_t>(value));
-        case PropertyType::FLOAT: return fmt::format("{}", std::get<float>(value));
-        case PropertyType::DOUBLE: return fmt::format("{}", std::get<double>(value));
+        case PropertyType::NONE:
+            return "null";
+        case PropertyType::BOOL:
+            return std::get<bool>(value) ? "true" : "false";
+        case PropertyType::INT:
+            return std::to_string(std::get<int32_t>(value));
+        case PropertyType::LONG:
+            return std::to_string(std::get<int64_t>(value));
+        case PropertyType::FLOAT:
+            return fmt::format("{}", std::get<float>(value));
+        case PropertyType::DOUBLE:
+            return fmt::format("{}", std::get<double>(value));
         case PropertyType::STRING: {
             const auto& s = std::get<std::string>(value);
             if (s.size() <= 40) return fmt::format("\"{}\"", s);

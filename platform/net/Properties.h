@@ -8,14 +8,27 @@
 
 namespace vorn {
 
-using PropertyValue = std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string>;
+using PropertyValue =
+    std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string>;
 using Properties = std::map<std::string, PropertyValue, std::less<>>;
 
 // Wire type tags, in variant order.
-enum class PropertyType : uint8_t { NONE = 0, BOOL = 1, INT = 2, LONG = 3, FLOAT = 4, DOUBLE = 5, STRING = 6 };
+enum class PropertyType : uint8_t {
+    NONE = 0,
+    BOOL = 1,
+    INT = 2,
+    LONG = 3,
+    FLOAT = 4,
+    DOUBLE = 5,
+    STRING = 6
+};
 
-inline PropertyType TypeOf(const PropertyValue& v) { return static_cast<PropertyType>(v.index()); }
-inline bool IsNull(const PropertyValue& v) { return v.index() == 0; }
+inline PropertyType TypeOf(const PropertyValue& v) {
+    return static_cast<PropertyType>(v.index());
+}
+inline bool IsNull(const PropertyValue& v) {
+    return v.index() == 0;
+}
 
 // Applies an update: NULL removes, anything else replaces.
 void MergeProperties(Properties& target, const Properties& update);

@@ -1,8 +1,8 @@
 #include "platform/net/Protocol.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "platform/net/ByteReader.h"
 #include "platform/net/ByteWriter.h"
@@ -21,13 +21,26 @@ void WriteProperties(ByteWriter& w, const Properties& props) {
         w.Str8(key);
         w.U8(static_cast<uint8_t>(TypeOf(value)));
         switch (TypeOf(value)) {
-            case PropertyType::NONE: break;
-            case PropertyType::BOOL: w.U8(std::get<bool>(value) ? 1 : 0); break;
-            case PropertyType::INT: w.I32(std::get<int32_t>(value)); break;
-            case PropertyType::LONG: w.I64(std::get<int64_t>(value)); break;
-            case PropertyType::FLOAT: w.F32(std::get<float>(value)); break;
-            case PropertyType::DOUBLE: w.F64(std::get<double>(value)); break;
-            case PropertyType::STRING: w.Str32(std::get<std::string>(value)); break;
+            case PropertyType::NONE:
+                break;
+            case PropertyType::BOOL:
+                w.U8(std::get<bool>(value) ? 1 : 0);
+                break;
+            case PropertyType::INT:
+                w.I32(std::get<int32_t>(value));
+                break;
+            case PropertyType::LONG:
+                w.I64(std::get<int64_t>(value));
+                break;
+            case PropertyType::FLOAT:
+                w.F32(std::get<float>(value));
+                break;
+            case PropertyType::DOUBLE:
+                w.F64(std::get<double>(value));
+                break;
+            case PropertyType::STRING:
+                w.Str32(std::get<std::string>(value));
+                break;
         }
     }
 }
@@ -244,7 +257,8 @@ bool ReadBool(Check& c, bool& out, const char* what) {
 bool ReadProperties(Check& c, Properties& out) {
     uint16_t count = c.r.U16();
     // Smallest entry: key length byte, one key byte, type byte.
-    if (!c.r.CountFits(count, 3)) return c.Fail(fmt::format("property count {} exceeds the message", count));
+    if (!c.r.CountFits(count, 3))
+        return c.Fail(fmt::format("property count {} exceeds the message", count));
     for (uint16_t i = 0; i < count; ++i) {
         std::string key = c.r.Str8();
         uint8_t type = c.r.U8();
@@ -252,22 +266,35 @@ bool ReadProperties(Check& c, Properties& out) {
         if (key.empty()) return c.Fail("empty property key");
         PropertyValue value;
         switch (static_cast<PropertyType>(type)) {
-            case PropertyType::NONE: break;
+            case PropertyType::NONE:
+                break;
             case PropertyType::BOOL: {
                 bool b = false;
                 if (!ReadBool(c, b, "property")) return false;
                 value = b;
                 break;
             }
-            case PropertyType::INT: value = c.r.I32(); break;
-            case PropertyType::LONG: value = c.r.I64(); break;
-            case PropertyType::FLOAT: value = c.r.F32(); break;
-            case PropertyType::DOUBLE: value = c.r.F64(); break;
-            case PropertyType::STRING: value = c.r.Str32(c.r.Remaining()); break;
-            default: return c.Fail(fmt::format("unknown property type {} for '{}'", type, key));
+            case PropertyType::INT:
+                value = c.r.I32();
+                break;
+            case PropertyType::LONG:
+                value = c.r.I64();
+                break;
+            case PropertyType::FLOAT:
+                value = c.r.F32();
+                break;
+            case PropertyType::DOUBLE:
+                value = c.r.F64();
+                break;
+            case PropertyType::STRING:
+                value = c.r.Str32(c.r.Remaining());
+                break;
+            default:
+                return c.Fail(fmt::format("unknown property type {} for '{}'", type, key));
         }
         if (!c.r.Ok()) return false;
-        if (!out.emplace(std::move(key), std::move(value)).second) return c.Fail("duplicate property key");
+        if (!out.emplace(std::move(key), std::move(value)).second)
+            return c.Fail("duplicate property key");
     }
     return c.r.Ok();
 }
@@ -276,7 +303,8 @@ bool ReadLobby(Check& c, LobbyDescriptor& lobby) {
     lobby.name = c.r.Str8();
     uint8_t kind = c.r.U8();
     if (!c.r.Ok()) return false;
-    if (kind > uint8_t(LobbyKind::ASYNC_RANDOM_LOBBY)) return c.Fail(fmt::format("unknown lobby kind {}", kind));
+    if (kind > uint8_t(LobbyKind::ASYNC_RANDOM_LOBBY))
+        return c.Fail(fmt::format("unknown lobby kind {}", kind));
     lobby.kind = static_cast<LobbyKind>(kind);
     return true;
 }
@@ -310,14 +338,16 @@ bool ReadJoinRandom(Check& c, msg::JoinRandomRoom& m) {
     m.expectedMaxPlayers = c.r.U8();
     uint8_t mode = c.r.U8();
     if (!c.r.Ok()) return false;
-    if (mode > uint8_t(MatchmakingMode::RANDOM_MATCHING)) return c.Fail(fmt::format("unknown matching mode {}", mode));
+    if (mode > uint8_t(MatchmakingMode::RANDOM_MATCHING))
+        return c.Fail(fmt::format("unknown matching mode {}", mode));
     m.mode = static_cast<MatchmakingMode>(mode);
     return true;
 }
 
 bool ReadStates(Check& c, std::vector<StateEntry>& entries) {
     uint16_t count = c.r.U16();
-    if (!c.r.CountFits(count, Protocol::STATE_ENTRY_HEADER)) return c.Fail(fmt::format("state count {} exceeds the message", count));
+    if (!c.r.CountFits(count, Protocol::STATE_ENTRY_HEADER))
+        return c.Fail(fmt::format("state count {} exceeds the message", count));
     entries.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {
         StateEntry e;
@@ -336,7 +366,8 @@ bool ReadOp(Check& c, NetOperation& op, ErrorCode& code, std::string& reason) {
     reason = c.r.Str8();
     if (!c.r.Ok()) return false;
     if (o > uint8_t(NetOperation::SET_NAME)) return c.Fail(fmt::format("unknown operation {}", o));
-    if (e > uint16_t(ErrorCode::INVALID_ARGUMENT)) return c.Fail(fmt::format("unknown error code {}", e));
+    if (e > uint16_t(ErrorCode::INVALID_ARGUMENT))
+        return c.Fail(fmt::format("unknown error code {}", e));
     op = static_cast<NetOperation>(o);
     code = static_cast<ErrorCode>(e);
     return true;
@@ -435,7 +466,8 @@ bool DecodeClientBody(Check& c, Type type, ClientMessage& out) {
             out = std::move(m);
             return true;
         }
-        default: return c.Fail(fmt::format("unknown client message type {}", uint8_t(type)));
+        default:
+            return c.Fail(fmt::format("unknown client message type {}", uint8_t(type)));
     }
 }
 
@@ -469,16 +501,21 @@ bool DecodeServerBody(Check& c, Type type, ServerMessage& out) {
             out = std::move(m);
             return true;
         }
-        case Type::ROOM_READY: out = msg::RoomReady{}; return true;
+        case Type::ROOM_READY:
+            out = msg::RoomReady{};
+            return true;
         case Type::PLAYER_ENTERED: {
             msg::PlayerEntered m;
             m.actor = r.U32();
             m.name = r.Str8();
-            if (!ReadProperties(c, m.properties) || !ReadBool(c, m.existing, "existing")) return false;
+            if (!ReadProperties(c, m.properties) || !ReadBool(c, m.existing, "existing"))
+                return false;
             out = std::move(m);
             return true;
         }
-        case Type::PLAYER_LEFT: out = msg::PlayerLeft{r.U32()}; return r.Ok();
+        case Type::PLAYER_LEFT:
+            out = msg::PlayerLeft{r.U32()};
+            return r.Ok();
         case Type::PLAYER_PROPERTIES: {
             msg::PlayerProperties m;
             m.actor = r.U32();
@@ -505,24 +542,30 @@ bool DecodeServerBody(Check& c, Type type, ServerMessage& out) {
             out = std::move(m);
             return true;
         }
-        case Type::OBJECT_REMOVED: out = msg::ObjectRemoved{r.U64()}; return r.Ok();
+        case Type::OBJECT_REMOVED:
+            out = msg::ObjectRemoved{r.U64()};
+            return r.Ok();
         case Type::SERVER_STATES: {
             msg::ServerStates m;
             if (!ReadStates(c, m.entries)) return false;
             out = std::move(m);
             return true;
         }
-        case Type::LEFT_ROOM: out = msg::LeftRoom{}; return true;
+        case Type::LEFT_ROOM:
+            out = msg::LeftRoom{};
+            return true;
         case Type::ROOM_LIST: {
             msg::RoomList m;
             uint16_t count = r.U16();
-            if (!r.CountFits(count, 1 + 4 + 1 + 1 + 2)) return c.Fail("room count exceeds the message");
+            if (!r.CountFits(count, 1 + 4 + 1 + 1 + 2))
+                return c.Fail("room count exceeds the message");
             for (uint16_t i = 0; i < count; ++i) {
                 msg::RoomInfo info;
                 info.name = r.Str8();
                 info.playerCount = r.U32();
                 info.maxPlayers = r.U8();
-                if (!ReadBool(c, info.isOpen, "open") || !ReadProperties(c, info.lobbyProperties)) return false;
+                if (!ReadBool(c, info.isOpen, "open") || !ReadProperties(c, info.lobbyProperties))
+                    return false;
                 m.rooms.push_back(std::move(info));
             }
             out = std::move(m);
@@ -542,7 +585,8 @@ bool DecodeServerBody(Check& c, Type type, ServerMessage& out) {
             out = std::move(m);
             return r.Ok();
         }
-        default: return c.Fail(fmt::format("unknown server message type {}", uint8_t(type)));
+        default:
+            return c.Fail(fmt::format("unknown server message type {}", uint8_t(type)));
     }
 }
 
@@ -557,11 +601,14 @@ Decoded<M> DecodeWith(std::span<const uint8_t> bytes, Body body) {
     }
     auto type = static_cast<Type>(reader.U8());
     if (!body(check, type, result.message) || !check.Good()) {
-        result.error = check.error.empty() ? fmt::format("message type {} is truncated", uint8_t(type)) : check.error;
+        result.error = check.error.empty()
+                           ? fmt::format("message type {} is truncated", uint8_t(type))
+                           : check.error;
         return result;
     }
     if (!reader.AtEnd()) {
-        result.error = fmt::format("message type {} has {} trailing bytes", uint8_t(type), reader.Remaining());
+        result.error =
+            fmt::format("message type {} has {} trailing bytes", uint8_t(type), reader.Remaining());
         return result;
     }
     result.ok = true;

@@ -1,9 +1,9 @@
 #include "platform/net/RoomServer.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/Log.h"
 
@@ -38,7 +38,7 @@ struct RoomServer::Pending {
 struct RoomServer::Room {
     std::string name;
     LobbyDescriptor lobby;
-    RoomOptions options;  // customProperties holds the current room properties
+    RoomOptions options;            // customProperties holds the current room properties
     std::vector<Session*> players;  // join order
     uint32_t nextActor = 1;
     std::unordered_map<ObjectId, NetObj> objects;
@@ -69,7 +69,8 @@ struct RoomServer::Session {
 };
 
 RoomServer::RoomServer(ServerConfig cfg, ServerTransport& transport)
-    : config(std::move(cfg)), transport(transport),
+    : config(std::move(cfg)),
+      transport(transport),
       rng(config.seed ? config.seed : std::random_device{}()),
       interval(1.0 / std::max(1.0f, config.sendRate)) {}
 
@@ -116,7 +117,8 @@ void RoomServer::OnConnect(PeerId peer, uint32_t connectData, std::string addres
     sessions[peer] = std::move(session);
     if (connectData != (net::CONNECT_MAGIC | net::PROTOCOL_VERSION)) {
         Drop(s, DisconnectCause::PROTOCOL_MISMATCH,
-             fmt::format("connect data {:#x} is not protocol {}", connectData, net::PROTOCOL_VERSION));
+             fmt::format("connect data {:#x} is not protocol {}", connectData,
+                         net::PROTOCOL_VERSION));
     }
 }
 
@@ -168,7 +170,8 @@ void RoomServer::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double n
     stats.bytesIn += bytes.size();
     if (bytes.size() > config.limits.maxMessageBytes) {
         Drop(*s, DisconnectCause::LIMIT_EXCEEDED,
-             fmt::format("message of {} bytes exceeds {}", bytes.size(), config.limits.maxMessageBytes));
+             fmt::format("message of {} bytes exceeds {}", bytes.size(),
+                         config.limits.maxMessageBytes));
         return;
     }
     if (!CheckRate(*s, bytes.size(), now)) return;
@@ -199,8 +202,8 @@ void RoomServer::Refuse(Session& s, NetOperation op, ErrorCode code, const std::
     stats.refusals++;
     s.refusals++;
     if (s.refusals <= REFUSALS_LOGGED_IN_FULL || s.refusals % 100 == 0) {
-        Log::Warning("Refused {} from player {}: {} ({} refusals)", NetOperationName(op), Describe(s),
-                     reason, s.refusals);
+        Log::Warning("Refused {} from player {}: {} ({} refusals)", NetOperationName(op),
+                     Describe(s), reason, s.refusals);
     }
     SendTo(s, msg::Refused{op, code, reason.substr(0, 255)});
 }
@@ -231,7 +234,8 @@ void RoomServer::SendToRoom(Room& room, const ServerMessage& m, const Session* e
 bool RoomServer::CheckKeys(const Properties& props, std::string& why) const {
     for (const auto& [key, value] : props) {
         if (key.size() > config.limits.maxKeyBytes) {
-            why = fmt::format("property key of {} bytes exceeds {}", key.size(), config.limits.maxKeyBytes);
+            why = fmt::format("property key of {} bytes exceeds {}", key.size(),
+                              config.limits.maxKeyBytes);
             return false;
         }
     }
@@ -248,7 +252,8 @@ bool RoomServer::CheckOptions(Session& s, const RoomOptions& o, std::string& why
         return false;
     }
     if (o.lobbyProperties.size() > l.maxLobbyProperties) {
-        why = fmt::format("{} lobby properties exceed {}", o.lobbyProperties.size(), l.maxLobbyProperties);
+        why = fmt::format("{} lobby properties exceed {}", o.lobbyProperties.size(),
+                          l.maxLobbyProperties);
         return false;
     }
     for (const auto& key : o.lobbyProperties) {
@@ -269,7 +274,8 @@ void RoomServer::Handle(Session& s, msg::Hello& m) {
     }
     if (m.protocol != net::PROTOCOL_VERSION) {
         Drop(s, DisconnectCause::PROTOCOL_MISMATCH,
-             fmt::format("client speaks protocol {}, server speaks {}", m.protocol, net::PROTOCOL_VERSION));
+             fmt::format("client speaks protocol {}, server speaks {}", m.protocol,
+                         net::PROTOCOL_VERSION));
         return;
     }
     if (m.gameVersion != config.gameVersion) {
@@ -342,7 +348,8 @@ void RoomServer::Handle(Session& s, msg::SetRoomProperties& m) {
 }
 
 bool RoomServer::CanJoinRandom(const Room& room, const msg::JoinRandomRoom& m) const {
-    if (!(room.lobby == m.lobby) || !room.options.isOpen || !room.options.isVisible || room.Full()) return false;
+    if (!(room.lobby == m.lobby) || !room.options.isOpen || !room.options.isVisible || room.Full())
+        return false;
     if (m.expectedMaxPlayers != 0 && room.options.maxPlayers != m.expectedMaxPlayers) return false;
     // Only lobby-visible properties can be matched on.
     const auto& visible = room.options.lobbyProperties;
@@ -365,8 +372,9 @@ RoomServer::Room* RoomServer::FindMatch(const msg::JoinRandomRoom& m) {
         return candidates[pick(rng)];
     }
     // Fullest first; stable, so among equals the oldest room wins.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Room* a, const Room* b) { return a->players.size() > b->players.size(); });
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Room* a, const Room* b) {
+        return a->players.size() > b->players.size();
+    });
     return candidates.front();
 }
 
@@ -391,7 +399,8 @@ void RoomServer::Handle(Session& s, msg::JoinRandomRoom& m) {
 
 void RoomServer::Handle(Session& s, msg::CreateRoom& m) {
     std::string why;
-    if (m.name.size() > config.limits.maxNameBytes || m.lobby.name.size() > config.limits.maxNameBytes) {
+    if (m.name.size() > config.limits.maxNameBytes ||
+        m.lobby.name.size() > config.limits.maxNameBytes) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED, "room or lobby name too long");
         return;
     }
@@ -404,10 +413,12 @@ void RoomServer::Handle(Session& s, msg::CreateRoom& m) {
         return;
     }
     if (!m.name.empty() && rooms.count(m.name)) {
-        Fail(s, NetOperation::CREATE_ROOM, ErrorCode::ROOM_NAME_TAKEN, fmt::format("room '{}' exists", m.name));
+        Fail(s, NetOperation::CREATE_ROOM, ErrorCode::ROOM_NAME_TAKEN,
+             fmt::format("room '{}' exists", m.name));
         return;
     }
-    Room* room = CreateRoomFor(s, m.lobby, m.name.empty() ? NewRoomName() : m.name, std::move(m.options));
+    Room* room =
+        CreateRoomFor(s, m.lobby, m.name.empty() ? NewRoomName() : m.name, std::move(m.options));
     JoinRoomAs(s, *room);
 }
 
@@ -418,11 +429,14 @@ void RoomServer::Handle(Session& s, msg::JoinRoom& m) {
     }
     auto it = rooms.find(m.name);
     if (it == rooms.end()) {
-        Fail(s, NetOperation::JOIN_ROOM, ErrorCode::ROOM_NOT_FOUND, fmt::format("no room '{}'", m.name.substr(0, 64)));
+        Fail(s, NetOperation::JOIN_ROOM, ErrorCode::ROOM_NOT_FOUND,
+             fmt::format("no room '{}'", m.name.substr(0, 64)));
     } else if (!it->second->options.isOpen) {
-        Fail(s, NetOperation::JOIN_ROOM, ErrorCode::ROOM_CLOSED, fmt::format("room '{}' is closed", m.name));
+        Fail(s, NetOperation::JOIN_ROOM, ErrorCode::ROOM_CLOSED,
+             fmt::format("room '{}' is closed", m.name));
     } else if (it->second->Full()) {
-        Fail(s, NetOperation::JOIN_ROOM, ErrorCode::ROOM_FULL, fmt::format("room '{}' is full", m.name));
+        Fail(s, NetOperation::JOIN_ROOM, ErrorCode::ROOM_FULL,
+             fmt::format("room '{}' is full", m.name));
     } else {
         JoinRoomAs(s, *it->second);
     }
@@ -436,7 +450,8 @@ void RoomServer::Handle(Session& s, msg::JoinRandomOrCreate& m) {
         return;
     }
     if (s.room) {
-        Fail(s, NetOperation::JOIN_RANDOM_OR_CREATE, ErrorCode::INVALID_OPERATION, "already in a room");
+        Fail(s, NetOperation::JOIN_RANDOM_OR_CREATE, ErrorCode::INVALID_OPERATION,
+             "already in a room");
         return;
     }
     Room* room = FindMatch(m.join);
@@ -460,8 +475,11 @@ void RoomServer::Handle(Session& s, msg::RoomListRequest& m) {
     for (const Room* r : roomOrder) {
         if (!(r->lobby == m.lobby) || !r->options.isVisible) continue;
         if (list.rooms.size() >= config.limits.maxRoomListEntries) break;
-        msg::RoomInfo info{r->name, static_cast<uint32_t>(r->players.size()), r->options.maxPlayers,
-                           r->options.isOpen, {}};
+        msg::RoomInfo info{r->name,
+                           static_cast<uint32_t>(r->players.size()),
+                           r->options.maxPlayers,
+                           r->options.isOpen,
+                           {}};
         for (const auto& key : r->options.lobbyProperties) {
             auto it = r->options.customProperties.find(key);
             if (it != r->options.customProperties.end()) info.lobbyProperties.insert(*it);
@@ -486,18 +504,21 @@ void RoomServer::Handle(Session& s, msg::Instantiate& m) {
         SendTo(s, msg::ObjectRemoved{m.id});
     };
     if (ObjectOwner(m.id) != s.actor) {
-        refuseAndRemove(ErrorCode::NOT_YOUR_OBJECT,
-                        fmt::format("object id {:#x} belongs to actor {}", m.id, ObjectOwner(m.id)));
+        refuseAndRemove(
+            ErrorCode::NOT_YOUR_OBJECT,
+            fmt::format("object id {:#x} belongs to actor {}", m.id, ObjectOwner(m.id)));
         return;
     }
     if (room.objects.count(m.id)) {
-        Refuse(s, NetOperation::INSTANTIATE, ErrorCode::INVALID_ARGUMENT, fmt::format("object {:#x} exists", m.id));
+        Refuse(s, NetOperation::INSTANTIATE, ErrorCode::INVALID_ARGUMENT,
+               fmt::format("object {:#x} exists", m.id));
         return;
     }
     size_t owned = std::count_if(room.objects.begin(), room.objects.end(),
                                  [&](const auto& kv) { return kv.second.owner == s.actor; });
     if (owned >= config.limits.maxObjectsPerPlayer) {
-        refuseAndRemove(ErrorCode::OBJECT_LIMIT, fmt::format("more than {} objects", config.limits.maxObjectsPerPlayer));
+        refuseAndRemove(ErrorCode::OBJECT_LIMIT,
+                        fmt::format("more than {} objects", config.limits.maxObjectsPerPlayer));
         return;
     }
     NetObj obj;
@@ -509,7 +530,8 @@ void RoomServer::Handle(Session& s, msg::Instantiate& m) {
     obj.group = m.group;
     room.objects.emplace(m.id, std::move(obj));
     room.objectOrder.push_back(m.id);
-    SendToRoom(room, msg::ObjectCreated{m.id, m.prefab, m.position, m.rotation, m.group, 0, {}}, &s);
+    SendToRoom(room, msg::ObjectCreated{m.id, m.prefab, m.position, m.rotation, m.group, 0, {}},
+               &s);
 }
 
 void RoomServer::Handle(Session& s, msg::Destroy& m) {
@@ -519,7 +541,8 @@ void RoomServer::Handle(Session& s, msg::Destroy& m) {
     }
     auto it = s.room->objects.find(m.id);
     if (it == s.room->objects.end()) {
-        Refuse(s, NetOperation::DESTROY, ErrorCode::UNKNOWN_OBJECT, fmt::format("no object {:#x}", m.id));
+        Refuse(s, NetOperation::DESTROY, ErrorCode::UNKNOWN_OBJECT,
+               fmt::format("no object {:#x}", m.id));
         return;
     }
     if (it->second.owner != s.actor) {
@@ -544,7 +567,8 @@ void RoomServer::Handle(Session& s, msg::ClientStates& m) {
     const ServerLimits& l = config.limits;
     if (m.entries.size() > l.maxStatesPerMessage) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED,
-             fmt::format("{} states in one message exceed {}", m.entries.size(), l.maxStatesPerMessage));
+             fmt::format("{} states in one message exceed {}", m.entries.size(),
+                         l.maxStatesPerMessage));
         return;
     }
     for (const auto& e : m.entries) {
@@ -586,7 +610,8 @@ void RoomServer::Handle(Session& s, msg::ClientStates& m) {
         auto offset = static_cast<uint32_t>(room.pendingBytes.size());
         Protocol::AppendState(room.pendingBytes, e.id, e.seq, e.data);
         room.pending.push_back({e.id, obj.owner, offset,
-                                static_cast<uint32_t>(room.pendingBytes.size() - offset), obj.group, true});
+                                static_cast<uint32_t>(room.pendingBytes.size() - offset), obj.group,
+                                true});
         obj.pendingCount++;
     }
 }
@@ -600,8 +625,8 @@ std::string RoomServer::NewRoomName() {
     }
 }
 
-RoomServer::Room* RoomServer::CreateRoomFor(Session& s, const LobbyDescriptor& lobby, std::string name,
-                                            RoomOptions options) {
+RoomServer::Room* RoomServer::CreateRoomFor(Session& s, const LobbyDescriptor& lobby,
+                                            std::string name, RoomOptions options) {
     auto room = std::make_unique<Room>();
     room->name = std::move(name);
     room->lobby = lobby;
@@ -612,8 +637,9 @@ RoomServer::Room* RoomServer::CreateRoomFor(Session& s, const LobbyDescriptor& l
     rooms[r->name] = std::move(room);
     roomOrder.push_back(r);
     stats.roomsCreated++;
-    Log::Info("Room '{}' created by player {} (lobby '{}', max {}, properties {})", r->name, Describe(s),
-              r->lobby.name, r->options.maxPlayers, PropertiesToString(r->options.customProperties));
+    Log::Info("Room '{}' created by player {} (lobby '{}', max {}, properties {})", r->name,
+              Describe(s), r->lobby.name, r->options.maxPlayers,
+              PropertiesToString(r->options.customProperties));
     return r;
 }
 
@@ -698,14 +724,16 @@ void RoomServer::FlushRoom(Room& room) {
             count++;
         };
         for (const Pending& e : room.pending) {
-            if (!e.live || e.owner == p->actor || (e.group != 0 && !p->groups.test(e.group))) continue;
+            if (!e.live || e.owner == p->actor || (e.group != 0 && !p->groups.test(e.group)))
+                continue;
             emit(room.pendingBytes.data() + e.offset, e.length);
         }
         if (p->snapshotGroups.any()) {
             std::vector<uint8_t> entry;
             for (ObjectId id : room.objectOrder) {
                 const NetObj& o = room.objects.at(id);
-                if (o.owner == p->actor || !o.hasLatest || !p->snapshotGroups.test(o.group)) continue;
+                if (o.owner == p->actor || !o.hasLatest || !p->snapshotGroups.test(o.group))
+                    continue;
                 entry.clear();
                 Protocol::AppendState(entry, o.id, o.latestSeq, o.latest);
                 emit(entry.data(), entry.size());

@@ -122,7 +122,8 @@ private:
 
     Room* FindMatch(const msg::JoinRandomRoom& m);
     bool CanJoinRandom(const Room& room, const msg::JoinRandomRoom& m) const;
-    Room* CreateRoomFor(Session& s, const LobbyDescriptor& lobby, std::string name, RoomOptions options);
+    Room* CreateRoomFor(Session& s, const LobbyDescriptor& lobby, std::string name,
+                        RoomOptions options);
     void JoinRoomAs(Session& s, Room& room);
     void LeaveCurrentRoom(Session& s);
     void RemoveObject(Room& room, ObjectId id, const Session* except);

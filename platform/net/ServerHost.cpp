@@ -1,6 +1,7 @@
 #include "platform/net/ServerHost.h"
 
 #include <enet/enet.h>
+#include <fmt/format.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "engine/Log.h"
 
@@ -19,7 +18,9 @@ namespace {
 
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
 
-PeerId IdOf(ENetPeer* peer) { return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data)); }
+PeerId IdOf(ENetPeer* peer) {
+    return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
+}
 
 std::string AddressText(const ENetAddress& a) {
     char ip[64] = "?";
@@ -62,7 +63,8 @@ bool ServerHost::Start() {
     if (!enet.Ok()) return false;
     ENetAddress address{};
     address.port = config.port;
-    if (config.bindAddress.empty() || config.bindAddress == "0.0.0.0" || config.bindAddress == "*") {
+    if (config.bindAddress.empty() || config.bindAddress == "0.0.0.0" ||
+        config.bindAddress == "*") {
         address.host = ENET_HOST_ANY;
     } else if (enet_address_set_host_ip(&address, config.bindAddress.c_str()) != 0) {
         Log::Error("Room server: '{}' is not an IPv4 address to bind", config.bindAddress);
@@ -87,9 +89,10 @@ bool ServerHost::Start() {
     startTime = summaryTime = Now();
     nextSummary = startTime + config.summarySeconds;
     summaryCpu = ProcessCpuSeconds();
-    Log::Info("Room server listening on {}:{} (game version '{}', {} clients, {} states per second)",
-              config.bindAddress.empty() ? "0.0.0.0" : config.bindAddress, boundPort,
-              config.server.gameVersion, maxClients, config.server.sendRate);
+    Log::Info(
+        "Room server listening on {}:{} (game version '{}', {} clients, {} states per second)",
+        config.bindAddress.empty() ? "0.0.0.0" : config.bindAddress, boundPort,
+        config.server.gameVersion, maxClients, config.server.sendRate);
     return true;
 }
 
@@ -118,7 +121,8 @@ void ServerHost::HandleEvent(ENetEvent& ev) {
             ev.peer->data = nullptr;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -150,7 +154,8 @@ void ServerHost::Poll(int maxWaitMs) {
     if (server->RoomCount() == 0) {
         // Idle: let the first datagram wake us.
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-        enet_socket_wait(host->socket, &condition, static_cast<enet_uint32>(std::ceil(wait * 1000.0)));
+        enet_socket_wait(host->socket, &condition,
+                         static_cast<enet_uint32>(std::ceil(wait * 1000.0)));
     } else {
         // To the grid point itself: a tick woken late is latency for everyone in the room.
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
@@ -174,7 +179,8 @@ void ServerHost::Shutdown(uint32_t graceMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // Whoever has not answered yet still gets one last word before the socket closes.
-    for (auto& [id, peer] : peers) enet_peer_disconnect_now(peer, uint32_t(DisconnectCause::SERVER_SHUTDOWN));
+    for (auto& [id, peer] : peers)
+        enet_peer_disconnect_now(peer, uint32_t(DisconnectCause::SERVER_SHUTDOWN));
     CollectCounters();
     enet_host_destroy(host);
     host = nullptr;
@@ -204,16 +210,17 @@ std::string ServerHost::SummaryLine() {
     double cpu = ProcessCpuSeconds();
     const ServerStats& s = server->Stats();
     std::string line = fmt::format(
-        "Summary: {} rooms, {} players ({} in rooms) | in {:.0f} msg/s {:.1f} KB/s | out {:.0f} pkt/s "
+        "Summary: {} rooms, {} players ({} in rooms) | in {:.0f} msg/s {:.1f} KB/s | out {:.0f} "
+        "pkt/s "
         "{:.1f} KB/s | states {:.0f}/s in, {:.0f}/s out | drops {} refusals {} | cpu {:.3f} s/s | "
         "rss {:.1f} MB",
         server->RoomCount(), server->SessionCount(), server->PlayersInRooms(),
         (s.messagesIn - summaryServer.messagesIn) / dt,
         (stats.bytesReceived - summaryStats.bytesReceived) / dt / 1024.0,
         (stats.packetsSent - summaryStats.packetsSent) / dt,
-        (stats.bytesSent - summaryStats.bytesSent) / dt / 1024.0, (s.statesIn - summaryServer.statesIn) / dt,
-        (s.statesOut - summaryServer.statesOut) / dt, s.drops, s.refusals, (cpu - summaryCpu) / dt,
-        ProcessResidentBytes() / (1024.0 * 1024.0));
+        (stats.bytesSent - summaryStats.bytesSent) / dt / 1024.0,
+        (s.statesIn - summaryServer.statesIn) / dt, (s.statesOut - summaryServer.statesOut) / dt,
+        s.drops, s.refusals, (cpu - summaryCpu) / dt, ProcessResidentBytes() / (1024.0 * 1024.0));
     summaryTime = now;
     summaryStats = stats;
     summaryServer = s;
@@ -224,19 +231,25 @@ std::string ServerHost::SummaryLine() {
 void ServerHost::Send(PeerId peer, std::span<const uint8_t> bytes, bool reliable) {
     auto it = peers.find(peer);
     if (it == peers.end()) return;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return;
-    if (enet_peer_send(it->second, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE, packet) < 0) {
+    if (enet_peer_send(it->second, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE, packet) <
+        0) {
         enet_packet_destroy(packet);
     }
 }
 
-void ServerHost::SendMany(std::span<const PeerId> targets, std::span<const uint8_t> bytes, bool reliable) {
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+void ServerHost::SendMany(std::span<const PeerId> targets, std::span<const uint8_t> bytes,
+                          bool reliable) {
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return;
     for (PeerId id : targets) {
         auto it = peers.find(id);
-        if (it != peers.end()) enet_peer_send(it->second, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE, packet);
+        if (it != peers.end())
+            enet_peer_send(it->second, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE,
+                           packet);
     }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }

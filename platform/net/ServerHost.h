@@ -22,11 +22,11 @@ namespace vorn {
 
 struct ServerHostConfig {
     std::string bindAddress = "0.0.0.0";  // all interfaces
-    uint16_t port = net::DEFAULT_PORT;     // 0: any free port (see Port())
-    size_t maxClients = 4000;              // ENet allows at most 4095
-    uint32_t peerTimeoutMs = 10000;        // a silent peer is dropped after this long
-    double summarySeconds = 5;             // 0: no summary lines
-    int pollMs = 10;                       // longest sleep while rooms are open
+    uint16_t port = net::DEFAULT_PORT;    // 0: any free port (see Port())
+    size_t maxClients = 4000;             // ENet allows at most 4095
+    uint32_t peerTimeoutMs = 10000;       // a silent peer is dropped after this long
+    double summarySeconds = 5;            // 0: no summary lines
+    int pollMs = 10;                      // longest sleep while rooms are open
     // ENet pings a peer this often to see it is alive. States keep no peer quiet, but ENet
     // only counts acknowledgements as signs of life, so at its default of 500 ms the pings
     // alone would be a sixth of all datagrams.
@@ -67,7 +67,8 @@ public:
 
     // ServerTransport
     void Send(PeerId peer, std::span<const uint8_t> bytes, bool reliable) override;
-    void SendMany(std::span<const PeerId> peers, std::span<const uint8_t> bytes, bool reliable) override;
+    void SendMany(std::span<const PeerId> peers, std::span<const uint8_t> bytes,
+                  bool reliable) override;
     void Disconnect(PeerId peer, DisconnectCause cause) override;
 
 private:

@@ -16,7 +16,8 @@ public:
     // reliable: ordered control channel; otherwise the unreliable sequenced state channel.
     virtual void Send(PeerId peer, std::span<const uint8_t> bytes, bool reliable) = 0;
     // The same bytes to several peers, encoded and copied once.
-    virtual void SendMany(std::span<const PeerId> peers, std::span<const uint8_t> bytes, bool reliable) {
+    virtual void SendMany(std::span<const PeerId> peers, std::span<const uint8_t> bytes,
+                          bool reliable) {
         for (PeerId p : peers) Send(p, bytes, reliable);
     }
     // Ends the connection once what is queued for the peer has gone out.

@@ -55,8 +55,11 @@ TEST(PlayerHolder, TuningStateSplitsIntoPiecesOfAtMost255Characters) {
 }
 
 TEST(PlayerHolder, TuningStateReadStopsAtTheFirstMissingPiece) {
-    EXPECT_EQ(PlayerHolder::With(PlayerWith({{"tuning_state_part1", std::string("b")}})).GetTuningState(), "");
-    auto gap = PlayerWith({{"tuning_state_part0", std::string("a")}, {"tuning_state_part2", std::string("c")}});
+    EXPECT_EQ(
+        PlayerHolder::With(PlayerWith({{"tuning_state_part1", std::string("b")}})).GetTuningState(),
+        "");
+    auto gap = PlayerWith(
+        {{"tuning_state_part0", std::string("a")}, {"tuning_state_part2", std::string("c")}});
     EXPECT_EQ(PlayerHolder::With(gap).GetTuningState(), "a");
 }
 
@@ -70,14 +73,16 @@ TEST(PlayerHolder, AbsentPropertiesReadAsDefaults) {
     EXPECT_EQ(holder.nickname, "Driver!");
     EXPECT_EQ(holder.carColorIndex, -1);
     // A value of another type counts as absent.
-    auto wrongTypes = PlayerHolder::With(PlayerWith({{"nickname", int32_t(3)}, {"car_color", std::string("red")}}));
+    auto wrongTypes = PlayerHolder::With(
+        PlayerWith({{"nickname", int32_t(3)}, {"car_color", std::string("red")}}));
     EXPECT_EQ(wrongTypes.Nickname(), "Driver!");
     EXPECT_EQ(wrongTypes.CarColor(), -1);
 }
 
 TEST(PlayerHolder, PublishedValuesAreReadWhileStagedOnesWaitForSave) {
     NetClient client;  // never connected: the local player's table still merges
-    client.LocalPlayer()->properties = {{"player_car", std::string("sedan")}, {"car_color", int32_t(4)},
+    client.LocalPlayer()->properties = {{"player_car", std::string("sedan")},
+                                        {"car_color", int32_t(4)},
                                         {"car_number", std::string("AB 123")}};
     auto holder = PlayerHolder::With(client.LocalPlayer());
     EXPECT_EQ(holder.carId, "sedan");
@@ -136,7 +141,8 @@ TEST(RoomHolder, AbsentPropertiesReadAsUndefined) {
     auto holder = RoomHolder::With(RoomWith({}, 5, 1));
     EXPECT_EQ(holder.Type(), RoomType::UNDEFINED);
     EXPECT_EQ(holder.Map(), "map_undefined");
-    auto set = RoomHolder::With(RoomWith(Matchmaker::GenerateRoomProperties(RoomType::LAP_RACE, "harbour"), 5, 1));
+    auto set = RoomHolder::With(
+        RoomWith(Matchmaker::GenerateRoomProperties(RoomType::LAP_RACE, "harbour"), 5, 1));
     EXPECT_EQ(set.Type(), RoomType::LAP_RACE);
     EXPECT_EQ(set.type, RoomType::LAP_RACE);
     EXPECT_EQ(set.Map(), "harbour");
@@ -149,8 +155,10 @@ TEST(RoomHolder, FullOnlyWithALimitThatIsReached) {
         int players;
         bool full;
     };
-    for (const auto& c : std::vector<Case>{{0, 1, false}, {0, 30, false}, {5, 5, true}, {5, 4, false}, {1, 1, true}}) {
-        EXPECT_EQ(RoomHolder::With(RoomWith({}, c.max, c.players)).Full(), c.full) << int(c.max) << "/" << c.players;
+    for (const auto& c : std::vector<Case>{
+             {0, 1, false}, {0, 30, false}, {5, 5, true}, {5, 4, false}, {1, 1, true}}) {
+        EXPECT_EQ(RoomHolder::With(RoomWith({}, c.max, c.players)).Full(), c.full)
+            << int(c.max) << "/" << c.players;
     }
     EXPECT_FALSE(RoomHolder{}.Full());
 }

@@ -73,7 +73,8 @@ TEST_F(MatchmakerFlow, ConnectingWithNothingPendingReportsConnectedThenFailToJoi
     mm->Connect("1.0");
     ASSERT_TRUE(RunUntil([&] { return mm->Saw(E::FAIL_TO_JOIN_ROOM); }));
     EXPECT_EQ(mm->events, (std::vector<E>{E::CONNECTED, E::FAIL_TO_JOIN_ROOM}));
-    EXPECT_LT(LogIndex("Connected to master"), LogIndex("Failed to join room. Empty temp state! Exit matchmaker."));
+    EXPECT_LT(LogIndex("Connected to master"),
+              LogIndex("Failed to join room. Empty temp state! Exit matchmaker."));
     EXPECT_TRUE(Matchmaker::Player().has_value());
     EXPECT_FALSE(Matchmaker::Room().has_value());
 }
@@ -112,7 +113,8 @@ TEST_F(MatchmakerFlow, FirstPlayerCreatesTheRoomAndTheSecondFindsItAndSeesTheFir
     bobHolder.SetTuningState("1|BOB|2|1|[False-]");
     bobHolder.Save();
     bob->JoinRace(RoomType::FREE_RIDE, "Level1", 5);
-    ASSERT_TRUE(RunUntil([&] { return bob->Saw(E::ROOM_JOINED) && ann->Saw(E::PLAYER_CONNECTED); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return bob->Saw(E::ROOM_JOINED) && ann->Saw(E::PLAYER_CONNECTED); }));
     EXPECT_EQ(ClientOf(bob).CurrentRoom()->name, room->NetworkRoom->name);
 
     // The joined player comes with the event.
@@ -138,9 +140,11 @@ TEST_F(MatchmakerFlow, JoiningARaceFromARoomSwitchesRooms) {
     log->Clear();
 
     ann->JoinRace(RoomType::FREE_RIDE, "Level2", 5);
-    ASSERT_EQ(ann->events, (std::vector<E>{E::SWITCH_ROOM_STARTED})) << "raised at once, before leaving";
+    ASSERT_EQ(ann->events, (std::vector<E>{E::SWITCH_ROOM_STARTED}))
+        << "raised at once, before leaving";
     EXPECT_EQ(ann->tempRoomMap, "Level2");
-    ASSERT_TRUE(RunUntil([&] { return ann->Saw(E::ROOM_JOINED) && bob->Saw(E::PLAYER_DISCONNECTED); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return ann->Saw(E::ROOM_JOINED) && bob->Saw(E::PLAYER_DISCONNECTED); }));
     EXPECT_EQ(ann->events, (std::vector<E>{E::SWITCH_ROOM_STARTED, E::CONNECTED, E::ROOM_JOINED}));
     EXPECT_LT(LogIndex("Left room"), LogIndex("Connected to master"));
     // Once at the call, once again from the stored request when back in the lobby.
@@ -194,7 +198,8 @@ TEST_F(MatchmakerFlow, FailedRandomJoinOrCreationWithoutRequestEndsMatchmaking) 
     mm->OnJoinRandomFailed(ErrorCode::NO_MATCHING_ROOM, "none");
     mm->OnCreateRoomFailed(ErrorCode::ROOM_NAME_TAKEN, "taken");
     EXPECT_EQ(mm->events, (std::vector<E>{E::FAIL_TO_JOIN_ROOM, E::FAIL_TO_CREATE_ROOM}));
-    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Failed to join room. Empty temp state! Exit matchmaker."));
+    EXPECT_TRUE(log->Contains(LogLevel::Warning,
+                              "Failed to join room. Empty temp state! Exit matchmaker."));
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "Failed to create room. Exit matchmaker."));
 }
 
@@ -207,7 +212,8 @@ TEST_F(MatchmakerFlow, RoomPropertiesSavedByAHolderReachTheOthers) {
     holder->SetMap("Level3");
     EXPECT_EQ(holder->Type(), RoomType::FREE_RIDE) << "staged until saved";
     holder->Save();
-    ASSERT_TRUE(RunUntil([&] { return RoomHolder::With(ClientOf(bob).CurrentRoom()).Type() == RoomType::PURSUIT; }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return RoomHolder::With(ClientOf(bob).CurrentRoom()).Type() == RoomType::PURSUIT; }));
     EXPECT_EQ(RoomHolder::With(ClientOf(bob).CurrentRoom()).Map(), "Level3");
     (void)ann;
 }

@@ -25,8 +25,12 @@ public:
         events.push_back(e);
         args.push_back(arg);
     }
-    bool Saw(MatchmakerEventType e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
-    int Count(MatchmakerEventType e) const { return int(std::count(events.begin(), events.end(), e)); }
+    bool Saw(MatchmakerEventType e) const {
+        return std::find(events.begin(), events.end(), e) != events.end();
+    }
+    int Count(MatchmakerEventType e) const {
+        return int(std::count(events.begin(), events.end(), e));
+    }
 };
 
 class MatchmakerFixture : public EngineFixture {
@@ -45,7 +49,9 @@ protected:
         EngineFixture::TearDown();
     }
 
-    void UseServer(uint16_t port) { ASSERT_TRUE(MultiplayerSettings::SetServer("127.0.0.1:" + std::to_string(port))); }
+    void UseServer(uint16_t port) {
+        ASSERT_TRUE(MultiplayerSettings::SetServer("127.0.0.1:" + std::to_string(port)));
+    }
 
     // The first one drives the game's own client; later ones get a client of their own, as a
     // second device would.
@@ -59,7 +65,9 @@ protected:
         return mm;
     }
 
-    NetClient& ClientOf(RecordingMatchmaker* mm) { return mm->client ? *mm->client : Network::Client(); }
+    NetClient& ClientOf(RecordingMatchmaker* mm) {
+        return mm->client ? *mm->client : Network::Client();
+    }
 
     // Real frames with real time between them, since the network runs on the wall clock.
     bool RunUntil(const std::function<bool()>& done, double seconds = 5.0) {

@@ -31,7 +31,8 @@ TEST_F(MultiplayerSettingsTest, UnusableFieldsKeepTheirDefaults) {
         bool warns;
     };
     std::vector<Case> cases = {
-        {R"({"version": "2.1", "maxPlayersInRoom": 8, "server": "10.0.0.2:9000"})", "2.1", 8, "10.0.0.2:9000", false},
+        {R"({"version": "2.1", "maxPlayersInRoom": 8, "server": "10.0.0.2:9000"})", "2.1", 8,
+         "10.0.0.2:9000", false},
         {R"({})", "1.0", 5, "127.0.0.1:27450", false},
         {R"({"version": 3})", "1.0", 5, "127.0.0.1:27450", true},
         {R"({"version": ""})", "1.0", 5, "127.0.0.1:27450", true},

@@ -24,7 +24,8 @@ std::string TuningStateWithDecals(unsigned seed, size_t decalBytes) {
         for (char& c : s) c = alphabet[rng() % 64];
         return s + "==";
     };
-    return "3|PLAYER " + std::to_string(seed) + "|0|0.4637681|[True-" + decal() + "_" + decal() + "]";
+    return "3|PLAYER " + std::to_string(seed) + "|0|0.4637681|[True-" + decal() + "_" + decal() +
+           "]";
 }
 
 class TwoPlayers : public MatchmakerFixture {};
@@ -38,8 +39,9 @@ TEST_F(TwoPlayers, MeetInOneRoomAndReadEachOthersCarAndTuning) {
         RecordingMatchmaker* mm;
         std::string nickname, car, tuning;
     };
-    std::vector<Player> players = {{NewMatchmaker("ann"), "Ann", "sedan", TuningStateWithDecals(1, 150 * 1024)},
-                                   {NewMatchmaker("bob"), "Bob", "pickup", TuningStateWithDecals(2, 120 * 1024)}};
+    std::vector<Player> players = {
+        {NewMatchmaker("ann"), "Ann", "sedan", TuningStateWithDecals(1, 150 * 1024)},
+        {NewMatchmaker("bob"), "Bob", "pickup", TuningStateWithDecals(2, 120 * 1024)}};
     for (auto& p : players) p.mm->Connect(MultiplayerSettings::Instance().version);
     ASSERT_TRUE(RunUntil([&] {
         return players[0].mm->Saw(E::FAIL_TO_JOIN_ROOM) && players[1].mm->Saw(E::FAIL_TO_JOIN_ROOM);
@@ -52,10 +54,13 @@ TEST_F(TwoPlayers, MeetInOneRoomAndReadEachOthersCarAndTuning) {
         holder.SetCar(p.car);
         holder.SetTuningState(p.tuning);
         holder.Save();
-        p.mm->JoinRace(RoomType::FREE_RIDE, "Level1", MultiplayerSettings::Instance().maxPlayersInRoom);
-        ASSERT_TRUE(RunUntil([&] { return p.mm->Saw(E::ROOM_JOINED); })) << p.nickname << server.Output();
+        p.mm->JoinRace(RoomType::FREE_RIDE, "Level1",
+                       MultiplayerSettings::Instance().maxPlayersInRoom);
+        ASSERT_TRUE(RunUntil([&] { return p.mm->Saw(E::ROOM_JOINED); }))
+            << p.nickname << server.Output();
     }
-    ASSERT_TRUE(RunUntil([&] { return ClientOf(players[0].mm).CurrentRoom()->PlayerCount() == 2; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return ClientOf(players[0].mm).CurrentRoom()->PlayerCount() == 2; }));
 
     auto roomA = ClientOf(players[0].mm).CurrentRoom();
     auto roomB = ClientOf(players[1].mm).CurrentRoom();
@@ -68,7 +73,8 @@ TEST_F(TwoPlayers, MeetInOneRoomAndReadEachOthersCarAndTuning) {
         EXPECT_EQ(seen.Nickname(), other.nickname);
         EXPECT_EQ(seen.Car(), other.car);
         EXPECT_EQ(seen.TuningState().size(), other.tuning.size());
-        EXPECT_TRUE(seen.TuningState() == other.tuning) << other.nickname << "'s tuning state differs";
+        EXPECT_TRUE(seen.TuningState() == other.tuning)
+            << other.nickname << "'s tuning state differs";
     }
     EXPECT_EQ(server.Stop(SIGTERM), 0);
     EXPECT_EQ(server.Output().find("Dropping"), std::string::npos) << server.Output();

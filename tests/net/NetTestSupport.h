@@ -29,8 +29,12 @@ public:
     std::string failReason;
     std::shared_ptr<NetPlayer> lastEntered;
 
-    bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
-    int Count(const std::string& e) const { return int(std::count(events.begin(), events.end(), e)); }
+    bool Has(const std::string& e) const {
+        return std::find(events.begin(), events.end(), e) != events.end();
+    }
+    int Count(const std::string& e) const {
+        return int(std::count(events.begin(), events.end(), e));
+    }
     size_t StateCount(ObjectId id) const {
         auto it = states.find(id);
         return it == states.end() ? 0 : it->second.size();
@@ -76,7 +80,8 @@ public:
         states[o.id].emplace_back(s.begin(), s.end());
     }
     void OnRefused(NetOperation op, ErrorCode code, const std::string&) override {
-        events.push_back(std::string("refused:") + NetOperationName(op) + ":" + ErrorCodeName(code));
+        events.push_back(std::string("refused:") + NetOperationName(op) + ":" +
+                         ErrorCodeName(code));
     }
 };
 
@@ -147,7 +152,8 @@ protected:
     }
 
     // A client in a free-ride room (joined or created).
-    TestClient& InRoom(const std::string& name, uint8_t maxPlayers = 5, const std::string& map = "town") {
+    TestClient& InRoom(const std::string& name, uint8_t maxPlayers = 5,
+                       const std::string& map = "town") {
         TestClient& c = Connected(name);
         c->JoinRandomOrCreateRoom(FreeRideFilter(map), maxPlayers, MatchmakingMode::FILL_ROOM,
                                   FreeRideOptions(maxPlayers, map), TEST_LOBBY);

@@ -14,9 +14,14 @@ const uint8_t STATE_A[] = {1, 2, 3};
 const uint8_t STATE_B[] = {9};
 
 Properties SampleProperties() {
-    return {{"nickname", std::string("Ann")}, {"room_type", int32_t(3)},  {"score", int64_t(-5)},
-            {"speed", 1.5f},                  {"mass", 2.25},             {"ready", true},
-            {"gone", std::monostate{}},       {"empty", std::string()}};
+    return {{"nickname", std::string("Ann")},
+            {"room_type", int32_t(3)},
+            {"score", int64_t(-5)},
+            {"speed", 1.5f},
+            {"mass", 2.25},
+            {"ready", true},
+            {"gone", std::monostate{}},
+            {"empty", std::string()}};
 }
 
 std::vector<ClientMessage> SampleClientMessages() {
@@ -26,11 +31,14 @@ std::vector<ClientMessage> SampleClientMessages() {
         msg::SetName{"Bob"},
         msg::SetPlayerProperties{7, SampleProperties()},
         msg::SetRoomProperties{{{"room_map", std::string("town")}}},
-        msg::JoinRandomRoom{{"main", LobbyKind::ASYNC_RANDOM_LOBBY}, SampleProperties(), 5,
+        msg::JoinRandomRoom{{"main", LobbyKind::ASYNC_RANDOM_LOBBY},
+                            SampleProperties(),
+                            5,
                             MatchmakingMode::RANDOM_MATCHING},
         msg::CreateRoom{{"", LobbyKind::DEFAULT}, "", options},
         msg::JoinRoom{"room-1"},
-        msg::JoinRandomOrCreate{{{}, {{"room_type", int32_t(1)}}, 0, MatchmakingMode::FILL_ROOM}, options},
+        msg::JoinRandomOrCreate{{{}, {{"room_type", int32_t(1)}}, 0, MatchmakingMode::FILL_ROOM},
+                                options},
         msg::LeaveRoom{true},
         msg::RoomListRequest{{"x", LobbyKind::DEFAULT}},
         msg::Instantiate{MakeObjectId(3, 1), "car", {1, 2, 3}, Quat(0.5f, 0.5f, 0.5f, 0.5f), 4},
@@ -56,7 +64,8 @@ std::vector<ServerMessage> SampleServerMessages() {
         msg::ObjectRemoved{MakeObjectId(2, 5)},
         msg::ServerStates{{{MakeObjectId(2, 5), 78, STATE_A}}},
         msg::LeftRoom{},
-        msg::RoomList{{{"room-1", 3, 5, true, {{"room_type", int32_t(1)}}}, {"room-2", 1, 0, false, {}}}},
+        msg::RoomList{
+            {{"room-1", 3, 5, true, {{"room_type", int32_t(1)}}}, {"room-2", 1, 0, false, {}}}},
         msg::PlayerRenamed{3, "Cyd"},
         msg::Disconnecting{DisconnectCause::VERSION_MISMATCH, "old"},
     };
@@ -79,7 +88,8 @@ bool SameMessage(const Variant& a, const Variant& b) {
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             const T& y = std::get<T>(b);
-            if constexpr (std::is_same_v<T, msg::ClientStates> || std::is_same_v<T, msg::ServerStates>) {
+            if constexpr (std::is_same_v<T, msg::ClientStates> ||
+                          std::is_same_v<T, msg::ServerStates>) {
                 return SameStates(x.entries, y.entries);
             } else {
                 return x == y;
@@ -122,7 +132,8 @@ TEST(Protocol, TruncatedOrPaddedMessagesAreRejected) {
     for (const auto& m : SampleServerMessages()) {
         auto bytes = Protocol::Encode(m);
         for (size_t n = 1; n < bytes.size(); ++n) {
-            EXPECT_FALSE(Protocol::DecodeServer(std::span(bytes.data(), n)).ok) << "type " << int(bytes[0]);
+            EXPECT_FALSE(Protocol::DecodeServer(std::span(bytes.data(), n)).ok)
+                << "type " << int(bytes[0]);
         }
         bytes.push_back(0);
         EXPECT_FALSE(Protocol::DecodeServer(bytes).ok);
@@ -147,43 +158,82 @@ TEST(Protocol, HostileFieldsAreRejectedWithAReason) {
     std::vector<Case> cases = {
         {"empty", {}, "empty"},
         {"unknown type", {200}, "unknown client message type"},
-        {"property count beyond the message",
-         Build([](ByteWriter& w) { w.U8(uint8_t(Type::SET_ROOM_PROPERTIES)); w.U16(60000); w.U8(1); }),
+        {"property count beyond the message", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES));
+             w.U16(60000);
+             w.U8(1);
+         }),
          "property count"},
-        {"string length beyond the message",
-         Build([](ByteWriter& w) {
-             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES)); w.U16(1); w.Str8("k"); w.U8(6); w.U32(0xFFFFFFF0u);
+        {"string length beyond the message", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES));
+             w.U16(1);
+             w.Str8("k");
+             w.U8(6);
+             w.U32(0xFFFFFFF0u);
          }),
          "truncated"},
-        {"unknown property type",
-         Build([](ByteWriter& w) { w.U8(uint8_t(Type::SET_ROOM_PROPERTIES)); w.U16(1); w.Str8("k"); w.U8(42); }),
+        {"unknown property type", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES));
+             w.U16(1);
+             w.Str8("k");
+             w.U8(42);
+         }),
          "unknown property type"},
-        {"bool that is not 0 or 1",
-         Build([](ByteWriter& w) { w.U8(uint8_t(Type::SET_ROOM_PROPERTIES)); w.U16(1); w.Str8("k"); w.U8(1); w.U8(7); }),
+        {"bool that is not 0 or 1", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES));
+             w.U16(1);
+             w.Str8("k");
+             w.U8(1);
+             w.U8(7);
+         }),
          "not 0 or 1"},
-        {"empty key",
-         Build([](ByteWriter& w) { w.U8(uint8_t(Type::SET_ROOM_PROPERTIES)); w.U16(1); w.Str8(""); w.U8(6); w.Str32("abc"); }),
+        {"empty key", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES));
+             w.U16(1);
+             w.Str8("");
+             w.U8(6);
+             w.Str32("abc");
+         }),
          "empty property key"},
-        {"duplicate key",
-         Build([](ByteWriter& w) {
-             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES)); w.U16(2); w.Str8("k"); w.U8(0); w.Str8("k"); w.U8(0);
+        {"duplicate key", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::SET_ROOM_PROPERTIES));
+             w.U16(2);
+             w.Str8("k");
+             w.U8(0);
+             w.Str8("k");
+             w.U8(0);
          }),
          "duplicate"},
-        {"pose that is not a number",
-         Build([&](ByteWriter& w) {
-             w.U8(uint8_t(Type::INSTANTIATE)); w.U64(1); w.Str8("car");
+        {"pose that is not a number", Build([&](ByteWriter& w) {
+             w.U8(uint8_t(Type::INSTANTIATE));
+             w.U64(1);
+             w.Str8("car");
              for (int i = 0; i < 7; ++i) w.F32(i == 3 ? nan : 0.f);
              w.U8(0);
          }),
          "not finite"},
-        {"unknown lobby kind",
-         Build([](ByteWriter& w) { w.U8(uint8_t(Type::ROOM_LIST_REQUEST)); w.Str8(""); w.U8(9); }), "lobby kind"},
-        {"state count beyond the message",
-         Build([](ByteWriter& w) { w.U8(uint8_t(Type::CLIENT_STATES)); w.U16(5000); w.U64(1); }), "state count"},
-        {"state data beyond the message",
-         Build([](ByteWriter& w) { w.U8(uint8_t(Type::CLIENT_STATES)); w.U16(1); w.U64(1); w.U32(1); w.U16(900); }),
+        {"unknown lobby kind", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::ROOM_LIST_REQUEST));
+             w.Str8("");
+             w.U8(9);
+         }),
+         "lobby kind"},
+        {"state count beyond the message", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::CLIENT_STATES));
+             w.U16(5000);
+             w.U64(1);
+         }),
+         "state count"},
+        {"state data beyond the message", Build([](ByteWriter& w) {
+             w.U8(uint8_t(Type::CLIENT_STATES));
+             w.U16(1);
+             w.U64(1);
+             w.U32(1);
+             w.U16(900);
+         }),
          "truncated"},
-        {"server message sent by a client", Protocol::Encode(ServerMessage{msg::LeftRoom{}}), "unknown client"},
+        {"server message sent by a client", Protocol::Encode(ServerMessage{msg::LeftRoom{}}),
+         "unknown client"},
     };
     for (const auto& c : cases) {
         auto d = Protocol::DecodeClient(c.bytes);
@@ -200,7 +250,8 @@ TEST(Protocol, StateBatchBuiltEntryByEntryDecodes) {
     Protocol::FinishStates(out, 0, 2);
     auto d = Protocol::DecodeServer(out);
     ASSERT_TRUE(d.ok) << d.error;
-    EXPECT_TRUE(SameStates(std::get<msg::ServerStates>(d.message).entries, {{5, 1, STATE_A}, {6, 2, STATE_B}}));
+    EXPECT_TRUE(SameStates(std::get<msg::ServerStates>(d.message).entries,
+                           {{5, 1, STATE_A}, {6, 2, STATE_B}}));
 }
 
 TEST(Properties, NullRemovesAndOtherValuesReplace) {

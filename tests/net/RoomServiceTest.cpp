@@ -8,13 +8,16 @@
 namespace vorn::testing {
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 class RoomService : public NetFixture {};
 
 TEST_F(RoomService, TwoClientsFindEachOtherThroughRandomJoinAndSeeProperties) {
     TestClient& a = Connected("Ann");
-    a->SetLocalPlayerProperties({{"nickname", std::string("Ann")}, {"player_car", std::string("car_2")}});
+    a->SetLocalPlayerProperties(
+        {{"nickname", std::string("Ann")}, {"player_car", std::string("car_2")}});
     a->JoinRandomRoom(FreeRideFilter(), 5, MatchmakingMode::RANDOM_MATCHING, TEST_LOBBY);
     ASSERT_TRUE(PumpUntil([&] { return a.rec.Has("joinRandomFailed:NO_MATCHING_ROOM"); }));
     a->CreateRoom("", FreeRideOptions(5), TEST_LOBBY);
@@ -38,7 +41,8 @@ TEST_F(RoomService, TwoClientsFindEachOtherThroughRandomJoinAndSeeProperties) {
     EXPECT_EQ(std::get<int32_t>(b->CurrentRoom()->CustomProperties().at("room_type")), 1);
 
     // Later changes are merged and seen by the others.
-    a->SetLocalPlayerProperties({{"player_car", std::string("car_5")}, {"nickname", std::monostate{}}});
+    a->SetLocalPlayerProperties(
+        {{"player_car", std::string("car_5")}, {"nickname", std::monostate{}}});
     ASSERT_TRUE(PumpUntil([&] { return b.rec.Has("props:1"); }));
     EXPECT_EQ(*FindString(annSeenByBob->properties, "player_car"), "car_5");
     EXPECT_EQ(FindString(annSeenByBob->properties, "nickname"), nullptr);
@@ -48,7 +52,8 @@ TEST_F(RoomService, TwoClientsFindEachOtherThroughRandomJoinAndSeeProperties) {
 TEST_F(RoomService, TuningStateOfSeveralHundredKilobytesArrivesWhole) {
     std::mt19937 rng(7);
     std::string tuning(300 * 1024, ' ');
-    for (char& c : tuning) c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[rng() % 64];
+    for (char& c : tuning)
+        c = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[rng() % 64];
     Properties pieces;
     for (size_t i = 0; i * 255 < tuning.size(); ++i) {
         pieces["tuning_state_part" + std::to_string(i)] = tuning.substr(i * 255, 255);
@@ -104,8 +109,9 @@ TEST_F(RoomService, RandomJoinMatchesLobbyVisiblePropertiesLobbyAndSize) {
     for (const auto& c : cases) {
         seeker.rec.events.clear();
         seeker->JoinRandomRoom(c.expected, c.maxPlayers, MatchmakingMode::FILL_ROOM, c.lobby);
-        ASSERT_TRUE(PumpUntil([&] { return seeker->InRoom() || seeker.rec.Has("joinRandomFailed:NO_MATCHING_ROOM"); }))
-            << c.name;
+        ASSERT_TRUE(PumpUntil([&] {
+            return seeker->InRoom() || seeker.rec.Has("joinRandomFailed:NO_MATCHING_ROOM");
+        })) << c.name;
         EXPECT_EQ(seeker->InRoom(), c.joins) << c.name;
         if (seeker->InRoom()) {
             seeker->LeaveRoom();
@@ -125,7 +131,8 @@ TEST_F(RoomService, FullRoomTakesNoOneAndZeroMeansNoLimit) {
 
     std::vector<TestClient*> crowd;
     for (int i = 0; i < 7; ++i) crowd.push_back(&InRoom("crowd" + std::to_string(i), 0, "plaza"));
-    for (TestClient* m : crowd) EXPECT_EQ((*m)->CurrentRoom()->name, (*crowd[0])->CurrentRoom()->name);
+    for (TestClient* m : crowd)
+        EXPECT_EQ((*m)->CurrentRoom()->name, (*crowd[0])->CurrentRoom()->name);
     EXPECT_EQ((*crowd[0])->CurrentRoom()->MaxPlayers(), 0);
     EXPECT_TRUE(PumpUntil([&] { return (*crowd[0])->CurrentRoom()->PlayerCount() == 7; }));
 }
@@ -145,7 +152,8 @@ TEST_F(RoomService, CreatingARoomUnderATakenNameFails) {
 TEST_F(RoomService, OtherGameVersionIsRefusedWithAClearReason) {
     TestClient& old = NewClient("old", "0.9");
     ASSERT_TRUE(PumpUntil([&] { return old.rec.Has("disconnected:VERSION_MISMATCH"); }));
-    EXPECT_EQ(old.rec.events, (std::vector<std::string>{"failed:VERSION_MISMATCH", "disconnected:VERSION_MISMATCH"}));
+    EXPECT_EQ(old.rec.events, (std::vector<std::string>{"failed:VERSION_MISMATCH",
+                                                        "disconnected:VERSION_MISMATCH"}));
     EXPECT_NE(old.rec.failReason.find("'0.9'"), std::string::npos) << old.rec.failReason;
     EXPECT_NE(old.rec.failReason.find("'1.0'"), std::string::npos) << old.rec.failReason;
     EXPECT_EQ(old->State(), ClientState::DISCONNECTED);
@@ -159,7 +167,8 @@ TEST_F(RoomService, ConnectingToNothingFailsWithACause) {
     port = unused;
     TestClient& c = NewClient("lonely");
     ASSERT_TRUE(PumpUntil([&] { return c->State() == ClientState::DISCONNECTED; }, 4.0));
-    EXPECT_EQ(c.rec.events, (std::vector<std::string>{"failed:CONNECT_FAILED", "disconnected:CONNECT_FAILED"}));
+    EXPECT_EQ(c.rec.events,
+              (std::vector<std::string>{"failed:CONNECT_FAILED", "disconnected:CONNECT_FAILED"}));
 }
 
 TEST_F(RoomService, LeavingReturnsToTheLobbyAndRemovesTheLeaversObjects) {
@@ -177,8 +186,8 @@ TEST_F(RoomService, LeavingReturnsToTheLobbyAndRemovesTheLeaversObjects) {
               std::find(a.rec.events.begin(), a.rec.events.end(), "playerLeft:2"));
     EXPECT_TRUE(a->Objects().empty());
     // Back in the lobby, it can go to another room.
-    b->JoinRandomOrCreateRoom(FreeRideFilter("harbour"), 5, MatchmakingMode::FILL_ROOM, FreeRideOptions(5, "harbour"),
-                              TEST_LOBBY);
+    b->JoinRandomOrCreateRoom(FreeRideFilter("harbour"), 5, MatchmakingMode::FILL_ROOM,
+                              FreeRideOptions(5, "harbour"), TEST_LOBBY);
     ASSERT_TRUE(PumpUntil([&] { return b->InRoom(); }));
     EXPECT_NE(b->CurrentRoom()->name, a->CurrentRoom()->name);
 }
@@ -188,7 +197,8 @@ struct Counter {
     NetClient::StateWriter Writer() {
         return [this](std::vector<uint8_t>& out) {
             ++value;
-            out.insert(out.end(), reinterpret_cast<uint8_t*>(&value), reinterpret_cast<uint8_t*>(&value) + 4);
+            out.insert(out.end(), reinterpret_cast<uint8_t*>(&value),
+                       reinterpret_cast<uint8_t*>(&value) + 4);
             return true;
         };
     }
@@ -265,7 +275,8 @@ TEST_F(RoomService, WritingAnotherPlayersPropertiesIsRefused) {
     ASSERT_TRUE(PumpUntil([&] { return c.rec.Has("props:1"); }));
     auto annAsSeenByB = b->CurrentRoom()->GetPlayer(1);
     ASSERT_TRUE(annAsSeenByB->SetCustomProperties({{"nickname", std::string("hacked")}}));
-    ASSERT_TRUE(PumpUntil([&] { return b.rec.Has("refused:SET_PLAYER_PROPERTIES:NOT_YOUR_PLAYER"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return b.rec.Has("refused:SET_PLAYER_PROPERTIES:NOT_YOUR_PLAYER"); }));
     PumpFor(0.2);
     EXPECT_EQ(*FindString(c->CurrentRoom()->GetPlayer(1)->properties, "nickname"), "Ann");
     EXPECT_EQ(*FindString(a->LocalPlayer()->properties, "nickname"), "Ann");
@@ -290,7 +301,9 @@ TEST_F(RoomService, WritingAnotherOwnersStreamOrObjectIsRefused) {
     ASSERT_TRUE(PumpUntil([&] { return b.rec.Has("refused:DESTROY:NOT_YOUR_OBJECT"); }));
     // An object id in someone else's range is refused and taken back.
     ObjectId stolen = MakeObjectId(1, 999);
-    b->SendRaw(Protocol::Encode(ClientMessage{msg::Instantiate{stolen, "fake_car", {}, QuatIdentity(), 0}}), true);
+    b->SendRaw(Protocol::Encode(
+                   ClientMessage{msg::Instantiate{stolen, "fake_car", {}, QuatIdentity(), 0}}),
+               true);
     ASSERT_TRUE(PumpUntil([&] { return b.rec.Has("refused:INSTANTIATE:NOT_YOUR_OBJECT"); }));
     PumpFor(0.3);
     for (const auto& s : c.rec.states[car]) EXPECT_NE(s, forged);
@@ -313,14 +326,16 @@ TEST_F(RoomService, GarbageDropsTheSenderAndNobodyElseNotices) {
     a->SetStateWriter(carA, ca.Writer());
     ObjectId carC = c->Instantiate("car", {}, QuatIdentity());
     c->SetStateWriter(carC, cc.Writer());
-    ASSERT_TRUE(PumpUntil([&] { return vandal.rec.StateCount(carA) > 0 && d.rec.StateCount(carC) > 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return vandal.rec.StateCount(carA) > 0 && d.rec.StateCount(carC) > 0; }));
 
     std::mt19937 rng(3);
     std::vector<uint8_t> garbage(200);
     for (auto& byte : garbage) byte = uint8_t(rng());
     garbage[0] = 0xEE;  // no such message
     vandal->SendRaw(garbage, true);
-    ASSERT_TRUE(PumpUntil([&] { return vandal->State() == ClientState::DISCONNECTED && a.rec.Has("playerLeft:2"); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return vandal->State() == ClientState::DISCONNECTED && a.rec.Has("playerLeft:2"); }));
     EXPECT_EQ(vandal.rec.failCause, DisconnectCause::PROTOCOL_VIOLATION);
     EXPECT_NE(vandal.rec.failReason.find("malformed"), std::string::npos) << vandal.rec.failReason;
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "Dropping player #2 'vandal'"));
@@ -346,7 +361,8 @@ TEST_F(OverLimitMessages, DropTheSenderWithTheCause) {
         {"properties over a megabyte",
          [] {
              Properties p;
-             for (int i = 0; i < 4200; ++i) p["tuning_state_part" + std::to_string(i)] = std::string(255, 'x');
+             for (int i = 0; i < 4200; ++i)
+                 p["tuning_state_part" + std::to_string(i)] = std::string(255, 'x');
              return Protocol::Encode(ClientMessage{msg::SetPlayerProperties{0, p}});
          },
          DisconnectCause::LIMIT_EXCEEDED},
@@ -359,13 +375,15 @@ TEST_F(OverLimitMessages, DropTheSenderWithTheCause) {
          DisconnectCause::LIMIT_EXCEEDED},
         {"key too long",
          [] {
-             return Protocol::Encode(ClientMessage{msg::SetPlayerProperties{0, {{std::string(100, 'k'), true}}}});
+             return Protocol::Encode(
+                 ClientMessage{msg::SetPlayerProperties{0, {{std::string(100, 'k'), true}}}});
          },
          DisconnectCause::LIMIT_EXCEEDED},
         {"state too large",
          [] {
              static std::vector<uint8_t> big(2000, 1);
-             return Protocol::Encode(ClientMessage{msg::ClientStates{{{MakeObjectId(1, 1), 1, big}}}});
+             return Protocol::Encode(
+                 ClientMessage{msg::ClientStates{{{MakeObjectId(1, 1), 1, big}}}});
          },
          DisconnectCause::LIMIT_EXCEEDED},
         {"room with too many properties",
@@ -375,9 +393,13 @@ TEST_F(OverLimitMessages, DropTheSenderWithTheCause) {
              return Protocol::Encode(ClientMessage{msg::CreateRoom{{}, "", o}});
          },
          DisconnectCause::LIMIT_EXCEEDED},
-        {"a second hello", [] { return Protocol::Encode(ClientMessage{msg::Hello{net::PROTOCOL_VERSION, "1.0", "x"}}); },
+        {"a second hello",
+         [] {
+             return Protocol::Encode(ClientMessage{msg::Hello{net::PROTOCOL_VERSION, "1.0", "x"}});
+         },
          DisconnectCause::PROTOCOL_VIOLATION},
-        {"name too long", [] { return Protocol::Encode(ClientMessage{msg::SetName{std::string(200, 'n')}}); },
+        {"name too long",
+         [] { return Protocol::Encode(ClientMessage{msg::SetName{std::string(200, 'n')}}); },
          DisconnectCause::LIMIT_EXCEEDED},
         {"message over the size limit",
          [] {
@@ -443,7 +465,8 @@ TEST_F(RoomService, RequestedDisconnectIsNotAFailure) {
     TestClient& a = InRoom("a");
     TestClient& b = InRoom("b");
     b->Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return b->State() == ClientState::DISCONNECTED && a.rec.Has("playerLeft:2"); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return b->State() == ClientState::DISCONNECTED && a.rec.Has("playerLeft:2"); }));
     EXPECT_EQ(b.rec.events.back(), "disconnected:CLIENT_REQUESTED");
     EXPECT_FALSE(b.rec.Has("failed:CLIENT_REQUESTED"));
 }

@@ -32,10 +32,13 @@ TEST_P(ServerExecutable, ServesRoomsLogsThemAndStopsCleanlyOnSignal) {
         return false;
     };
     ASSERT_TRUE(pumpUntil([&] { return client.IsConnected(); }));
-    client.JoinRandomOrCreateRoom(FreeRideFilter(), 5, MatchmakingMode::FILL_ROOM, FreeRideOptions(5), TEST_LOBBY);
+    client.JoinRandomOrCreateRoom(FreeRideFilter(), 5, MatchmakingMode::FILL_ROOM,
+                                  FreeRideOptions(5), TEST_LOBBY);
     ASSERT_TRUE(pumpUntil([&] { return client.InRoom(); }));
-    ASSERT_TRUE(pumpUntil([&] { return server.Output().find("Summary: 1 rooms, 1 players (1 in rooms)") != std::string::npos; }))
-        << server.Output();
+    ASSERT_TRUE(pumpUntil([&] {
+        return server.Output().find("Summary: 1 rooms, 1 players (1 in rooms)") !=
+               std::string::npos;
+    })) << server.Output();
 
     EXPECT_EQ(server.Stop(GetParam()), 0) << server.Output();
     const std::string& out = server.Output();
@@ -47,13 +50,16 @@ TEST_P(ServerExecutable, ServesRoomsLogsThemAndStopsCleanlyOnSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServerExecutable, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "SIGINT" : "SIGTERM"; });
+                         [](const auto& info) {
+                             return info.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
 
 #if defined(VORN_BOT_EXE)
 TEST(BotExecutable, RoomsStreamsAndGarbageSendersAreDropped) {
     ServerProcess server(VORN_SERVER_EXE);
     ASSERT_NE(server.port, 0);
-    std::string command = std::string(VORN_BOT_EXE) + " --server 127.0.0.1:" + std::to_string(server.port) +
+    std::string command = std::string(VORN_BOT_EXE) +
+                          " --server 127.0.0.1:" + std::to_string(server.port) +
                           " --clients 10 --seconds 1.5 --tuning-size 3000 --garbage 2 2>&1";
     FILE* bot = popen(command.c_str(), "r");
     ASSERT_NE(bot, nullptr);
@@ -62,7 +68,9 @@ TEST(BotExecutable, RoomsStreamsAndGarbageSendersAreDropped) {
     while (fgets(buf, sizeof buf, bot)) report += buf;
     int status = pclose(bot);
     EXPECT_EQ(WEXITSTATUS(status), 0) << report;
-    EXPECT_NE(report.find("clients 10 (10 in rooms), room joins 10, distinct rooms 2"), std::string::npos) << report;
+    EXPECT_NE(report.find("clients 10 (10 in rooms), room joins 10, distinct rooms 2"),
+              std::string::npos)
+        << report;
     EXPECT_NE(report.find("garbage clients 2 dropped 2 of 2"), std::string::npos) << report;
     EXPECT_NE(report.find("unexpected disconnects 0"), std::string::npos) << report;
     EXPECT_NE(report.find("latency p50"), std::string::npos) << report;

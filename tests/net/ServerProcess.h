@@ -23,7 +23,8 @@ public:
             dup2(fds[1], 1);
             dup2(fds[1], 2);
             close(fds[0]);
-            std::vector<std::string> args = {exe, "--bind", "127.0.0.1", "--port", "0", "--summary-seconds", "1"};
+            std::vector<std::string> args = {
+                exe, "--bind", "127.0.0.1", "--port", "0", "--summary-seconds", "1"};
             args.insert(args.end(), extra.begin(), extra.end());
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
@@ -40,7 +41,8 @@ public:
             auto at = output.find("listening on 127.0.0.1:");
             if (at != std::string::npos) {
                 auto end = output.find(' ', at + 23);
-                if (end != std::string::npos) port = static_cast<uint16_t>(std::stoi(output.substr(at + 23, end - at - 23)));
+                if (end != std::string::npos)
+                    port = static_cast<uint16_t>(std::stoi(output.substr(at + 23, end - at - 23)));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

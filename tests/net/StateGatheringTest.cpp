@@ -42,7 +42,9 @@ protected:
         config.seed = 1;
         server = std::make_unique<RoomServer>(config, transport);
     }
-    void From(PeerId peer, const ClientMessage& m) { server->OnReceive(peer, Protocol::Encode(m), now); }
+    void From(PeerId peer, const ClientMessage& m) {
+        server->OnReceive(peer, Protocol::Encode(m), now);
+    }
     // n players in one room of five; peer i is actor i.
     void FillRoom(int n) {
         for (PeerId p = 1; p <= PeerId(n); ++p) {
@@ -92,7 +94,8 @@ TEST_F(StateGathering, StaleAndForeignStatesAreNotForwarded) {
     FillRoom(3);
     WriteState(1, 5, 50);
     WriteState(1, 4, 40);  // older than what the server has
-    From(2, msg::ClientStates{{{MakeObjectId(1, 1), 9, std::vector<uint8_t>(4, 99)}}});  // not peer 2's
+    From(2, msg::ClientStates{
+                {{MakeObjectId(1, 1), 9, std::vector<uint8_t>(4, 99)}}});  // not peer 2's
     now += 0.06;
     server->Update(now);
     auto packets = transport.StatePackets(3);

@@ -1,5 +1,6 @@
 #include "LoadBot.h"
 
+#include <fmt/format.h>
 #include <sys/epoll.h>
 #include <unistd.h>
 
@@ -10,14 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "platform/net/NetClient.h"
@@ -29,9 +28,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
-double NowS() { return NowNs() * 1e-9; }
+double NowS() {
+    return NowNs() * 1e-9;
+}
 
 // How long a thread keeps polling after a packet before it sleeps again.
 constexpr double SPIN_SECONDS = 0.002;
@@ -102,7 +104,8 @@ public:
     }
 
     void Start() {
-        Properties props{{"nickname", fmt::format("bot-{}", index)}, {"player_car", std::string("car_0")}};
+        Properties props{{"nickname", fmt::format("bot-{}", index)},
+                         {"player_car", std::string("car_0")}};
         std::string tuning(shared.options.tuningSize, 'A');
         for (size_t i = 0; i < tuning.size(); ++i) tuning[i] = char('A' + (i + index) % 26);
         for (size_t i = 0; i * 255 < tuning.size(); ++i) {
@@ -132,8 +135,9 @@ public:
         options.maxPlayers = static_cast<uint8_t>(o.roomSize);
         options.customProperties = {{"room_type", int32_t(1)}, {"room_map", o.map}};
         options.lobbyProperties = {"room_type", "room_map"};
-        client->JoinRandomOrCreateRoom(options.customProperties, options.maxPlayers, MatchmakingMode::FILL_ROOM,
-                                       options, {"", LobbyKind::ASYNC_RANDOM_LOBBY});
+        client->JoinRandomOrCreateRoom(options.customProperties, options.maxPlayers,
+                                       MatchmakingMode::FILL_ROOM, options,
+                                       {"", LobbyKind::ASYNC_RANDOM_LOBBY});
     }
     void OnJoinedRoom() override {
         inRoom = true;
@@ -154,10 +158,13 @@ public:
             if (cause == DisconnectCause::PROTOCOL_VIOLATION) tally->garbageDropped++;
             return;
         }
-        if (cause == DisconnectCause::CONNECT_FAILED) tally->connectFailures++;
-        else tally->unexpectedDisconnects++;
+        if (cause == DisconnectCause::CONNECT_FAILED)
+            tally->connectFailures++;
+        else
+            tally->unexpectedDisconnects++;
         if (tally->firstFailure.empty()) {
-            tally->firstFailure = fmt::format("bot-{}: {} {}", index, DisconnectCauseName(cause), reason);
+            tally->firstFailure =
+                fmt::format("bot-{}: {} {}", index, DisconnectCauseName(cause), reason);
         }
     }
     void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>&) override { tally->control++; }
@@ -178,9 +185,16 @@ public:
 
     void WritePose(std::vector<uint8_t>& out) {
         float t = static_cast<float>(NowS()) * 0.5f + phase;
-        float pose[10] = {std::cos(t) * 50.f, 0.5f, std::sin(t) * 50.f,  // position on a circle
-                          0.f, std::sin(t / 2), 0.f, std::cos(t / 2),     // heading
-                          -std::sin(t) * 25.f, 0.f, std::cos(t) * 25.f};  // velocity
+        float pose[10] = {std::cos(t) * 50.f,
+                          0.5f,
+                          std::sin(t) * 50.f,  // position on a circle
+                          0.f,
+                          std::sin(t / 2),
+                          0.f,
+                          std::cos(t / 2),  // heading
+                          -std::sin(t) * 25.f,
+                          0.f,
+                          std::cos(t) * 25.f};  // velocity
         int64_t now = NowNs();
         out.resize(POSE_BYTES);
         std::memcpy(out.data(), &now, 8);
@@ -287,7 +301,8 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
     }
     std::vector<std::thread> threads;
     for (int t = 0; t < o.threads; ++t) {
-        threads.emplace_back(RunThread, std::ref(shared), perThread[t], std::ref(ramp[t]), std::ref(measured[t]));
+        threads.emplace_back(RunThread, std::ref(shared), perThread[t], std::ref(ramp[t]),
+                             std::ref(measured[t]));
     }
     double rampStart = NowS();
     while (shared.inRooms.load() < o.clients && NowS() - rampStart < o.rampTimeout) {
@@ -296,14 +311,15 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
     LoadBotReport report;
     report.clients = o.clients;
     report.inRooms = shared.inRooms.load();
-    fmt::print(stderr, "vorn-bot: {} of {} clients in rooms after {:.1f} s; measuring for {} s\n", report.inRooms,
-               o.clients, NowS() - rampStart, o.seconds);
+    fmt::print(stderr, "vorn-bot: {} of {} clients in rooms after {:.1f} s; measuring for {} s\n",
+               report.inRooms, o.clients, NowS() - rampStart, o.seconds);
     // Let the joins' tuning states settle before measuring.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shared.phase = MEASURE;
     double measureStart = NowS();
     while (NowS() - measureStart < o.seconds) {
-        if (o.garbageClients > 0 && NowS() - measureStart >= o.seconds / 2) shared.garbageTime = true;
+        if (o.garbageClients > 0 && NowS() - measureStart >= o.seconds / 2)
+            shared.garbageTime = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     shared.phase = STOP;
@@ -365,12 +381,14 @@ std::string LoadBotReport::Text() const {
         "downstream per client {:.2f} KB/s ({:.2f} KB/s with UDP/IP headers)\n"
         "connect failures {}, unexpected disconnects {}",
         clients, inRooms, roomJoins, distinctRooms, seconds, statesSent, statesReceived, statesLost,
-        statesReceived + statesLost ? 100.0 * statesLost / double(statesReceived + statesLost) : 0.0, statesStale,
-        latencyP50Ms, latencyP90Ms, latencyP99Ms, latencyMaxMs, downKBps, downWireKBps, connectFailures,
-        unexpectedDisconnects);
+        statesReceived + statesLost ? 100.0 * statesLost / double(statesReceived + statesLost)
+                                    : 0.0,
+        statesStale, latencyP50Ms, latencyP90Ms, latencyP99Ms, latencyMaxMs, downKBps, downWireKBps,
+        connectFailures, unexpectedDisconnects);
     if (garbageSent) {
-        s += fmt::format("\ngarbage clients {} dropped {} of {}; states to the others afterwards {}", garbageSent,
-                         garbageDropped, garbageSent, statesAfterGarbage);
+        s +=
+            fmt::format("\ngarbage clients {} dropped {} of {}; states to the others afterwards {}",
+                        garbageSent, garbageDropped, garbageSent, statesAfterGarbage);
     }
     if (!firstFailure.empty()) s += "\nfirst failure: " + firstFailure;
     return s;

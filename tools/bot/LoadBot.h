@@ -10,21 +10,21 @@ struct LoadBotOptions {
     std::string host = "127.0.0.1";
     uint16_t port = 0;
     int clients = 10;
-    double seconds = 10;  // measured time, after every client is in a room
-    float rate = 20;      // pose sends per second per client
+    double seconds = 10;       // measured time, after every client is in a room
+    float rate = 20;           // pose sends per second per client
     size_t tuningSize = 2048;  // characters of tuning state per client
     int roomSize = 5;
     std::string map = "bot_town";
     std::string gameVersion = "1.0";
-    int threads = 0;            // 0: picked from the client count
+    int threads = 0;  // 0: picked from the client count
     double connectPerSecond = 400;
-    double rampTimeout = 60;    // give up waiting for everyone to be in a room
-    int garbageClients = 0;     // this many send garbage halfway through the measured time
+    double rampTimeout = 60;  // give up waiting for everyone to be in a room
+    int garbageClients = 0;   // this many send garbage halfway through the measured time
 };
 
 struct LoadBotReport {
     int clients = 0;
-    int inRooms = 0;       // at the start of the measured time
+    int inRooms = 0;  // at the start of the measured time
     uint64_t roomJoins = 0;
     uint64_t distinctRooms = 0;
     double seconds = 0;
@@ -34,8 +34,8 @@ struct LoadBotReport {
     uint64_t statesStale = 0;
     uint64_t controlReceived = 0;
     double latencyP50Ms = 0, latencyP90Ms = 0, latencyP99Ms = 0, latencyMaxMs = 0;
-    double downKBps = 0;        // per client, ENet payload
-    double downWireKBps = 0;    // per client, with UDP and IPv4 headers
+    double downKBps = 0;      // per client, ENet payload
+    double downWireKBps = 0;  // per client, with UDP and IPv4 headers
     uint64_t connectFailures = 0;
     uint64_t unexpectedDisconnects = 0;  // among clients that sent nothing wrong
     int garbageSent = 0;
