@@ -1,12 +1,15 @@
 #include "engine/render/Png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace vorn {
 namespace {
@@ -141,6 +144,94 @@ bool EncodeRaw(png_structp png, png_infop info, EncodeJob* job) {
     return true;
 }
 
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    PutBigEndian(out, uint32_t(size));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    PutBigEndian(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+// One piece of the raw image as raw deflate; the last one finishes the stream.
+bool DeflateSegment(const uint8_t* in, size_t size, bool last, const PngEncodeOptions& o,
+                    std::vector<uint8_t>& out) {
+    z_stream z{};
+    if (deflateInit2(&z, std::clamp(o.level, 0, 9), Z_DEFLATED, -15, std::clamp(o.memLevel, 1, 9),
+                     Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&z, uLong(size)) + 16);
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(size);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    bool ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return ok;
+}
+
+// 8-bit RGBA, no interlace, filter type 0 on every row: the same image libpng writes for these
+// options, with the deflate work spread over a few threads.
+std::vector<uint8_t> EncodeUnfilteredParallel(int width, int height,
+                                              std::span<const Color32> pixels,
+                                              const PngEncodeOptions& options,
+                                              bool bottomRowFirst) {
+    const size_t rowBytes = size_t(width) * 4 + 1;
+    std::vector<uint8_t> raw(rowBytes * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        int row = bottomRowFirst ? height - 1 - y : y;
+        uint8_t* dst = raw.data() + rowBytes * size_t(y);
+        dst[0] = 0;
+        std::memcpy(dst + 1, &pixels[size_t(row) * size_t(width)], rowBytes - 1);
+    }
+    constexpr int kSegments = PngEncodeOptions::PARALLEL_SEGMENTS;
+    std::vector<uint8_t> parts[kSegments];
+    bool ok[kSegments] = {};
+    const size_t rowsPer = (size_t(height) + kSegments - 1) / kSegments;
+    auto work = [&](int i) {
+        size_t begin = std::min(size_t(height), rowsPer * size_t(i)) * rowBytes;
+        size_t end = std::min(size_t(height), rowsPer * size_t(i + 1)) * rowBytes;
+        ok[i] =
+            DeflateSegment(raw.data() + begin, end - begin, i == kSegments - 1, options, parts[i]);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 1; i < kSegments; ++i) workers.emplace_back(work, i);
+        work(0);
+    }
+    std::vector<uint8_t> idat;
+    size_t total = 6;
+    for (int i = 0; i < kSegments; ++i) {
+        if (!ok[i]) return {};
+        total += parts[i].size();
+    }
+    idat.reserve(total);
+    idat.push_back(0x78);  // zlib header: deflate, 32 KiB window, fastest
+    idat.push_back(0x01);
+    for (auto& p : parts) idat.insert(idat.end(), p.begin(), p.end());
+    PutBigEndian(idat, uint32_t(adler32(1, raw.data(), uInt(raw.size()))));
+
+    std::vector<uint8_t> out;
+    out.reserve(idat.size() + 64);
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
+    std::vector<uint8_t> ihdr;
+    PutBigEndian(ihdr, uint32_t(width));
+    PutBigEndian(ihdr, uint32_t(height));
+    ihdr.insert(ihdr.end(),
+                {8, 6, 0, 0, 0});  // depth 8, RGBA, deflate, adaptive set 0, no interlace
+    PutChunk(out, "IHDR", ihdr.data(), ihdr.size());
+    PutChunk(out, "IDAT", idat.data(), idat.size());
+    PutChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
 }  // namespace
 
 std::optional<PngHeader> Png::ReadHeader(std::span<const uint8_t> bytes) {
@@ -209,6 +300,10 @@ std::vector<uint8_t> Png::Encode(int width, int height, std::span<const Color32>
                                  const PngEncodeOptions& options, bool bottomRowFirst) {
     std::vector<uint8_t> out;
     if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return out;
+    if (options.parallelMinPixels > 0 && pixels.size() >= size_t(options.parallelMinPixels) &&
+        options.filters == PNG_FILTERS_NONE && options.strategy == PngStrategy::Default &&
+        size_t(width) * 4 + 1 < (size_t(1) << 31) / size_t(height))
+        return EncodeUnfilteredParallel(width, height, pixels, options, bottomRowFirst);
 
     ErrorState error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);

@@ -43,6 +43,12 @@ struct PngEncodeOptions {
     PngStrategy strategy = PngStrategy::Default;
     // zlib's memory level (1..9): smaller hash tables are cheaper to slide on large images.
     int memLevel = 8;
+    // Unfiltered images of at least this many pixels are deflated in PARALLEL_SEGMENTS pieces on
+    // worker threads and joined into one zlib stream (each piece ends on a byte-aligned sync
+    // flush, as pigz does). The file is an ordinary PNG; the pieces only lose matches across
+    // their seams. 0 turns it off.
+    int parallelMinPixels = 256 * 256;
+    static constexpr int PARALLEL_SEGMENTS = 4;
 };
 
 struct PngImage {

@@ -120,6 +120,30 @@ TEST(Png, EncodeDecodeKeepsEveryPixelForEachSetting) {
     }
 }
 
+TEST(Png, ParallelDeflateWritesAnOrdinaryPngWithEveryPixel) {
+    // Odd sizes put the seams mid-image and leave the last piece short; 3 rows cannot fill four
+    // pieces at all.
+    for (auto [w, h] : {std::pair{517, 301}, std::pair{1024, 1024}, std::pair{300000, 3}}) {
+        auto px = Gradient(w, h);
+        PngEncodeOptions parallel{1, PNG_FILTERS_NONE, PngStrategy::Default, 7};
+        parallel.parallelMinPixels = 1;
+        PngEncodeOptions single = parallel;
+        single.parallelMinPixels = 0;
+        auto a = Png::Encode(w, h, px, parallel);
+        auto b = Png::Encode(w, h, px, single);
+        ASSERT_FALSE(a.empty());
+        auto back = Png::Decode(
+            a,
+            PngLimits{.maxWidth = 400000, .maxHeight = 4096, .maxDecodedBytes = size_t(1) << 30});
+        ASSERT_TRUE(back) << back.error << " " << w << "x" << h;
+        EXPECT_EQ(back.image->pixels, px) << w << "x" << h;
+        // Losing matches across three seams costs next to nothing.
+        EXPECT_LT(double(a.size()), double(b.size()) * 1.02 + 256) << w << "x" << h;
+        // The same bytes every time, whatever the threads did.
+        EXPECT_EQ(a, Png::Encode(w, h, px, parallel));
+    }
+}
+
 TEST(Png, EncodeRefusesPixelCountsThatDoNotMatchTheSize) {
     auto px = Gradient(4, 4);
     EXPECT_TRUE(Png::Encode(4, 5, px).empty());
