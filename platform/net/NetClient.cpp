@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "engine/Log.h"
+#include "platform/net/LogText.h"
 
 namespace vorn {
 
@@ -215,7 +216,8 @@ void NetClient::EndConnection(DisconnectCause cause, const std::string& reason, 
     lastCause = cause;
     lastReason = reason;
     if (failure) {
-        Log::Warning("Network: connection failed: {} {}", DisconnectCauseName(cause), reason);
+        net::LogPeerText(LogLevel::Warning, "Network: connection failed: {} {}",
+                         DisconnectCauseName(cause), reason);
         Emit([&](NetListener& l) { l.OnConnectionFailed(cause, reason); });
     } else {
         Log::Info("Network: disconnected");
@@ -511,7 +513,8 @@ void NetClient::SendStates() {
 void NetClient::HandleMessage(std::span<const uint8_t> bytes) {
     auto decoded = Protocol::DecodeServer(bytes);
     if (!decoded.ok) {
-        Log::Error("Network: malformed message from the server: {}", decoded.error);
+        net::LogPeerText(LogLevel::Error, "Network: malformed message from the server: {}",
+                         decoded.error);
         if (peer)
             enet_peer_disconnect_now(peer,
                                      static_cast<uint32_t>(DisconnectCause::PROTOCOL_VIOLATION));
@@ -526,7 +529,7 @@ void NetClient::Handle(msg::Welcome& m) {
     state = ClientState::CONNECTED_TO_MASTER;
     if (!localPlayer->properties.empty())
         Send(msg::SetPlayerProperties{0, localPlayer->properties});
-    Log::Info("Network: connected to {}", m.serverName);
+    net::LogPeerText(LogLevel::Info, "Network: connected to {}", m.serverName);
     Emit([](NetListener& l) { l.OnConnectedToMaster(); });
 }
 
@@ -536,7 +539,8 @@ void NetClient::Handle(msg::Disconnecting& m) {
 }
 
 void NetClient::Handle(msg::Refused& m) {
-    Log::Warning("Network: server refused {}: {}", NetOperationName(m.op), m.reason);
+    net::LogPeerText(LogLevel::Warning, "Network: server refused {}: {}", NetOperationName(m.op),
+                     m.reason);
     Emit([&](NetListener& l) { l.OnRefused(m.op, m.code, m.reason); });
 }
 
@@ -579,8 +583,8 @@ void NetClient::Handle(msg::RoomReady&) {
     room = std::move(joiningRoom);
     state = ClientState::IN_ROOM;
     nextSend = Now();
-    Log::Info("Network: joined room '{}' as actor {} ({} players)", room->name,
-              localPlayer->actorNumber, room->PlayerCount());
+    net::LogPeerText(LogLevel::Info, "Network: joined room '{}' as actor {} ({} players)",
+                     room->name, localPlayer->actorNumber, room->PlayerCount());
     auto created = std::move(joiningObjects);
     Emit([](NetListener& l) { l.OnJoinedRoom(); });
     for (ObjectId id : created) {

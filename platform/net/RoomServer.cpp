@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "platform/net/LogText.h"
 
 namespace vorn {
 
@@ -126,7 +127,8 @@ void RoomServer::OnDisconnect(PeerId peer, bool timedOut) {
     Session* s = Find(peer);
     if (!s) return;
     if (!s->dropped) {
-        Log::Info("Player {} disconnected{}", Describe(*s), timedOut ? " (timed out)" : "");
+        net::LogPeerText(LogLevel::Info, "Player {} disconnected{}", Describe(*s),
+                         timedOut ? " (timed out)" : "");
     }
     LeaveCurrentRoom(*s);
     sessions.erase(peer);
@@ -190,8 +192,8 @@ void RoomServer::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double n
 void RoomServer::Drop(Session& s, DisconnectCause cause, const std::string& reason) {
     if (s.dropped) return;
     stats.drops++;
-    Log::Warning("Dropping player {} from {}: {} ({})", Describe(s), s.address, reason,
-                 DisconnectCauseName(cause));
+    net::LogPeerText(LogLevel::Warning, "Dropping player {} from {}: {} ({})", Describe(s),
+                     s.address, reason, DisconnectCauseName(cause));
     SendTo(s, msg::Disconnecting{cause, reason.substr(0, 255)});
     transport.Disconnect(s.peer, cause);
     s.dropped = true;
@@ -202,8 +204,8 @@ void RoomServer::Refuse(Session& s, NetOperation op, ErrorCode code, const std::
     stats.refusals++;
     s.refusals++;
     if (s.refusals <= REFUSALS_LOGGED_IN_FULL || s.refusals % 100 == 0) {
-        Log::Warning("Refused {} from player {}: {} ({} refusals)", NetOperationName(op),
-                     Describe(s), reason, s.refusals);
+        net::LogPeerText(LogLevel::Warning, "Refused {} from player {}: {} ({} refusals)",
+                         NetOperationName(op), Describe(s), reason, s.refusals);
     }
     SendTo(s, msg::Refused{op, code, reason.substr(0, 255)});
 }
@@ -290,7 +292,8 @@ void RoomServer::Handle(Session& s, msg::Hello& m) {
     }
     s.greeted = true;
     s.name = m.playerName;
-    Log::Info("Player {} connected from {} (game {})", Describe(s), s.address, m.gameVersion);
+    net::LogPeerText(LogLevel::Info, "Player {} connected from {} (game {})", Describe(s),
+                     s.address, m.gameVersion);
     SendTo(s, msg::Welcome{net::PROTOCOL_VERSION, config.serverName});
 }
 
@@ -637,9 +640,10 @@ RoomServer::Room* RoomServer::CreateRoomFor(Session& s, const LobbyDescriptor& l
     rooms[r->name] = std::move(room);
     roomOrder.push_back(r);
     stats.roomsCreated++;
-    Log::Info("Room '{}' created by player {} (lobby '{}', max {}, properties {})", r->name,
-              Describe(s), r->lobby.name, r->options.maxPlayers,
-              PropertiesToString(r->options.customProperties));
+    net::LogPeerText(LogLevel::Info,
+                     "Room '{}' created by player {} (lobby '{}', max {}, properties {})", r->name,
+                     Describe(s), r->lobby.name, r->options.maxPlayers,
+                     PropertiesToString(r->options.customProperties));
     return r;
 }
 
@@ -651,8 +655,8 @@ void RoomServer::JoinRoomAs(Session& s, Room& room) {
     s.snapshotGroups.reset();
     room.players.push_back(&s);
     stats.joins++;
-    Log::Info("Player {} joined room '{}' as actor {} ({}/{})", Describe(s), room.name, s.actor,
-              room.players.size(), room.options.maxPlayers);
+    net::LogPeerText(LogLevel::Info, "Player {} joined room '{}' as actor {} ({}/{})", Describe(s),
+                     room.name, s.actor, room.players.size(), room.options.maxPlayers);
 
     SendTo(s, msg::RoomJoined{room.name, s.actor, room.options});
     for (Session* p : room.players) {
@@ -688,14 +692,14 @@ void RoomServer::LeaveCurrentRoom(Session& s) {
     }
     for (ObjectId id : owned) RemoveObject(*room, id, &s);
     SendToRoom(*room, msg::PlayerLeft{s.actor}, &s);
-    Log::Info("Player {} left room '{}' ({}/{})", Describe(s), room->name, room->players.size(),
-              room->options.maxPlayers);
+    net::LogPeerText(LogLevel::Info, "Player {} left room '{}' ({}/{})", Describe(s), room->name,
+                     room->players.size(), room->options.maxPlayers);
     s.actor = 0;
     if (room->players.empty()) CloseRoom(*room);
 }
 
 void RoomServer::CloseRoom(Room& room) {
-    Log::Info("Room '{}' closed", room.name);
+    net::LogPeerText(LogLevel::Info, "Room '{}' closed", room.name);
     stats.roomsClosed++;
     std::erase(roomOrder, &room);
     rooms.erase(room.name);  // destroys `room`

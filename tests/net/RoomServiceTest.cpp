@@ -471,6 +471,16 @@ TEST_F(RoomService, RequestedDisconnectIsNotAFailure) {
     EXPECT_FALSE(b.rec.Has("failed:CLIENT_REQUESTED"));
 }
 
+TEST_F(RoomService, PeerTextCannotForgeLogLines) {
+    TestClient& c = InRoom("x\n[info] Room server stopped\x1b[2J");
+    c->SendRaw(Protocol::Encode(ClientMessage{msg::SetName{std::string(100, '\n')}}), true);
+    ASSERT_TRUE(PumpUntil([&] { return c->State() == ClientState::DISCONNECTED; }));
+    ASSERT_TRUE(log->Contains("'x?[info] Room server stopped?[2J' joined room"));
+    for (const auto& line : log->Lines()) {
+        EXPECT_EQ(line.text.find_first_of("\n\x1b"), std::string::npos) << line.text;
+    }
+}
+
 TEST_F(RoomService, RoomListShowsOnlyLobbyVisibleProperties) {
     TestClient& a = Connected("a");
     RoomOptions o = FreeRideOptions(5);
