@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -130,6 +131,10 @@ bool DesktopBackend::Init(const DesktopConfig& config) {
     Log::Info("Window {}x{} on {} with {} ({}), vsync {}", w, h, videoDriver(), glRenderer(),
               reinterpret_cast<const char*>(gl::GetString(GL_VERSION)), vsyncActive ? "on" : "off");
 
+    std::string rendererName = glRenderer();
+    software = rendererName.find("llvmpipe") != std::string::npos ||
+               rendererName.find("softpipe") != std::string::npos;
+    adaptive = cfg.dynamicResolution && software;
     gl = std::make_unique<GlRenderer>();
     if (!gl->Init()) {
         Log::Error("The renderer cannot start");
@@ -278,7 +283,35 @@ void DesktopBackend::EnsureSceneTarget() {
     frameReady = false;
 }
 
+float DesktopBackend::renderScale() const { return gl ? gl->renderScale : 1.f; }
+
+void DesktopBackend::SetRenderScale(float scale) {
+    if (gl) gl->renderScale = std::clamp(scale, 0.25f, 1.f);
+    framesSinceScaleChange = 0;
+}
+
+void DesktopBackend::AdaptResolution(double renderSeconds) {
+    const double budget = (frameInterval > 0 ? frameInterval : 1.0 / 60.0) * 0.92;
+    // Scene loads and first uses of programs make single slow frames; they must not count much.
+    renderSeconds = std::min(renderSeconds, budget * 3.0);
+    renderAverage = renderAverage <= 0 ? renderSeconds : renderAverage * 0.9 + renderSeconds * 0.1;
+    if (++framesSinceScaleChange < 20) return;
+    float scale = gl->renderScale;
+    float next = scale;
+    if (renderAverage > budget * 1.05 && scale > cfg.minRenderScale)
+        next = std::max(cfg.minRenderScale, scale * float(std::clamp(std::sqrt(budget / renderAverage), 0.8, 0.95)));
+    else if (renderAverage < budget * 0.6 && scale < 1.f)
+        next = std::min(1.f, scale + 0.05f);
+    next = std::round(next * 20.f) / 20.f;  // whole steps of 5 %, so the picture is not re-made every frame
+    if (next != scale) {
+        gl->renderScale = next;
+        framesSinceScaleChange = 0;
+        renderAverage = 0;
+    }
+}
+
 void DesktopBackend::Render() {
+    renderStart = Now();
     EnsureSceneTarget();
     gl->RenderFrame(sceneFbo, sceneW, sceneH);
 }
@@ -328,6 +361,11 @@ void DesktopBackend::EndFrame() {
     if (screenshotRequested) {
         screenshotRequested = false;
         Screenshot::Capture(Screenshot::NewFileName(Screenshot::PicturesFolder()));
+    }
+    if (adaptive) {
+        // The software renderer draws at the flush; time it without the swap's own waiting.
+        gl::Finish();
+        AdaptResolution(Now() - renderStart);
     }
     {
         // The driver builds its copy program and swap chain on first use and keeps them.

@@ -30,6 +30,10 @@ struct DesktopConfig {
     bool hidden = false;  // no visible window: tests and benchmarks
     // Use SDL's offscreen video driver when no display server can be reached.
     bool allowOffscreen = false;
+    // On a software renderer, draw the 3D picture at a lower resolution while frames take longer
+    // than the frame budget (the interface stays sharp), and back up when there is time again.
+    bool dynamicResolution = true;
+    float minRenderScale = 0.5f;
 };
 
 class DesktopBackend final : public Backend {
@@ -56,6 +60,12 @@ public:
     // The GL renderer string ("llvmpipe (LLVM ...)" on the software renderer).
     std::string glRenderer() const;
 
+    // Whether GL runs on the CPU (Mesa's llvmpipe or softpipe).
+    bool softwareRenderer() const { return software; }
+    // Current share of the screen resolution the 3D picture is drawn at.
+    float renderScale() const;
+    void SetRenderScale(float scale);
+
     // Last finished frame, RGBA top row first.
     bool ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba);
 
@@ -65,6 +75,7 @@ private:
     void UpdateSize();
     void EnsureSceneTarget();
     void Pace();
+    void AdaptResolution(double renderSeconds);
 
     DesktopConfig cfg;
     SDL_Window* window = nullptr;
@@ -83,6 +94,11 @@ private:
     double frameInterval = 0;
     double nextFrameAt = 0;
     double lastBeginFrame = -1;
+    double renderStart = 0;
+    double renderAverage = 0;
+    int framesSinceScaleChange = 0;
+    bool software = false;
+    bool adaptive = false;
     uint64_t startCounter = 0;
     double counterPeriod = 0;
 };

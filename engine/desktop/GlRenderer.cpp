@@ -127,43 +127,16 @@ void GlRenderer::Release() {
     if (spriteIbo) gl::DeleteBuffers(1, &spriteIbo);
     if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) gl::DeleteTextures(1, &shadowTex);
+    if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
+    if (scaledColor) gl::DeleteTextures(1, &scaledColor);
+    if (scaledDepth) gl::DeleteRenderbuffers(1, &scaledDepth);
     skyVao = spriteVao = spriteVbo = spriteIbo = shadowFbo = shadowTex = 0;
+    scaledFbo = scaledColor = scaledDepth = 0;
     gpu.Release();
     library.Release();
 }
 
 void GlRenderer::Gather() {
-    items.clear();
-    for (MeshRenderer* r : Node::FindObjectsOfType<MeshRenderer>()) {
-        if (!r->IsRunning() || !r->mesh || r->materialCount() == 0) continue;
-        const GpuMesh* g = gpu.Mesh(r->mesh);
-        if (!g || g->submeshes.empty()) continue;
-        Item it;
-        it.renderer = r;
-        it.node = r->node();
-        it.mesh = g;
-        it.model = it.node->localToWorld();
-        it.normalMatrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        WorldBounds(it.model, g->bounds.min, g->bounds.max, it.boundsMin, it.boundsMax);
-        it.layer = it.node->layer;
-        items.push_back(it);
-    }
-    sprites.clear();
-    for (SpriteRenderer* s : Node::FindObjectsOfType<SpriteRenderer>()) {
-        if (!s->IsRunning() || !s->sprite || !s->sprite->texture) continue;
-        SpriteItem it;
-        it.renderer = s;
-        it.node = s->node();
-        it.model = it.node->localToWorld();
-        const Sprite& sp = *s->sprite;
-        float w = sp.rect.width / sp.pixelsPerUnit, h = sp.rect.height / sp.pixelsPerUnit;
-        Vec3 lmin(-sp.pivot.x * w, -sp.pivot.y * h, 0.f), lmax((1 - sp.pivot.x) * w, (1 - sp.pivot.y) * h, 0.f);
-        WorldBounds(it.model, lmin, lmax, it.boundsMin, it.boundsMax);
-        it.center = (it.boundsMin + it.boundsMax) * 0.5f;
-        it.layer = it.node->layer;
-        sprites.push_back(it);
-    }
-
     sun = nullptr;
     float best = -1.f;
     localLights.clear();
@@ -199,6 +172,39 @@ void GlRenderer::Gather() {
         sunColor = Vec3(0.f);
     }
 
+    items.clear();
+    for (MeshRenderer* r : Node::FindObjectsOfType<MeshRenderer>()) {
+        if (!r->IsRunning() || !r->mesh || r->materialCount() == 0) continue;
+        const GpuMesh* g = gpu.Mesh(r->mesh);
+        if (!g || g->submeshes.empty()) continue;
+        Item it;
+        it.renderer = r;
+        it.node = r->node();
+        it.mesh = g;
+        it.model = it.node->localToWorld();
+        it.normalMatrix = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        WorldBounds(it.model, g->bounds.min, g->bounds.max, it.boundsMin, it.boundsMax);
+        it.layer = it.node->layer;
+        it.lightCount = PickLights(it.boundsMin, it.boundsMax, it.layer, it.lights);
+        items.push_back(it);
+    }
+    sprites.clear();
+    for (SpriteRenderer* s : Node::FindObjectsOfType<SpriteRenderer>()) {
+        if (!s->IsRunning() || !s->sprite || !s->sprite->texture) continue;
+        SpriteItem it;
+        it.renderer = s;
+        it.node = s->node();
+        it.model = it.node->localToWorld();
+        const Sprite& sp = *s->sprite;
+        float w = sp.rect.width / sp.pixelsPerUnit, h = sp.rect.height / sp.pixelsPerUnit;
+        Vec3 lmin(-sp.pivot.x * w, -sp.pivot.y * h, 0.f), lmax((1 - sp.pivot.x) * w, (1 - sp.pivot.y) * h, 0.f);
+        WorldBounds(it.model, lmin, lmax, it.boundsMin, it.boundsMax);
+        it.center = (it.boundsMin + it.boundsMax) * 0.5f;
+        it.layer = it.node->layer;
+        it.lightCount = PickLights(it.boundsMin, it.boundsMax, it.layer, it.lights);
+        sprites.push_back(it);
+    }
+
     RenderSettings& env = RenderSettings::Current();
     Vec3 amb = Vec3(env.ambientLight.r, env.ambientLight.g, env.ambientLight.b) * env.ambientIntensity;
     ambientSky = amb;
@@ -228,7 +234,24 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         gl::DepthMask(GL_TRUE);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* c : toScreen) RenderCamera(*c, screenFbo, width, height);
+    const float scale = std::clamp(renderScale, 0.25f, 1.f);
+    const int sw = std::max(1, int(std::lround(width * scale))), sh = std::max(1, int(std::lround(height * scale)));
+    if (!toScreen.empty() && scale < 0.999f && EnsureScaledTarget(sw, sh)) {
+        // Cameras draw into the smaller picture as they would into the screen (clearing,
+        // layering by depth), and the result is stretched over the screen once.
+        gl::BindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+        gl::Viewport(0, 0, sw, sh);
+        gl::ClearColor(BACKDROP[0], BACKDROP[1], BACKDROP[2], 1.f);
+        gl::DepthMask(GL_TRUE);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (Camera* c : toScreen) RenderCamera(*c, scaledFbo, sw, sh, float(sw) / float(width));
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo);
+        gl::BlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+    } else {
+        for (Camera* c : toScreen) RenderCamera(*c, screenFbo, width, height);
+    }
     gl::BindVertexArray(0);
     gl::UseProgram(0);
     if (frameCounter % 300 == 0) gpu.Collect();
@@ -263,10 +286,48 @@ void GlRenderer::ApplyState(BlendMode blend, bool depthWrite, CullMode cull) {
     }
 }
 
-void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight) {
+bool GlRenderer::EnsureScaledTarget(int width, int height) {
+    if (scaledFbo && scaledW == width && scaledH == height) return true;
+    if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
+    if (scaledColor) gl::DeleteTextures(1, &scaledColor);
+    if (scaledDepth) gl::DeleteRenderbuffers(1, &scaledDepth);
+    GLint previous = 0;
+    gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    gl::ActiveTexture(GL_TEXTURE15);
+    gl::GenTextures(1, &scaledColor);
+    gl::BindTexture(GL_TEXTURE_2D, scaledColor);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::GenRenderbuffers(1, &scaledDepth);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, scaledDepth);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl::GenFramebuffers(1, &scaledFbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledColor, 0);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth);
+    bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    scaledW = width;
+    scaledH = height;
+    if (!ok) {
+        Log::Error("Scaled picture {}x{} cannot be drawn into; drawing at full size", width, height);
+        renderScale = 1.f;
+    }
+    return ok;
+}
+
+void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight, float scale) {
     ForEachCallback(cam, &CameraCallbacks::OnPreCull);
     ++frameStats.cameras;
     RectInt vp = cam.pixelRect();
+    if (scale < 1.f) {
+        vp.x = int(std::lround(vp.x * scale));
+        vp.y = int(std::lround(vp.y * scale));
+        vp.width = int(std::lround(vp.width * scale));
+        vp.height = int(std::lround(vp.height * scale));
+    }
     vp.width = std::min(vp.width, targetWidth - vp.x);
     vp.height = std::min(vp.height, targetHeight - vp.y);
     if (vp.width <= 0 || vp.height <= 0) return;
@@ -288,6 +349,7 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
         return dist > cam.CullDistance(layer);
     };
 
+    const bool shadowsOn = shadowsEnabled && sun && sun->shadows != LightShadows::None && sun->intensity > 0.f;
     std::vector<Draw> opaque, blended;
     for (const Item& it : items) {
         if (!(cam.cullingMask & (1u << (it.layer & 31)))) continue;
@@ -306,7 +368,7 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
             // Materials beyond the submeshes draw the last submesh again (overlay passes).
             d.submesh = std::min(slot, subCount - 1);
             d.material = m;
-            d.program = &library.Get(m->shader);
+            d.program = &library.Get(m->shader, VariantFor(it.renderer->receiveShadows, it.lightCount, shadowsOn));
             d.queue = m->renderQueue >= 0 ? m->renderQueue : d.program->queue;
             d.distance = glm::dot(center - pass.cameraPos, pass.cameraForward);
             (d.queue < 2500 ? opaque : blended).push_back(d);
@@ -321,7 +383,7 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
         Draw d;
         d.sprite = &s;
         d.material = s.renderer->material ? s.renderer->material.get() : spriteMaterial.get();
-        d.program = &library.Get(d.material->shader);
+        d.program = &library.Get(d.material->shader, VariantFor(false, s.lightCount, shadowsOn));
         d.queue = d.material->renderQueue >= 0 ? d.material->renderQueue : std::max(d.program->queue, 2500);
         d.distance = glm::dot(s.center - pass.cameraPos, pass.cameraForward);
         blended.push_back(d);
@@ -339,8 +401,12 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
     });
 
     curBlend = curDepthWrite = curCull = -1;
-    if (shadowsEnabled && sun && sun->shadows != LightShadows::None && sun->intensity > 0.f)
-        RenderShadowMap(cam, pass);
+    if (shadowsOn && !RenderShadowMap(cam, pass)) {
+        // The map could not be made: draw this camera's shadowed programs as unshadowed ones.
+        for (auto* list : {&opaque, &blended})
+            for (Draw& d : *list)
+                d.program = &library.Get(d.program->name, d.program->variant & ~unsigned(VARIANT_SHADOWS));
+    }
 
     ForEachCallback(cam, &CameraCallbacks::OnPreRender);
     gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -454,9 +520,13 @@ bool GlRenderer::RenderShadowMap(Camera& cam, PassState& pass) {
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
-    ApplyState(BlendMode::Opaque, true, CullMode::Off);
+    // Only faces turned away from the light go into the map: closed shapes still cast their
+    // full shadow, a lit surface never shadows itself, and open ground (which has no back
+    // faces) costs nothing here.
+    ApplyState(BlendMode::Opaque, true, CullMode::Back);
+    gl::FrontFace(GL_CCW);  // with our clockwise fronts, culling "back" now removes the fronts
     gl::Enable(GL_POLYGON_OFFSET_FILL);
-    gl::PolygonOffset(2.f, 4.f);
+    gl::PolygonOffset(1.f, 2.f);
     gl::UseProgram(caster->id);
     gl::UniformMatrix4fv(caster->Uniform("u_ViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     const GLint modelLoc = caster->Uniform("u_Model");
@@ -466,10 +536,7 @@ bool GlRenderer::RenderShadowMap(Camera& cam, PassState& pass) {
         if (!BoxInside(lightPlanes, it.boundsMin, it.boundsMax)) continue;
         bool solid = false;
         for (auto& m : it.renderer->sharedMaterials())
-            if (m) {
-                const ShaderProgram& p = library.Get(m->shader);
-                solid |= (m->renderQueue >= 0 ? m->renderQueue : p.queue) < 2500;
-            }
+            if (m) solid |= (m->renderQueue >= 0 ? m->renderQueue : ShaderLibrary::QueueOf(m->shader)) < 2500;
         if (!solid) continue;
         gl::UniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
         gl::BindVertexArray(it.mesh->vao);
@@ -504,7 +571,6 @@ void GlRenderer::SetFrameUniforms(const ShaderProgram& p, const PassState& pass)
     set3("u_SunColor", sunColor);
     set3("u_FogColor", fogColor);
     if (GLint l = p.Uniform("u_Fog"); l >= 0) gl::Uniform4f(l, fog.x, fog.y, fog.z, fog.w);
-    if (GLint l = p.Uniform("u_ShadowMode"); l >= 0) gl::Uniform1i(l, pass.shadowMode);
     if (GLint l = p.Uniform("u_ShadowStrength"); l >= 0) gl::Uniform1f(l, pass.shadowStrength);
     if (GLint l = p.Uniform("u_ShadowNormalOffset"); l >= 0) gl::Uniform1f(l, pass.shadowNormalOffset);
     if (GLint l = p.Uniform("u_ShadowTexel"); l >= 0) {
@@ -551,36 +617,50 @@ void GlRenderer::SetMaterialUniforms(const ShaderProgram& p, const Material* m,
     gl::ActiveTexture(GL_TEXTURE0);
 }
 
-void GlRenderer::SetLocalLights(const ShaderProgram& p, const Vec3& bmin, const Vec3& bmax, int layer) {
-    GLint countLoc = p.Uniform("u_LightCount");
-    if (countLoc < 0) return;
-    struct Pick {
-        const LocalLight* light;
-        float score;
-    };
-    std::array<Pick, MAX_LOCAL_LIGHTS> picks{};
+unsigned GlRenderer::VariantFor(bool receivesShadows, int lightCount, bool shadowsOn) const {
+    unsigned v = VARIANT_NONE;
+    if (shadowsOn && receivesShadows) {
+        v |= VARIANT_SHADOWS;
+        if (sun->shadows == LightShadows::Hard) v |= VARIANT_HARD_SHADOWS;
+    }
+    if (lightCount > 0) v |= VARIANT_LOCAL_LIGHTS;
+    return v;
+}
+
+int GlRenderer::PickLights(const Vec3& bmin, const Vec3& bmax, int layer,
+                           std::array<int, MAX_LOCAL_LIGHTS>& out) const {
+    std::array<float, MAX_LOCAL_LIGHTS> scores{};
     int n = 0;
     Vec3 center = (bmin + bmax) * 0.5f;
-    for (const LocalLight& l : localLights) {
+    for (int i = 0; i < int(localLights.size()); ++i) {
+        const LocalLight& l = localLights[size_t(i)];
         if (!(l.cullingMask & (1u << (layer & 31)))) continue;
-        Vec3 closest = glm::clamp(l.position, bmin, bmax);
-        Vec3 d = closest - l.position;
+        Vec3 d = glm::clamp(l.position, bmin, bmax) - l.position;
         if (glm::dot(d, d) > l.range * l.range) continue;
         Vec3 dc = center - l.position;
         float score = Luminance(l.color) / (1.f + glm::dot(dc, dc));
         if (n < MAX_LOCAL_LIGHTS) {
-            picks[size_t(n++)] = {&l, score};
+            out[size_t(n)] = i;
+            scores[size_t(n++)] = score;
         } else {
-            auto weakest = std::min_element(picks.begin(), picks.end(),
-                                            [](const Pick& a, const Pick& b) { return a.score < b.score; });
-            if (weakest->score < score) *weakest = {&l, score};
+            auto weakest = std::min_element(scores.begin(), scores.end());
+            if (*weakest < score) {
+                out[size_t(weakest - scores.begin())] = i;
+                *weakest = score;
+            }
         }
     }
+    return n;
+}
+
+void GlRenderer::SetLocalLights(const ShaderProgram& p, int n, const std::array<int, MAX_LOCAL_LIGHTS>& picks) {
+    GLint countLoc = p.Uniform("u_LightCount");
+    if (countLoc < 0) return;
     gl::Uniform1i(countLoc, n);
     if (n == 0) return;
     std::array<Vec4, MAX_LOCAL_LIGHTS> pos{}, dir{}, col{};
     for (int i = 0; i < n; ++i) {
-        const LocalLight& l = *picks[size_t(i)].light;
+        const LocalLight& l = localLights[size_t(picks[size_t(i)])];
         pos[size_t(i)] = Vec4(l.position, 1.f / (l.range * l.range));
         dir[size_t(i)] = Vec4(l.direction, l.cosOuter);
         col[size_t(i)] = Vec4(l.color.r, l.color.g, l.color.b, l.invCosSpan);
@@ -592,6 +672,7 @@ void GlRenderer::SetLocalLights(const ShaderProgram& p, const Vec3& bmin, const 
 
 void GlRenderer::DrawItem(const Draw& d, const PassState& pass) {
     const ShaderProgram& p = *d.program;
+    if (!p.id) return;
     gl::UseProgram(p.id);
     if (p.passStamp != pass.stamp) SetFrameUniforms(p, pass);
     bool blendedQueue = d.queue >= 2500;
@@ -601,9 +682,7 @@ void GlRenderer::DrawItem(const Draw& d, const PassState& pass) {
         const Item& it = *d.item;
         gl::UniformMatrix4fv(p.Uniform("u_Model"), 1, GL_FALSE, glm::value_ptr(it.model));
         gl::UniformMatrix3fv(p.Uniform("u_NormalMat"), 1, GL_FALSE, glm::value_ptr(it.normalMatrix));
-        if (GLint l = p.Uniform("u_ReceiveShadows"); l >= 0)
-            gl::Uniform1f(l, it.renderer->receiveShadows ? 1.f : 0.f);
-        SetLocalLights(p, it.boundsMin, it.boundsMax, it.layer);
+        SetLocalLights(p, it.lightCount, it.lights);
         SetMaterialUniforms(p, d.material, nullptr);
         gl::BindVertexArray(it.mesh->vao);
         auto [first, count] = it.mesh->submeshes[size_t(d.submesh)];
@@ -626,8 +705,7 @@ void GlRenderer::DrawItem(const Draw& d, const PassState& pass) {
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(s.model)));
         gl::UniformMatrix4fv(p.Uniform("u_Model"), 1, GL_FALSE, glm::value_ptr(s.model));
         gl::UniformMatrix3fv(p.Uniform("u_NormalMat"), 1, GL_FALSE, glm::value_ptr(nm));
-        if (GLint l = p.Uniform("u_ReceiveShadows"); l >= 0) gl::Uniform1f(l, 0.f);
-        SetLocalLights(p, s.boundsMin, s.boundsMax, s.layer);
+        SetLocalLights(p, s.lightCount, s.lights);
         SetMaterialUniforms(p, d.material, sp.texture);
         gl::BindVertexArray(spriteVao);
         gl::BindBuffer(GL_ARRAY_BUFFER, spriteVbo);

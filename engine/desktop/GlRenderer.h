@@ -7,6 +7,7 @@
 // the sky behind them, blended objects and sprites back to front, then projectors on top of
 // what they hit. Objects are culled by the camera's mask, its frustum and the per-layer cull
 // distances.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     // camera at all the screen is cleared to the backdrop colour.
     void RenderFrame(GLuint screenFbo, int width, int height);
 
+    // Share of the screen's pixels (per side) the 3D picture of screen cameras is drawn at,
+    // 0.25..1; below 1 it is drawn smaller and stretched to the screen (the interface is not
+    // affected). The desktop backend lowers it when frames take too long.
+    float renderScale = 1.f;
+
     ShaderLibrary& shaders() { return library; }
     GpuCache& cache() { return gpu; }
     const RenderStats& stats() const { return frameStats; }
@@ -71,6 +77,8 @@ private:
         glm::mat3 normalMatrix{1.f};
         Vec3 boundsMin{0.f}, boundsMax{0.f};
         int layer = 0;
+        int lightCount = 0;
+        std::array<int, MAX_LOCAL_LIGHTS> lights{};  // indices into localLights
     };
     struct SpriteItem {
         SpriteRenderer* renderer = nullptr;
@@ -79,6 +87,8 @@ private:
         Vec3 center{0.f};
         Vec3 boundsMin{0.f}, boundsMax{0.f};
         int layer = 0;
+        int lightCount = 0;
+        std::array<int, MAX_LOCAL_LIGHTS> lights{};
     };
     struct Draw {
         const Item* item = nullptr;
@@ -103,14 +113,15 @@ private:
         Vec3 cameraPos{0.f};
         Vec3 cameraForward{0.f, 0.f, 1.f};
         Mat4 shadowMatrix{1.f};
-        int shadowMode = 0;
+        int shadowMode = 0;  // 0 none, 1 hard, 2 soft
         float shadowStrength = 1.f;
         float shadowNormalOffset = 0.f;
         uint64_t stamp = 0;
     };
 
     void Gather();
-    void RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight);
+    void RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight, float scale = 1.f);
+    bool EnsureScaledTarget(int width, int height);
     bool RenderShadowMap(Camera& cam, PassState& pass);
     void DrawSky(const PassState& pass, const RenderSettings& env);
     void DrawItem(const Draw& d, const PassState& pass);
@@ -118,7 +129,10 @@ private:
     void SetFrameUniforms(const ShaderProgram& p, const PassState& pass);
     void SetMaterialUniforms(const ShaderProgram& p, const Material* m,
                              const std::shared_ptr<Texture>& mainTexOverride);
-    void SetLocalLights(const ShaderProgram& p, const Vec3& bmin, const Vec3& bmax, int layer);
+    // Picks the strongest spot and point lights that reach a box (at most MAX_LOCAL_LIGHTS).
+    int PickLights(const Vec3& bmin, const Vec3& bmax, int layer, std::array<int, MAX_LOCAL_LIGHTS>& out) const;
+    void SetLocalLights(const ShaderProgram& p, int count, const std::array<int, MAX_LOCAL_LIGHTS>& lights);
+    unsigned VariantFor(bool receivesShadows, int lightCount, bool shadowsOn) const;
     void ApplyState(BlendMode blend, bool depthWrite, CullMode cull);
 
     ShaderLibrary library;
@@ -137,6 +151,8 @@ private:
     uint64_t frameCounter = 0;
     bool frontFaceInverted = false;
 
+    GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
+    int scaledW = 0, scaledH = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowTexSize = 0;
     GLuint skyVao = 0;

@@ -47,9 +47,7 @@ uniform vec3 u_AmbientSky;
 uniform vec3 u_AmbientGround;
 uniform vec3 u_SunDir;
 uniform vec3 u_SunColor;
-uniform int u_ShadowMode;
 uniform float u_ShadowStrength;
-uniform float u_ReceiveShadows;
 uniform vec2 u_ShadowTexel;
 uniform sampler2DShadow u_ShadowMap;
 uniform int u_LightCount;
@@ -61,21 +59,23 @@ uniform vec3 u_FogColor;
 uniform float u_Time;
 
 float SunShadow() {
-    if (u_ShadowMode == 0 || u_ReceiveShadows < 0.5) return 1.0;
+#ifdef SHADOWS
     vec3 p = v_ShadowPos.xyz / v_ShadowPos.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float s;
-    if (u_ShadowMode == 1) {
-        s = texture(u_ShadowMap, p);
-    } else {
-        // Four bilinear compare taps: a 4x4 texel soft edge for the cost of four lookups.
-        vec2 o = u_ShadowTexel;
-        s = 0.25 * (texture(u_ShadowMap, p + vec3(-o.x, -o.y, 0.0)) +
-                    texture(u_ShadowMap, p + vec3(o.x, -o.y, 0.0)) +
-                    texture(u_ShadowMap, p + vec3(-o.x, o.y, 0.0)) +
-                    texture(u_ShadowMap, p + vec3(o.x, o.y, 0.0)));
-    }
+#ifdef HARD_SHADOWS
+    float s = texture(u_ShadowMap, p);
+#else
+    // Four bilinear compare taps: a 4x4 texel soft edge for the cost of four lookups.
+    vec2 o = u_ShadowTexel;
+    float s = 0.25 * (texture(u_ShadowMap, p + vec3(-o.x, -o.y, 0.0)) +
+                      texture(u_ShadowMap, p + vec3(o.x, -o.y, 0.0)) +
+                      texture(u_ShadowMap, p + vec3(-o.x, o.y, 0.0)) +
+                      texture(u_ShadowMap, p + vec3(o.x, o.y, 0.0)));
+#endif
     return mix(1.0, s, u_ShadowStrength);
+#else
+    return 1.0;
+#endif
 }
 
 vec3 Ambient(vec3 n) { return mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5); }
@@ -89,21 +89,25 @@ vec3 SkyReflection(vec3 r) {
 // keeps its shading and its hue.
 vec3 Shoulder(vec3 c) {
     float m = max(max(c.r, c.g), c.b);
-    if (m <= 0.6) return c;
-    float t = (m - 0.6) / 0.4;
-    return c * ((0.6 + 0.4 * t / (1.0 + t)) / m);
+    float t = max(m - 0.6, 0.0) / 0.4;
+    return m > 0.6 ? c * ((0.6 + 0.4 * t / (1.0 + t)) / m) : c;
+}
+
+// Blinn-Phong highlight with Schlick's rational stand-in for pow(x, n): one division instead of
+// a logarithm and an exponential per light, which the software renderer feels at every pixel.
+float Highlight(float nh, float shininess) {
+    nh = max(nh, 0.0);
+    return nh / (shininess - shininess * nh + nh);
 }
 
 vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 spec, float gloss) {
     float shininess = exp2(clamp(gloss, 0.0, 1.0) * 10.0 + 1.0);
     float specNorm = (shininess + 8.0) / 25.1327;
     vec3 color = Ambient(n) * albedo;
-    float ndl = dot(n, u_SunDir);
-    if (ndl > 0.0) {
-        vec3 h = normalize(u_SunDir + v);
-        float s = pow(max(dot(n, h), 0.0), shininess) * specNorm;
-        color += u_SunColor * (SunShadow() * ndl) * (albedo + spec * s);
-    }
+    float ndl = max(dot(n, u_SunDir), 0.0);
+    float s = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * specNorm;
+    color += u_SunColor * (SunShadow() * ndl) * (albedo + spec * s);
+#ifdef LOCAL_LIGHTS
     for (int i = 0; i < u_LightCount; ++i) {
         vec3 d = u_LightPos[i].xyz - v_WorldPos;
         float dist2 = dot(d, d);
@@ -113,10 +117,10 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 spec, float gloss) {
         if (u_LightDir[i].w > -1.5)
             att *= clamp((dot(-l, u_LightDir[i].xyz) - u_LightDir[i].w) * u_LightColor[i].w, 0.0, 1.0);
         float nl = max(dot(n, l), 0.0);
-        vec3 h = normalize(l + v);
-        float s = pow(max(dot(n, h), 0.0), shininess) * specNorm;
-        color += u_LightColor[i].rgb * (att * nl) * (albedo + spec * s);
+        float sl = Highlight(dot(n, normalize(l + v)), shininess) * specNorm;
+        color += u_LightColor[i].rgb * (att * nl) * (albedo + spec * sl);
     }
+#endif
     return Shoulder(color);
 }
 
@@ -191,7 +195,7 @@ void main() {
     float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
     vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
     float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
-    float spec = pow(max(dot(n, normalize(u_SunDir + v)), 0.0), shininess) * SunShadow();
+    float spec = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * SunShadow();
     float ndl = max(dot(n, u_SunDir), 0.0);
     vec3 tint = _Color.rgb * (Ambient(n) + u_SunColor * (ndl * SunShadow())) * 0.6;
     vec3 c = tint + refl * (0.12 + 0.88 * fres) + u_SunColor * spec;
@@ -446,7 +450,7 @@ std::vector<ShaderDef> Definitions() {
     };
 }
 
-GLuint Compile(GLenum stage, const std::string& source, const char* programName) {
+GLuint CompileStage(GLenum stage, const std::string& source, const char* programName) {
     GLuint s = gl::CreateShader(stage);
     const char* src = source.c_str();
     gl::ShaderSource(s, 1, &src, nullptr);
@@ -478,97 +482,138 @@ void ShaderLibrary::Release() {
         for (auto& [name, p] : programs)
             if (p->id) gl::DeleteProgram(p->id);
     programs.clear();
+    failed.clear();
 }
 
 bool ShaderLibrary::Build() {
     Release();
-    for (const ShaderDef& def : Definitions()) {
-        std::string header = std::string("#version 330 core\n") + def.defines;
-        GLuint vs = Compile(GL_VERTEX_SHADER, header + def.vertex, def.name);
-        GLuint fs = Compile(GL_FRAGMENT_SHADER,
-                            header + (def.prelude ? kFragmentPrelude : "") + def.fragment, def.name);
-        if (!vs || !fs) return false;
-        GLuint id = gl::CreateProgram();
-        gl::AttachShader(id, vs);
-        gl::AttachShader(id, fs);
-        gl::LinkProgram(id);
-        gl::DeleteShader(vs);
-        gl::DeleteShader(fs);
-        GLint ok = 0;
-        gl::GetProgramiv(id, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            std::array<char, 4096> log{};
-            gl::GetProgramInfoLog(id, GLsizei(log.size()), nullptr, log.data());
-            Log::Error("Shader {} does not link: {}", def.name, log.data());
-            gl::DeleteProgram(id);
-            return false;
-        }
-        auto p = std::make_unique<ShaderProgram>();
-        p->name = def.name;
-        p->id = id;
-        p->queue = def.queue;
-        p->blend = def.blend;
-        p->cull = def.cull;
-        p->depthWrite = def.depthWrite;
-        p->lit = def.prelude;
-
-        gl::UseProgram(id);
-        GLint count = 0;
-        gl::GetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
-        int nextUnit = 1;  // unit 0 holds the shadow map
-        for (GLint i = 0; i < count; ++i) {
-            std::array<char, 128> nameBuf{};
-            GLint size = 0;
-            GLenum type = 0;
-            gl::GetActiveUniform(id, GLuint(i), GLsizei(nameBuf.size()), nullptr, &size, &type,
-                                 nameBuf.data());
-            std::string uname = nameBuf.data();
-            if (auto bracket = uname.find('['); bracket != std::string::npos) uname.resize(bracket);
-            GLint loc = gl::GetUniformLocation(id, uname.c_str());
-            if (uname.starts_with("_")) {
-                ShaderUniform u;
-                u.name = uname;
-                u.location = loc;
-                u.type = type;
-                for (auto& d : def.defaults)
-                    if (uname == d.name) u.defaultValue = d.value;
-                if (type == GL_FLOAT_VEC4 || type == GL_FLOAT_VEC3) {
-                    bool known = false;
-                    for (auto& d : def.defaults) known |= uname == d.name;
-                    if (!known) u.defaultValue = kWhite;
-                }
-                if (type == GL_SAMPLER_2D) {
-                    for (auto& t : def.textures)
-                        if (uname == t.name) u.defaultTexture = t.texture;
-                    u.unit = nextUnit++;
-                    gl::Uniform1i(loc, u.unit);
-                }
-                p->materialUniforms.push_back(std::move(u));
-            } else {
-                p->engineUniforms[uname] = loc;
-                if (uname == "u_ShadowMap") gl::Uniform1i(loc, 0);
-                if (uname == "u_Texture") gl::Uniform1i(loc, 1);
-            }
-        }
-        programs[def.name] = std::move(p);
-    }
-    gl::UseProgram(0);
+    for (const char* name : {"Vorn/Interface", "Vorn/ShadowCaster", "Vorn/Sky"})
+        if (!Find(name)) return false;
     return true;
 }
 
-const ShaderProgram* ShaderLibrary::Find(std::string_view shaderName) const {
-    auto it = programs.find(std::string(shaderName));
-    return it == programs.end() ? nullptr : it->second.get();
+const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigned variant) {
+    static const std::vector<ShaderDef> defs = Definitions();
+    const ShaderDef* found = nullptr;
+    for (const ShaderDef& d : defs)
+        if (shaderName == d.name) found = &d;
+    if (!found) return nullptr;
+    const ShaderDef& def = *found;
+    // Variants only mean something to programs that light.
+    if (!def.prelude) variant = VARIANT_NONE;
+    if (!(variant & VARIANT_SHADOWS)) variant &= ~unsigned(VARIANT_HARD_SHADOWS);
+    std::string key = std::string(def.name) + "#" + std::to_string(variant);
+    if (auto it = programs.find(key); it != programs.end()) return it->second.get();
+    if (failed.count(key)) return nullptr;
+
+    std::string header = std::string("#version 330 core\n") + def.defines;
+    if (variant & VARIANT_SHADOWS) header += "#define SHADOWS\n";
+    if (variant & VARIANT_HARD_SHADOWS) header += "#define HARD_SHADOWS\n";
+    if (variant & VARIANT_LOCAL_LIGHTS) header += "#define LOCAL_LIGHTS\n";
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, header + def.vertex, def.name);
+    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, header + (def.prelude ? kFragmentPrelude : "") + def.fragment, def.name);
+    if (!vs || !fs) {
+        if (vs) gl::DeleteShader(vs);
+        if (fs) gl::DeleteShader(fs);
+        failed.insert(key);
+        return nullptr;
+    }
+    GLuint id = gl::CreateProgram();
+    gl::AttachShader(id, vs);
+    gl::AttachShader(id, fs);
+    gl::LinkProgram(id);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
+    GLint ok = 0;
+    gl::GetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::array<char, 4096> log{};
+        gl::GetProgramInfoLog(id, GLsizei(log.size()), nullptr, log.data());
+        Log::Error("Shader {} does not link: {}", def.name, log.data());
+        gl::DeleteProgram(id);
+        failed.insert(key);
+        return nullptr;
+    }
+    auto p = std::make_unique<ShaderProgram>();
+    p->name = def.name;
+    p->variant = variant;
+    p->id = id;
+    p->queue = def.queue;
+    p->blend = def.blend;
+    p->cull = def.cull;
+    p->depthWrite = def.depthWrite;
+    p->lit = def.prelude;
+
+    GLint previous = 0;
+    gl::GetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    gl::UseProgram(id);
+    GLint count = 0;
+    gl::GetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    int nextUnit = 1;  // unit 0 holds the shadow map
+    for (GLint i = 0; i < count; ++i) {
+        std::array<char, 128> nameBuf{};
+        GLint size = 0;
+        GLenum type = 0;
+        gl::GetActiveUniform(id, GLuint(i), GLsizei(nameBuf.size()), nullptr, &size, &type, nameBuf.data());
+        std::string uname = nameBuf.data();
+        if (auto bracket = uname.find('['); bracket != std::string::npos) uname.resize(bracket);
+        GLint loc = gl::GetUniformLocation(id, uname.c_str());
+        if (uname.starts_with("_")) {
+            ShaderUniform u;
+            u.name = uname;
+            u.location = loc;
+            u.type = type;
+            bool known = false;
+            for (auto& d : def.defaults)
+                if (uname == d.name) {
+                    u.defaultValue = d.value;
+                    known = true;
+                }
+            if (!known && (type == GL_FLOAT_VEC4 || type == GL_FLOAT_VEC3)) u.defaultValue = kWhite;
+            if (type == GL_SAMPLER_2D) {
+                for (auto& t : def.textures)
+                    if (uname == t.name) u.defaultTexture = t.texture;
+                u.unit = nextUnit++;
+                gl::Uniform1i(loc, u.unit);
+            }
+            p->materialUniforms.push_back(std::move(u));
+        } else {
+            p->engineUniforms[uname] = loc;
+            if (uname == "u_ShadowMap") gl::Uniform1i(loc, 0);
+            if (uname == "u_Texture") gl::Uniform1i(loc, 1);
+        }
+    }
+    gl::UseProgram(GLuint(previous));
+    const ShaderProgram* raw = p.get();
+    programs[key] = std::move(p);
+    return raw;
 }
 
-const ShaderProgram& ShaderLibrary::Get(std::string_view shaderName) {
-    if (const ShaderProgram* p = Find(shaderName)) {
-        if (p->name != "Vorn/ShadowCaster" && p->name != "Vorn/Interface") return *p;
-    }
+const ShaderProgram* ShaderLibrary::Find(std::string_view shaderName, unsigned variant) {
+    return Compile(shaderName, variant);
+}
+
+const ShaderProgram& ShaderLibrary::Get(std::string_view shaderName, unsigned variant) {
+    bool internal = shaderName == "Vorn/ShadowCaster" || shaderName == "Vorn/Interface";
+    if (!internal)
+        if (const ShaderProgram* p = Compile(shaderName, variant)) return *p;
     std::string key(shaderName);
-    if (warned.insert(key).second)
-        Log::Warning("Shader \"{}\" is unknown; drawing with {}", key, FALLBACK);
-    return *Find(FALLBACK);
+    if (warned.insert(key).second) {
+        if (!internal && failed.count(key + "#" + std::to_string(variant)))
+            Log::Warning("Shader \"{}\" does not compile; drawing with {}", key, FALLBACK);
+        else
+            Log::Warning("Shader \"{}\" is unknown; drawing with {}", key, FALLBACK);
+    }
+    if (const ShaderProgram* p = Compile(FALLBACK, variant)) return *p;
+    static const ShaderProgram none;  // id 0: the renderer skips draws with it
+    return none;
+}
+
+int ShaderLibrary::QueueOf(std::string_view shaderName) {
+    static const std::vector<ShaderDef> defs = Definitions();
+    for (const ShaderDef& d : defs)
+        if (shaderName == d.name) return d.queue;
+    return 2000;
 }
 
 std::vector<std::string> ShaderLibrary::MaterialShaderNames() {

@@ -30,6 +30,11 @@
 //   ColorMask/Lit Specular the same with _SpecColor (white) and _Glossiness (0.6)
 //   Vorn/Projector         (projector pass) _MainTex x _Color, alpha blended onto receivers
 // Unknown names draw with Vorn/Lit; the first use of each such name logs a warning.
+//
+// Each shader is compiled on first use, once per variant it is drawn with: with or without the
+// sun's shadow (soft or hard) and with or without spot and point lights. The software renderer
+// cannot skip work behind a branch on a uniform, so what a draw does not need is left out of its
+// program altogether.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,8 +60,17 @@ struct ShaderUniform {
     int unit = -1;  // samplers
 };
 
+// Variant bits.
+enum ShaderVariant : unsigned {
+    VARIANT_NONE = 0,
+    VARIANT_SHADOWS = 1,       // soft sun shadow
+    VARIANT_HARD_SHADOWS = 2,  // with VARIANT_SHADOWS: one tap instead of four
+    VARIANT_LOCAL_LIGHTS = 4,  // spot and point lights
+};
+
 struct ShaderProgram {
     std::string name;
+    unsigned variant = VARIANT_NONE;
     GLuint id = 0;
     int queue = 2000;  // < 2500 opaque, drawn front to back; >= 2500 blended, back to front
     BlendMode blend = BlendMode::Opaque;
@@ -80,18 +94,28 @@ public:
     ~ShaderLibrary();
     ShaderLibrary(const ShaderLibrary&) = delete;
 
-    // Compiles every program; false (and a logged compiler message) when one fails.
+    // Compiles the programs every frame needs (interface, shadow caster, sky); false (and a
+    // logged compiler message) when one fails.
     bool Build();
     void Release();
 
-    // The program for a shader name, or Vorn/Lit with a one-time warning for unknown names.
-    const ShaderProgram& Get(std::string_view shaderName);
-    // Internal programs: "Vorn/ShadowCaster", "Vorn/Interface", "Vorn/Blit".
-    const ShaderProgram* Find(std::string_view shaderName) const;
+    // The program for a shader name and variant, or Vorn/Lit with a one-time warning for
+    // unknown names. Variant bits a shader has no use for are ignored.
+    const ShaderProgram& Get(std::string_view shaderName, unsigned variant = VARIANT_NONE);
+    // Internal programs: "Vorn/ShadowCaster", "Vorn/Interface", "Vorn/Sky", "Vorn/Projector";
+    // null when the name is unknown or does not compile.
+    const ShaderProgram* Find(std::string_view shaderName, unsigned variant = VARIANT_NONE);
     static std::vector<std::string> MaterialShaderNames();
+    // The draw queue a shader name stands for, without compiling it (unknown: 2000, as Vorn/Lit).
+    static int QueueOf(std::string_view shaderName);
+    // Programs compiled so far.
+    size_t programCount() const { return programs.size(); }
 
 private:
-    std::unordered_map<std::string, std::unique_ptr<ShaderProgram>> programs;
+    const ShaderProgram* Compile(std::string_view shaderName, unsigned variant);
+
+    std::unordered_map<std::string, std::unique_ptr<ShaderProgram>> programs;  // "name#variant"
+    std::unordered_set<std::string> failed;
     std::unordered_set<std::string> warned;
 };
 

@@ -33,6 +33,7 @@ DesktopBackend* SharedWindow() {
         c.vsync = false;
         c.maxFps = -1;
         c.allowOffscreen = true;
+        c.dynamicResolution = false;  // pixel checks need the picture at the size it is read at
         Window() = DesktopBackend::Create(c);
     }
     return Window().get();
@@ -46,6 +47,7 @@ void DesktopFixture::SetUp() {
     Prefs::OpenInMemory();
     Resources::ClearCache();
     Camera::invertCulling = false;
+    window->SetRenderScale(1.f);
     EngineConfig config;
     config.backend = std::make_unique<ForwardingBackend>(*window);
     engine = std::make_unique<Engine>(std::move(config));

@@ -350,6 +350,17 @@ TEST_F(RendererTest, MeshWithBrokenIndicesIsSkippedWithOneWarning) {
     EXPECT_EQ(log->Count("inconsistent vertex arrays"), 1);
 }
 
+TEST_F(RendererTest, LowerRenderScaleStillFillsTheScreenAndLeavesTheInterfaceAlone) {
+    MakeCamera(Color(0.f, 0.f, 1.f));
+    MakeBox("Box", {0, 0, 5}, Vec3(1.f), Unlit(Color(1.f, 0.f, 0.f)));
+    window->SetRenderScale(0.5f);
+    Frames();
+    EXPECT_GT(Center().r, 240);
+    EXPECT_GT(Pixel(kWidth - 2, kHeight - 2).b, 240);  // stretched to the far corner
+    EXPECT_GT(Pixel(1, 1).b, 240);
+    EXPECT_FLOAT_EQ(window->renderScale(), 0.5f);
+}
+
 TEST_F(RendererTest, NoCameraClearsToTheBackdrop) {
     Frames();
     Color32 c = Center();
