@@ -22,6 +22,9 @@ bool Newer(uint32_t seq, uint32_t than) {
     return static_cast<int32_t>(seq - than) > 0;
 }
 
+// A send that went out late keeps the lead longer for a few seconds after.
+constexpr double LATENESS_FORGET_PER_SECOND = 0.01;
+
 // Server messages can carry whole property tables of a room; keep ENet's reassembly bounded.
 constexpr size_t CLIENT_MAX_MESSAGE_BYTES = 16 * 1024 * 1024;
 
@@ -300,6 +303,8 @@ void NetClient::Service() {
     }
     if (state == ClientState::IN_ROOM && now >= nextSend) {
         double interval = 1.0 / std::max(0.1f, settings.sendRate);
+        double late = std::min(interval, now - nextSend);
+        sendLateness = std::max(late, sendLateness - (now - lastSend) * LATENESS_FORGET_PER_SECOND);
         nextSend += interval;
         if (nextSend < now) nextSend = now + interval;
         lastSend = now;
@@ -669,12 +674,13 @@ void NetClient::Handle(msg::ObjectRemoved& m) {
 
 void NetClient::Handle(msg::ServerStates& m) {
     stats.statePacketsReceived++;
-    if (settings.sendLeadMs > 0 && state == ClientState::IN_ROOM) {
-        // A batch arrives just after the room's tick; the next tick is one interval later.
-        // Aim the next send `lead` before it, but never closer than half an interval to the
-        // last one, so the rate stays what it is.
+    if (settings.alignSends && state == ClientState::IN_ROOM && peer) {
+        // A batch left the server at the room's tick, half a round trip ago; the next tick is
+        // one interval after that one. Aim the next send so it lands `margin` before a tick
+        // even when it goes out as late as recent ones did, and never closer than half an
+        // interval to the last send, so the rate stays what it is.
         double interval = 1.0 / std::max(0.1f, settings.sendRate);
-        double lead = std::min(settings.sendLeadMs / 1000.0, interval / 3);
+        double lead = settings.sendMarginMs / 1000.0 + peer->roundTripTime / 1000.0 + sendLateness;
         double target = Now() + interval - lead;
         while (target < lastSend + interval / 2) target += interval;
         while (target - interval >= lastSend + interval / 2) target -= interval;

@@ -28,11 +28,11 @@ struct NetClientSettings {
     uint32_t peerTimeoutMs = 10000;       // a silent server counts as lost after this long
     uint32_t disconnectTimeoutMs = 1000;  // how long Disconnect waits for the server's goodbye
     uint32_t pingIntervalMs = 2000;       // keep-alive; see ServerHostConfig::pingIntervalMs
-    // The room relays states at its own tick. Sends are timed to reach the server this long
-    // before it (at most a third of the send interval), learned from when the room's batches
-    // arrive; a send held up by more than this waits for the next tick. 0 keeps the phase of
-    // the join.
-    uint32_t sendLeadMs = 15;
+    // The room relays states at its own tick, learned from when its batches arrive. Sends are
+    // timed to reach the server this much before that tick, on top of the round trip and of how
+    // late recent sends went out (a game sends only when it is serviced, once a frame).
+    bool alignSends = true;
+    uint32_t sendMarginMs = 10;
 };
 
 enum class ClientState {
@@ -189,6 +189,7 @@ private:
     double deadline = 0;  // connect or disconnect timeout
     double nextSend = 0;
     double lastSend = 0;
+    double sendLateness = 0;  // recent worst delay of a send past its time, slowly forgotten
     DisconnectCause lastCause = DisconnectCause::NONE;
     std::string lastReason;
     DisconnectCause serverCause = DisconnectCause::NONE;  // announced before the server drops us
