@@ -224,6 +224,12 @@ void DesktopBackend::SetFullscreen(bool on) {
     UpdateSize();
 }
 
+void DesktopBackend::Resize(int width, int height) {
+    if (isFullscreen) return;
+    SDL_SetWindowSize(window, std::clamp(width, 320, 8192), std::clamp(height, 180, 8192));
+    UpdateSize();
+}
+
 void DesktopBackend::BeginFrame() {
     double now = Now();
     double dt = lastBeginFrame < 0 ? 0.0 : now - lastBeginFrame;

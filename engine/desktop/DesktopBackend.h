@@ -51,6 +51,8 @@ public:
     bool IsHeadless() const override { return false; }
 
     void SetFullscreen(bool on);
+    // Resizes the window (when not fullscreen); the screen size follows at once.
+    void Resize(int width, int height);
     bool fullscreen() const { return isFullscreen; }
     int drawableWidth() const { return drawW; }
     int drawableHeight() const { return drawH; }

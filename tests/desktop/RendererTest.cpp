@@ -4,6 +4,7 @@
 #include "DesktopTestKit.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/ShaderLibrary.h"
+#include "engine/Screen.h"
 #include "engine/render/Light.h"
 #include "engine/render/Projector.h"
 #include "engine/render/RenderSettings.h"
@@ -359,6 +360,21 @@ TEST_F(RendererTest, LowerRenderScaleStillFillsTheScreenAndLeavesTheInterfaceAlo
     EXPECT_GT(Pixel(kWidth - 2, kHeight - 2).b, 240);  // stretched to the far corner
     EXPECT_GT(Pixel(1, 1).b, 240);
     EXPECT_FLOAT_EQ(window->renderScale(), 0.5f);
+}
+
+TEST_F(RendererTest, ResizedWindowDrawsAndReportsTheNewSize) {
+    MakeCamera(Color(0.f, 0.f, 1.f));
+    MakeBox("Box", {0, 0, 5}, Vec3(1.f), Unlit(Color(1.f, 0.f, 0.f)));
+    window->Resize(480, 200);
+    Frames();
+    EXPECT_EQ(Screen::width(), window->drawableWidth());
+    EXPECT_EQ(Screen::height(), window->drawableHeight());
+    EXPECT_EQ(window->drawableWidth(), 480);
+    EXPECT_GT(Pixel(240, 100).r, 240);  // the box is still in the middle of the wider picture
+    EXPECT_GT(Pixel(470, 100).b, 240);
+    window->Resize(kWidth, kHeight);
+    Frames();
+    EXPECT_EQ(Screen::width(), kWidth);
 }
 
 TEST_F(RendererTest, NoCameraClearsToTheBackdrop) {
