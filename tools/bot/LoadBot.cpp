@@ -214,7 +214,7 @@ public:
     double due = 0;  // next time this client must be serviced
 };
 
-void RunThread(Shared& shared, std::vector<BotClient*> mine, Tally& ramp, Tally& measured) {
+void RunThread(Shared& shared, std::vector<BotClient*> mine, Tally& measured) {
     const auto& o = shared.options;
     int ep = epoll_create1(0);
     std::unordered_map<int, BotClient*> bySocket;
@@ -282,7 +282,6 @@ void RunThread(Shared& shared, std::vector<BotClient*> mine, Tally& ramp, Tally&
         measured.packetsDown += c->client->Stats().packetsReceived;
     }
     close(ep);
-    (void)ramp;
 }
 
 }  // namespace
@@ -301,8 +300,7 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
     }
     std::vector<std::thread> threads;
     for (int t = 0; t < o.threads; ++t) {
-        threads.emplace_back(RunThread, std::ref(shared), perThread[t], std::ref(ramp[t]),
-                             std::ref(measured[t]));
+        threads.emplace_back(RunThread, std::ref(shared), perThread[t], std::ref(measured[t]));
     }
     double rampStart = NowS();
     while (shared.inRooms.load() < o.clients && NowS() - rampStart < o.rampTimeout) {
