@@ -1,3 +1,15 @@
+# vorn_use_pch(<target> common|test|cli): precompiles the heavy shared headers for a target.
+# Debug builds spend most of their time parsing the same JSON, fmt, glm, gtest and CLI11 headers.
+function(vorn_use_pch target kind)
+  if(kind STREQUAL "test")
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Test.h)
+  elseif(kind STREQUAL "cli")
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Cli.h)
+  else()
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Common.h)
+  endif()
+endfunction()
+
 # vorn_add_test_dir(<dir>): every .cpp under tests/<dir> becomes one test executable.
 function(vorn_add_test_dir dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -7,6 +19,7 @@ function(vorn_add_test_dir dir)
   set(target test_${dir})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE vorn_testing GTest::gtest_main GTest::gmock)
+  vorn_use_pch(${target} test)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "VORN_CONTENT_DIR=${VORN_CONTENT_DIR}")
 endfunction()
