@@ -45,10 +45,12 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
 #ifdef VORN_DESKTOP_READY
     if (!options.headless) {
         DesktopConfig desktop;
+        desktop.audio = true;
         // A scripted capture runs unpaced and may fall back to the offscreen driver.
         if (options.screenshot) {
             desktop.maxFps = -1;
             desktop.allowOffscreen = true;
+            desktop.dynamicResolution = false;  // capture the full-size picture
         }
         config.backend = CreateDesktopBackend(desktop);
         if (!config.backend) Log::Warning("No display available; running headless");

@@ -1,4 +1,5 @@
 #include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/audio/SdlAudioOutput.h"
 
 #include <SDL.h>
 
@@ -86,6 +87,7 @@ bool DesktopBackend::Init(const DesktopConfig& config) {
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::Warning("Gamepads are not available: {}", SDL_GetError());
+    if (cfg.audio) SdlAudioOutput::Open();  // logs and stays silent without a device
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -185,6 +187,7 @@ DesktopBackend::~DesktopBackend() {
         SDL_GL_DeleteContext(context);
     }
     input.reset();
+    SdlAudioOutput::Close();
     if (window) SDL_DestroyWindow(window);
     if (SDL_WasInit(0)) SDL_Quit();
     Input::Reset();

@@ -33,6 +33,8 @@ struct DesktopConfig {
     // On a software renderer, draw the 3D picture at a lower resolution while frames take longer
     // than the frame budget (the interface stays sharp), and back up when there is time again.
     bool dynamicResolution = true;
+    // Open the sound device (the game does; tests and benchmarks draw in silence).
+    bool audio = false;
     float minRenderScale = 0.5f;
 };
 

@@ -23,6 +23,8 @@ Color32 RenderTexture::GetPixel32(int x, int y) {
 }
 
 Color32* RenderTexture::MutablePixels() {
+    // A painter continues from what the GPU drew last, not from a stale copy.
+    if (readbackHook) readbackHook(*this);
     Touch();
     return pixels.data();
 }
