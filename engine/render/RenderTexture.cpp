@@ -12,8 +12,20 @@ RenderTexture::RenderTexture(int width, int height, int depthBits) : depthBits(d
     pixels.assign(size_t(w) * size_t(h), Color32{});
 }
 
+namespace {
+// The hook fills the pixels through MutablePixels itself; that write must not read back again.
+bool g_inReadback = false;
+}  // namespace
+
+void RenderTexture::ReadBack() {
+    if (!readbackHook || g_inReadback) return;
+    g_inReadback = true;
+    readbackHook(*this);
+    g_inReadback = false;
+}
+
 std::span<const Color32> RenderTexture::ReadPixels() {
-    if (readbackHook) readbackHook(*this);
+    ReadBack();
     return pixels;
 }
 
@@ -24,7 +36,7 @@ Color32 RenderTexture::GetPixel32(int x, int y) {
 
 Color32* RenderTexture::MutablePixels() {
     // A painter continues from what the GPU drew last, not from a stale copy.
-    if (readbackHook) readbackHook(*this);
+    ReadBack();
     Touch();
     return pixels.data();
 }

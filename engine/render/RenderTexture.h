@@ -38,6 +38,7 @@ public:
     void Clear(Color32 c);
 
 private:
+    void ReadBack();
     int depthBits;
     std::vector<Color32> pixels;
 };
