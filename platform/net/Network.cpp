@@ -12,23 +12,9 @@ namespace {
 
 std::unique_ptr<NetClient> g_client;
 std::vector<NetClient*> g_attached;
-// Lives inside the frame service registered on the current engine; when that engine goes away,
-// so does the service, and the next use registers with the engine then running.
-std::weak_ptr<void> g_registration;
 
 void EnsurePumped() {
-    if (!g_registration.expired()) return;
-    Engine* engine = Engine::Current();
-    if (!engine) return;
-    auto token = std::make_shared<char>(0);
-    g_registration = token;
-    // Joined from a posted action: a call made from inside a frame service must not grow the
-    // list of services being walked.
-    engine->Post([token] {
-        if (Engine* current = Engine::Current()) {
-            current->frameServices.push_back([token] { Network::Pump(); });
-        }
-    });
+    if (Engine* engine = Engine::Current()) engine->AddFrameService("net", [] { Network::Pump(); });
 }
 
 }  // namespace
