@@ -1,5 +1,8 @@
 #include "app/Game.h"
 
+#include <chrono>
+#include <thread>
+
 #include "app/Scenes.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/InterfaceArt.h"
@@ -7,11 +10,14 @@
 #include "core/VornScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Node.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/SceneManager.h"
 #include "engine/Screenshot.h"
 #include "engine/Time.h"
+#include "multiplayer/MultiplayerSettings.h"
+#include "multiplayer/OnlineCheck.h"
 
 #if defined(VORN_HAS_DESKTOP) && __has_include("engine/desktop/DesktopBackend.h")
 #include "engine/desktop/DesktopBackend.h"
@@ -73,6 +79,13 @@ int RunGame(const GameOptions& options) {
         }
     }
     SceneManager::LoadScene(first);
+    if (!options.server.empty() && !MultiplayerSettings::SetServer(options.server)) return 2;
+    bool online = !options.onlineCheck.empty();
+    if (online) {
+        Node* node = Node::Create("OnlineCheck");
+        node->AddComponent<OnlineCheck>()->nickname = options.onlineCheck;
+        Node::DontDestroyOnLoad(node);
+    }
     int64_t frame = 0;
     while (!engine->QuitRequested() && (options.frames < 0 || frame < options.frames)) {
         // A scripted run (--frames) steps a fixed 1/60 s per frame so it shows the same thing
@@ -82,6 +95,9 @@ int RunGame(const GameOptions& options) {
         else
             engine->Frame();
         ++frame;
+        // The network runs on the wall clock: a headless trip online keeps to real time.
+        if (online && engine->backend().IsHeadless())
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     int code = engine->ExitCode();
     if (options.screenshot) {

@@ -18,6 +18,8 @@ struct GameOptions {
     std::string startScene;                     // empty: the start-up scene
     std::optional<uint32_t> seed;
     bool verbose = false;
+    std::string server;       // HOST[:PORT] of the room server; empty: the settings' address
+    std::string onlineCheck;  // nickname: go online beside the menu and log who is there
 };
 
 // Opens the save store, registers scenes and generated content. Safe to call more than once.
