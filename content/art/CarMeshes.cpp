@@ -114,21 +114,21 @@ void FramedPanel(MeshBuilder& paint, MeshBuilder& glass, const Vec3 c[4], const 
 
 }  // namespace
 
-float CarMeshes::TopAt(const CarBodySpec& spec, float s) {
-    return Profile(spec.top, s);
+float CarMeshes::TopAt(const CarBodySpec& shape, float s) {
+    return Profile(shape.top, s);
 }
-float CarMeshes::BottomAt(const CarBodySpec& spec, float s) {
-    return Profile(spec.bottom, s);
+float CarMeshes::BottomAt(const CarBodySpec& shape, float s) {
+    return Profile(shape.bottom, s);
 }
 
-float CarMeshes::HalfWidthAt(const CarBodySpec& spec, float s) {
+float CarMeshes::HalfWidthAt(const CarBodySpec& shape, float s) {
     // Full width through the middle, rounding in over the last tenth at each end.
     float e = std::min(s, 1.f - s) / 0.12f;
     float k = e >= 1.f ? 1.f : std::sqrt(std::max(0.f, 1.f - (1.f - e) * (1.f - e)));
-    return spec.width * 0.5f * (1.f - spec.endTaper * (1.f - k));
+    return shape.width * 0.5f * (1.f - shape.endTaper * (1.f - k));
 }
 
-CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
+CarBodyMeshes CarMeshes::Body(const CarBodySpec& shape) {
     MeshBuilder paint, glass;
     constexpr int SECTIONS = 40;
     std::vector<std::vector<uint32_t>> rings;
@@ -136,14 +136,14 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
     for (int i = 0; i <= SECTIONS; ++i) {
         float s = float(i) / SECTIONS;
         auto pts =
-            Section(HalfWidthAt(spec, s), BottomAt(spec, s), TopAt(spec, s), spec.cornerRadius);
+            Section(HalfWidthAt(shape, s), BottomAt(shape, s), TopAt(shape, s), shape.cornerRadius);
         pts.push_back(pts.front());  // closing seam with its own u = 1
         std::vector<float> along(pts.size(), 0.f);
         for (size_t k = 1; k < pts.size(); ++k)
             along[k] = along[k - 1] + glm::length(pts[k] - pts[k - 1]);
         std::vector<uint32_t> ring;
         for (size_t k = 0; k < pts.size(); ++k)
-            ring.push_back(paint.AddVertex(Vec3(pts[k].x, pts[k].y, ZAt(spec, s)),
+            ring.push_back(paint.AddVertex(Vec3(pts[k].x, pts[k].y, ZAt(shape, s)),
                                            shell.At(along[k] / along.back(), s)));
         rings.push_back(std::move(ring));
     }
@@ -159,11 +159,11 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
     // The two ends, flat.
     for (int end = 0; end < 2; ++end) {
         float s = float(end);
-        float hw = HalfWidthAt(spec, s), yb = BottomAt(spec, s), yt = TopAt(spec, s);
-        auto pts = Section(hw, yb, yt, spec.cornerRadius);
+        float hw = HalfWidthAt(shape, s), yb = BottomAt(shape, s), yt = TopAt(shape, s);
+        auto pts = Section(hw, yb, yt, shape.cornerRadius);
         UvRect uv = end == 1 ? UvRect{0.f, 0.6f, 0.5f, 0.75f} : UvRect{0.5f, 0.6f, 1.f, 0.75f};
         Vec3 n(0, 0, end == 1 ? 1.f : -1.f);
-        float z = ZAt(spec, s);
+        float z = ZAt(shape, s);
         auto uvOf = [&](Vec2 p) {
             float u = (p.x + hw) / (2 * hw);
             return uv.At(end == 1 ? u : 1 - u, (p.y - yb) / std::max(yt - yb, 1e-3f));
@@ -177,25 +177,25 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
     }
 
     // Cabin.
-    Cabin cb = CabinCorners(spec);
+    Cabin cb = CabinCorners(shape);
     const Vec3 windshield[4] = {cb.bfr, cb.bfl, cb.tfl, cb.tfr};
     const Vec3 rear[4] = {cb.brl, cb.brr, cb.trr, cb.trl};
     const Vec3 right[4] = {cb.brr, cb.bfr, cb.tfr, cb.trr};
     const Vec3 left[4] = {cb.bfl, cb.brl, cb.trl, cb.tfl};
     const Vec3 roof[4] = {cb.trl, cb.trr, cb.tfr, cb.tfl};
-    FramedPanel(paint, glass, windshield, {0, 0.4f, 1}, {0.0f, 0.75f, 0.2f, 1.f}, spec.pillar,
+    FramedPanel(paint, glass, windshield, {0, 0.4f, 1}, {0.0f, 0.75f, 0.2f, 1.f}, shape.pillar,
                 false);
-    FramedPanel(paint, glass, rear, {0, 0.4f, -1}, {0.2f, 0.75f, 0.4f, 1.f}, spec.pillar, false);
-    FramedPanel(paint, glass, right, {1, 0, 0}, {0.6f, 0.75f, 0.8f, 1.f}, spec.pillar,
-                spec.splitSideWindows);
-    FramedPanel(paint, glass, left, {-1, 0, 0}, {0.8f, 0.75f, 1.f, 1.f}, spec.pillar,
-                spec.splitSideWindows);
+    FramedPanel(paint, glass, rear, {0, 0.4f, -1}, {0.2f, 0.75f, 0.4f, 1.f}, shape.pillar, false);
+    FramedPanel(paint, glass, right, {1, 0, 0}, {0.6f, 0.75f, 0.8f, 1.f}, shape.pillar,
+                shape.splitSideWindows);
+    FramedPanel(paint, glass, left, {-1, 0, 0}, {0.8f, 0.75f, 1.f, 1.f}, shape.pillar,
+                shape.splitSideWindows);
     Patch(paint, roof, 0, 1, 0, 1, {0.4f, 0.75f, 0.6f, 1.f}, FaceNormal(roof, {0, 1, 0}));
 
     // The cabin's inside, seen through the glass.
     MeshBuilder interior;
     float hwt = cb.trr.x - 0.03f;
-    float y0 = std::min(cb.brr.y, cb.bfr.y) - 0.05f, y1 = spec.roofHeight - 0.03f;
+    float y0 = std::min(cb.brr.y, cb.bfr.y) - 0.05f, y1 = shape.roofHeight - 0.03f;
     interior.AddBox({0, (y0 + y1) * 0.5f, (cb.trr.z + cb.tfr.z) * 0.5f},
                     {hwt * 2, y1 - y0, cb.tfr.z - cb.trr.z});
     CarBodyMeshes out;
@@ -217,28 +217,28 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& spec) {
     return out;
 }
 
-std::shared_ptr<Mesh> CarMeshes::Trim(const CarBodySpec& spec) {
+std::shared_ptr<Mesh> CarMeshes::Trim(const CarBodySpec& shape) {
     MeshBuilder b;
-    float halfL = spec.length * 0.5f;
+    float halfL = shape.length * 0.5f;
     for (int end = 0; end < 2; ++end) {
         float s = float(end);
-        float y = BottomAt(spec, s) + 0.07f;
+        float y = BottomAt(shape, s) + 0.07f;
         float z = (end ? 1.f : -1.f) * (halfL - 0.06f);
-        b.AddBox({0, y, z}, {HalfWidthAt(spec, s) * 1.9f, 0.16f, 0.16f});
+        b.AddBox({0, y, z}, {HalfWidthAt(shape, s) * 1.9f, 0.16f, 0.16f});
     }
-    float sy = BottomAt(spec, 0.5f) + 0.03f;
-    float hw = HalfWidthAt(spec, 0.5f);
+    float sy = BottomAt(shape, 0.5f) + 0.03f;
+    float hw = HalfWidthAt(shape, 0.5f);
     for (float side : {-1.f, 1.f})
-        b.AddBox({side * (hw - 0.01f), sy, 0}, {0.05f, 0.08f, spec.length * 0.5f});
+        b.AddBox({side * (hw - 0.01f), sy, 0}, {0.05f, 0.08f, shape.length * 0.5f});
     return b.Build("Trim");
 }
 
-std::shared_ptr<Mesh> CarMeshes::Lamps(const CarBodySpec& spec, bool front, float height,
+std::shared_ptr<Mesh> CarMeshes::Lamps(const CarBodySpec& shape, bool front, float height,
                                        Vec2 size) {
     MeshBuilder b;
     float s = front ? 0.995f : 0.005f;
-    float hw = HalfWidthAt(spec, s);
-    float z = (front ? 1.f : -1.f) * (spec.length * 0.5f - 0.03f);
+    float hw = HalfWidthAt(shape, s);
+    float z = (front ? 1.f : -1.f) * (shape.length * 0.5f - 0.03f);
     for (float side : {-1.f, 1.f})
         b.AddBox({side * (hw - size.x * 0.5f - 0.08f), height, z}, {size.x, size.y, 0.1f});
     return b.Build(front ? "HeadLamps" : "TailLamps");
@@ -340,12 +340,12 @@ std::shared_ptr<Mesh> CarMeshes::LightBar(float width) {
     return b.Build("LightBar");
 }
 
-std::shared_ptr<Mesh> CarMeshes::BedWalls(const CarBodySpec& spec, float from, float to,
+std::shared_ptr<Mesh> CarMeshes::BedWalls(const CarBodySpec& shape, float from, float to,
                                           float wallHeight) {
     MeshBuilder b;
-    float z0 = ZAt(spec, from), z1 = ZAt(spec, to);
-    float top = std::max(TopAt(spec, from), TopAt(spec, to));
-    float hw = HalfWidthAt(spec, 0.5f * (from + to)) - 0.02f;
+    float z0 = ZAt(shape, from), z1 = ZAt(shape, to);
+    float top = std::max(TopAt(shape, from), TopAt(shape, to));
+    float hw = HalfWidthAt(shape, 0.5f * (from + to)) - 0.02f;
     const float t = 0.06f;
     b.SetSubmesh(0);
     for (float side : {-1.f, 1.f})
@@ -359,9 +359,9 @@ std::shared_ptr<Mesh> CarMeshes::BedWalls(const CarBodySpec& spec, float from, f
     return b.Build("BedWalls");
 }
 
-std::shared_ptr<Mesh> CarMeshes::Mirrors(const CarBodySpec& spec) {
+std::shared_ptr<Mesh> CarMeshes::Mirrors(const CarBodySpec& shape) {
     MeshBuilder b;
-    Cabin cb = CabinCorners(spec);
+    Cabin cb = CabinCorners(shape);
     for (float side : {-1.f, 1.f})
         b.AddBox({side * (cb.bfr.x + 0.09f), cb.bfr.y + 0.13f, cb.bfr.z - 0.12f},
                  {0.14f, 0.1f, 0.06f});

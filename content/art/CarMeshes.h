@@ -47,16 +47,16 @@ enum class RimStyle { Steel, Spokes, Turbine };
 
 class CarMeshes {
 public:
-    static float TopAt(const CarBodySpec& spec, float s);
-    static float BottomAt(const CarBodySpec& spec, float s);
-    static float HalfWidthAt(const CarBodySpec& spec, float s);
-    static float ZAt(const CarBodySpec& spec, float s) { return (s - 0.5f) * spec.length; }
+    static float TopAt(const CarBodySpec& shape, float s);
+    static float BottomAt(const CarBodySpec& shape, float s);
+    static float HalfWidthAt(const CarBodySpec& shape, float s);
+    static float ZAt(const CarBodySpec& shape, float s) { return (s - 0.5f) * shape.length; }
 
-    static CarBodyMeshes Body(const CarBodySpec& spec);
+    static CarBodyMeshes Body(const CarBodySpec& shape);
     // Black bumpers and side skirts along the body's lower edge.
-    static std::shared_ptr<Mesh> Trim(const CarBodySpec& spec);
+    static std::shared_ptr<Mesh> Trim(const CarBodySpec& shape);
     // Head lamps (front) or tail lamps (rear) as a pair of lamp blocks at the body's end.
-    static std::shared_ptr<Mesh> Lamps(const CarBodySpec& spec, bool front, float height,
+    static std::shared_ptr<Mesh> Lamps(const CarBodySpec& shape, bool front, float height,
                                        Vec2 size);
     // Wheel centred at the origin, axle along x, outer face at +x. Submesh 0 tyre, 1 rim.
     static std::shared_ptr<Mesh> Wheel(float radius, float width, RimStyle style);
@@ -69,10 +69,10 @@ public:
     // Roof light bar with two lamp halves: submesh 0 base, 1 left lamp, 2 right lamp.
     static std::shared_ptr<Mesh> LightBar(float width);
     // Open load bed walls for a pickup between two points along the length.
-    static std::shared_ptr<Mesh> BedWalls(const CarBodySpec& spec, float from, float to,
+    static std::shared_ptr<Mesh> BedWalls(const CarBodySpec& shape, float from, float to,
                                           float wallHeight);
     // Side mirrors on the cabin's front corners.
-    static std::shared_ptr<Mesh> Mirrors(const CarBodySpec& spec);
+    static std::shared_ptr<Mesh> Mirrors(const CarBodySpec& shape);
 };
 
 }  // namespace vorn::art

@@ -100,13 +100,13 @@ float Highlight(float nh, float shininess) {
     return nh / (shininess - shininess * nh + nh);
 }
 
-vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 spec, float gloss) {
+vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
     float shininess = exp2(clamp(gloss, 0.0, 1.0) * 10.0 + 1.0);
     float specNorm = (shininess + 8.0) / 25.1327;
     vec3 color = Ambient(n) * albedo;
     float ndl = max(dot(n, u_SunDir), 0.0);
     float s = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * specNorm;
-    color += u_SunColor * (SunShadow() * ndl) * (albedo + spec * s);
+    color += u_SunColor * (SunShadow() * ndl) * (albedo + specular * s);
 #ifdef LOCAL_LIGHTS
     for (int i = 0; i < u_LightCount; ++i) {
         vec3 d = u_LightPos[i].xyz - v_WorldPos;
@@ -118,7 +118,7 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 spec, float gloss) {
             att *= clamp((dot(-l, u_LightDir[i].xyz) - u_LightDir[i].w) * u_LightColor[i].w, 0.0, 1.0);
         float nl = max(dot(n, l), 0.0);
         float sl = Highlight(dot(n, normalize(l + v)), shininess) * specNorm;
-        color += u_LightColor[i].rgb * (att * nl) * (albedo + spec * sl);
+        color += u_LightColor[i].rgb * (att * nl) * (albedo + specular * sl);
     }
 #endif
     return Shoulder(color);
@@ -195,11 +195,11 @@ void main() {
     float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
     vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
     float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
-    float spec = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * SunShadow();
+    float specular = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * SunShadow();
     float ndl = max(dot(n, u_SunDir), 0.0);
     vec3 tint = _Color.rgb * (Ambient(n) + u_SunColor * (ndl * SunShadow())) * 0.6;
-    vec3 c = tint + refl * (0.12 + 0.88 * fres) + u_SunColor * spec;
-    float a = clamp(_Color.a + fres * 0.45 + spec, 0.0, 1.0);
+    vec3 c = tint + refl * (0.12 + 0.88 * fres) + u_SunColor * specular;
+    float a = clamp(_Color.a + fres * 0.45 + specular, 0.0, 1.0);
     o_Color = vec4(ApplyFog(c), a);
 }
 )";
@@ -246,17 +246,17 @@ void main() {
 #endif
     vec4 decal = texture(_AlbedoTex, v_UV);
     vec3 albedo = mix(paint, decal.rgb, decal.a);
-    vec3 spec = _SpecColor.rgb;
+    vec3 specular = _SpecColor.rgb;
 #ifdef METALLIC
-    spec = mix(spec, albedo, _Metallic);
+    specular = mix(specular, albedo, _Metallic);
     albedo *= 1.0 - 0.75 * _Metallic;
 #endif
     vec3 n = SurfaceNormal();
     vec3 v = ViewDir();
     float fres = pow(1.0 - max(dot(n, v), 0.0), 5.0);
     vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
-    vec3 c = Shade(albedo, n, v, spec, _Glossiness) +
-             refl * spec * (_Reflection * (0.35 + 0.65 * fres));
+    vec3 c = Shade(albedo, n, v, specular, _Glossiness) +
+             refl * specular * (_Reflection * (0.35 + 0.65 * fres));
     o_Color = vec4(ApplyFog(c), 1.0);
 }
 )";
