@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/Utf16.h"
+#include "engine/Utf8.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -334,13 +334,13 @@ bool ExtendedPrefs::SetStringArrayEntries(std::string_view key, const std::vecto
         }
         // Stored as well-formed UTF-8, so the UTF-16 lengths in the header still split the joined
         // text where they did when it was written.
-        std::u16string units = Utf8ToUtf16(*entry);
+        std::u16string units = utf8::ToUtf16(*entry);
         if (units.size() >= 256) {
             Log::Error("Strings cannot be longer than 255 characters when setting {}", key);
             return false;
         }
         header[idx++] = uint8_t(units.size());
-        joined += Utf16ToUtf8(units);
+        joined += utf8::FromUtf16(units);
     }
     return StoreText(key, Base64Encode(header) + "|" + joined);
 }
@@ -363,7 +363,7 @@ std::vector<std::string> ExtendedPrefs::GetStringArray(std::string_view key) {
         Log::Error("{} is not a string array", key);
         return {};
     }
-    const std::u16string units = Utf8ToUtf16(std::string_view(text).substr(bar + 1));
+    const std::u16string units = utf8::ToUtf16(std::string_view(text).substr(bar + 1));
     std::vector<std::string> result;
     result.reserve(header->size() - 1);
     size_t offset = 0;
@@ -374,7 +374,7 @@ std::vector<std::string> ExtendedPrefs::GetStringArray(std::string_view key) {
             LogCorrupt(key);
             return {};
         }
-        result.push_back(Utf16ToUtf8(std::u16string_view(units).substr(offset, length)));
+        result.push_back(utf8::FromUtf16(std::u16string_view(units).substr(offset, length)));
         offset += length;
     }
     return result;

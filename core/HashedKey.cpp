@@ -1,6 +1,6 @@
 #include "core/HashedKey.h"
 
-#include "core/Utf16.h"
+#include "engine/Utf8.h"
 
 namespace vorn {
 
@@ -16,6 +16,6 @@ int32_t HashedKey::Hash(std::u16string_view tag) {
     return int32_t(h1 + h2 * 1566083941u);
 }
 
-int32_t HashedKey::Hash(std::string_view tag) { return Hash(Utf8ToUtf16(tag)); }
+int32_t HashedKey::Hash(std::string_view tag) { return Hash(utf8::ToUtf16(tag)); }
 
 }  // namespace vorn

@@ -4,7 +4,7 @@
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace vorn {
 namespace {

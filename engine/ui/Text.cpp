@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/Node.h"
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
 
 namespace vorn {
 namespace {

@@ -1,20 +1,25 @@
-#include "engine/ui/Utf8.h"
+#include "engine/Utf8.h"
+
+#include <cstdint>
 
 namespace vorn::utf8 {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one code point at text[i], advancing i by the bytes used (at least one).
-char32_t Next(std::string_view text, size_t& i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
+// Decodes one code point at s[i] and advances i; malformed input yields U+FFFD and skips the
+// longest invalid prefix (at least one byte).
+char32_t Next(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return uint8_t(s[k]); };
+    uint8_t b0 = byte(i);
     if (b0 < 0x80) {
         ++i;
         return b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
+    }
+    int extra;
+    char32_t cp;
+    char32_t min;
+    if ((b0 & 0xE0) == 0xC0) {
         extra = 1, cp = b0 & 0x1F, min = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
         extra = 2, cp = b0 & 0x0F, min = 0x800;
@@ -24,19 +29,15 @@ char32_t Next(std::string_view text, size_t& i) {
         ++i;
         return kReplacement;
     }
-    if (i + extra >= text.size()) {
-        ++i;
-        return kReplacement;
-    }
-    for (int k = 1; k <= extra; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
+    size_t k = i + 1;
+    for (int n = 0; n < extra; ++n, ++k) {
+        if (k >= s.size() || (byte(k) & 0xC0) != 0x80) {
+            i = k;
             return kReplacement;
         }
-        cp = (cp << 6) | (b & 0x3F);
+        cp = (cp << 6) | (byte(k) & 0x3F);
     }
-    i += extra + 1;
+    i = k;
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
     return cp;
 }
@@ -96,6 +97,43 @@ void PopBack(std::string& text) {
         Next(text, i);
     }
     text.resize(last);
+}
+
+std::u16string ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = Next(text, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+    }
+    return out;
+}
+
+std::string FromUtf16(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00);
+            ++i;
+        }
+        Append(out, cp);  // a lone surrogate becomes U+FFFD there
+    }
+    return out;
+}
+
+size_t Utf16Length(std::string_view text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size();) n += Next(text, i) >= 0x10000 ? 2 : 1;
+    return n;
 }
 
 }  // namespace vorn::utf8
