@@ -368,7 +368,10 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
             // Materials beyond the submeshes draw the last submesh again (overlay passes).
             d.submesh = std::min(slot, subCount - 1);
             d.material = m;
-            d.program = &library.Get(m->shader, VariantFor(it.renderer->receiveShadows, it.lightCount, shadowsOn));
+            unsigned variant = VariantFor(it.renderer->receiveShadows, it.lightCount, shadowsOn);
+            if (!m->GetTexture(Material::MAIN_TEXTURE)) variant |= VARIANT_NO_MAIN_TEX;
+            if (!m->GetTexture("_AlbedoTex")) variant |= VARIANT_NO_DECAL;
+            d.program = &library.Get(m->shader, variant);
             d.queue = m->renderQueue >= 0 ? m->renderQueue : d.program->queue;
             d.distance = glm::dot(center - pass.cameraPos, pass.cameraForward);
             (d.queue < 2500 ? opaque : blended).push_back(d);
@@ -617,14 +620,25 @@ void GlRenderer::SetMaterialUniforms(const ShaderProgram& p, const Material* m,
     gl::ActiveTexture(GL_TEXTURE0);
 }
 
+unsigned GlRenderer::FogVariant() const {
+    switch (int(fog.x)) {
+        case 1: return VARIANT_FOG_LINEAR;
+        case 2: return VARIANT_FOG_EXP;
+        case 3: return VARIANT_FOG_EXP2;
+        default: return VARIANT_NONE;
+    }
+}
+
 unsigned GlRenderer::VariantFor(bool receivesShadows, int lightCount, bool shadowsOn) const {
     unsigned v = VARIANT_NONE;
     if (shadowsOn && receivesShadows) {
         v |= VARIANT_SHADOWS;
         if (sun->shadows == LightShadows::Hard) v |= VARIANT_HARD_SHADOWS;
     }
-    if (lightCount > 0) v |= VARIANT_LOCAL_LIGHTS;
-    return v;
+    if (lightCount > 0)
+        v |= VARIANT_LOCAL_LIGHTS |
+             (unsigned(std::min(lightCount, int(MAX_LOCAL_LIGHTS)) - 1) << VARIANT_LIGHT_COUNT_SHIFT);
+    return v | FogVariant();
 }
 
 int GlRenderer::PickLights(const Vec3& bmin, const Vec3& bmax, int layer,
@@ -654,10 +668,8 @@ int GlRenderer::PickLights(const Vec3& bmin, const Vec3& bmax, int layer,
 }
 
 void GlRenderer::SetLocalLights(const ShaderProgram& p, int n, const std::array<int, MAX_LOCAL_LIGHTS>& picks) {
-    GLint countLoc = p.Uniform("u_LightCount");
-    if (countLoc < 0) return;
-    gl::Uniform1i(countLoc, n);
-    if (n == 0) return;
+    // The program's variant fixes how many lights it reads.
+    if (n == 0 || p.Uniform("u_LightPos") < 0) return;
     std::array<Vec4, MAX_LOCAL_LIGHTS> pos{}, dir{}, col{};
     for (int i = 0; i < n; ++i) {
         const LocalLight& l = localLights[size_t(picks[size_t(i)])];
@@ -734,7 +746,7 @@ void GlRenderer::DrawSky(const PassState& pass, const RenderSettings& env) {
 void GlRenderer::DrawProjectors(const std::vector<Draw>& opaque, const PassState& pass) {
     std::vector<Projector*> projectors = Projector::AllProjectors();
     if (projectors.empty()) return;
-    const ShaderProgram* p = library.Find("Vorn/Projector");
+    const ShaderProgram* p = library.Find("Vorn/Projector", FogVariant());
     if (!p) return;
     gl::UseProgram(p->id);
     if (p->passStamp != pass.stamp) SetFrameUniforms(*p, pass);

@@ -133,6 +133,7 @@ private:
     int PickLights(const Vec3& bmin, const Vec3& bmax, int layer, std::array<int, MAX_LOCAL_LIGHTS>& out) const;
     void SetLocalLights(const ShaderProgram& p, int count, const std::array<int, MAX_LOCAL_LIGHTS>& lights);
     unsigned VariantFor(bool receivesShadows, int lightCount, bool shadowsOn) const;
+    unsigned FogVariant() const;
     void ApplyState(BlendMode blend, bool depthWrite, CullMode cull);
 
     ShaderLibrary library;

@@ -50,7 +50,6 @@ uniform vec3 u_SunColor;
 uniform float u_ShadowStrength;
 uniform vec2 u_ShadowTexel;
 uniform sampler2DShadow u_ShadowMap;
-uniform int u_LightCount;
 uniform vec4 u_LightPos[4];
 uniform vec4 u_LightDir[4];
 uniform vec4 u_LightColor[4];
@@ -75,6 +74,15 @@ float SunShadow() {
     return mix(1.0, s, u_ShadowStrength);
 #else
     return 1.0;
+#endif
+}
+
+// A material without a main texture reads as white without a fetch.
+vec4 MainTex(sampler2D t, vec2 uv) {
+#ifdef NO_MAIN_TEX
+    return vec4(1.0);
+#else
+    return texture(t, uv);
 #endif
 }
 
@@ -108,7 +116,7 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
     float s = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * specNorm;
     color += u_SunColor * (SunShadow() * ndl) * (albedo + specular * s);
 #ifdef LOCAL_LIGHTS
-    for (int i = 0; i < u_LightCount; ++i) {
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
         vec3 d = u_LightPos[i].xyz - v_WorldPos;
         float dist2 = dot(d, d);
         vec3 l = d * inversesqrt(max(dist2, 1e-6));
@@ -125,18 +133,17 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
 }
 
 vec3 ApplyFog(vec3 c) {
-    if (u_Fog.x < 0.5) return c;
-    float d = length(v_WorldPos - u_CameraPos);
-    float f;
-    if (u_Fog.x < 1.5) {
-        f = clamp((u_Fog.w - d) / max(u_Fog.w - u_Fog.z, 1e-4), 0.0, 1.0);
-    } else if (u_Fog.x < 2.5) {
-        f = exp(-u_Fog.y * d);
-    } else {
-        float x = u_Fog.y * d;
-        f = exp(-x * x);
-    }
+#if defined(FOG_LINEAR)
+    float f = clamp((u_Fog.w - length(v_WorldPos - u_CameraPos)) / max(u_Fog.w - u_Fog.z, 1e-4), 0.0, 1.0);
     return mix(u_FogColor, c, f);
+#elif defined(FOG_EXP)
+    return mix(u_FogColor, c, exp(-u_Fog.y * length(v_WorldPos - u_CameraPos)));
+#elif defined(FOG_EXP2)
+    float x = u_Fog.y * length(v_WorldPos - u_CameraPos);
+    return mix(u_FogColor, c, exp(-x * x));
+#else
+    return c;
+#endif
 }
 
 vec3 SurfaceNormal() {
@@ -157,7 +164,7 @@ uniform vec4 _GlowColor;
 uniform sampler2D _EmissionMap;
 #endif
 void main() {
-    vec4 base = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 base = MainTex(_MainTex, v_UV) * _Color * v_Color;
     vec3 c = Shade(base.rgb, SurfaceNormal(), ViewDir(), _SpecColor.rgb, _Glossiness);
 #ifdef EMISSIVE
     c += _GlowColor.rgb + _EmissionColor.rgb * texture(_EmissionMap, v_UV).rgb;
@@ -176,7 +183,7 @@ constexpr const char* kUnlit = R"(
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 void main() {
-    vec4 base = texture(_MainTex, v_UV) * _Color * v_Color;
+    vec4 base = MainTex(_MainTex, v_UV) * _Color * v_Color;
 #ifdef BLENDED
     o_Color = vec4(ApplyFog(base.rgb), base.a);
 #else
@@ -192,7 +199,9 @@ uniform vec4 _ReflectColor;
 void main() {
     vec3 n = SurfaceNormal();
     vec3 v = ViewDir();
-    float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    float fres = 1.0 - max(dot(n, v), 0.0);
+    fres *= fres;
+    fres *= fres;
     vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
     float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
     float specular = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * SunShadow();
@@ -219,7 +228,7 @@ void main() {
     vec3 n = normalize(SurfaceNormal() + wave);
     vec3 v = ViewDir();
     float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vec3 base = _color.rgb * _Color.rgb * texture(_MainTex, v_UV).rgb;
+    vec3 base = _color.rgb * _Color.rgb * MainTex(_MainTex, v_UV).rgb;
     vec3 c = Shade(base, n, v, vec3(1.0), _Glossiness) * (1.0 - 0.5 * fres) +
              SkyReflection(reflect(-v, n)) * fres * 0.7;
     o_Color = vec4(ApplyFog(c), mix(_color.a * _Color.a, 1.0, fres));
@@ -239,13 +248,17 @@ uniform float _Reflection;
 uniform float _Metallic;
 #endif
 void main() {
-    vec4 tex = texture(_MainTex, v_UV);
+    vec4 tex = MainTex(_MainTex, v_UV);
     vec3 paint = tex.rgb * _MaskColor.rgb * _Color.rgb;
 #ifdef MASK_B
     paint = mix(tex.rgb * _Color.rgb, paint, tex.a);
 #endif
+#ifdef NO_DECAL
+    vec3 albedo = paint;
+#else
     vec4 decal = texture(_AlbedoTex, v_UV);
     vec3 albedo = mix(paint, decal.rgb, decal.a);
+#endif
     vec3 specular = _SpecColor.rgb;
 #ifdef METALLIC
     specular = mix(specular, albedo, _Metallic);
@@ -253,7 +266,8 @@ void main() {
 #endif
     vec3 n = SurfaceNormal();
     vec3 v = ViewDir();
-    float fres = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    float fres = 1.0 - max(dot(n, v), 0.0);
+    fres *= fres * fres * fres * fres;  // pow(x, 5) without a logarithm and an exponential
     vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
     vec3 c = Shade(albedo, n, v, specular, _Glossiness) +
              refl * specular * (_Reflection * (0.35 + 0.65 * fres));
@@ -278,7 +292,7 @@ void main() {
     float covered = min(m.r + m.g + m.b + m.a, 1.0);
     vec3 tint = m.r * _RedColor.rgb + m.g * _GreenColor.rgb + m.b * _BlueColor.rgb +
                 m.a * _AlphaColor.rgb + vec3(1.0 - covered);
-    vec3 albedo = texture(_MainTex, v_UV).rgb * tint * _Color.rgb * v_Color.rgb;
+    vec3 albedo = MainTex(_MainTex, v_UV).rgb * tint * _Color.rgb * v_Color.rgb;
 #ifdef SPECULAR
     vec3 c = Shade(albedo, SurfaceNormal(), ViewDir(), _SpecColor.rgb, _Glossiness);
 #else
@@ -502,6 +516,7 @@ const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigne
     // Variants only mean something to programs that light.
     if (!def.prelude) variant = VARIANT_NONE;
     if (!(variant & VARIANT_SHADOWS)) variant &= ~unsigned(VARIANT_HARD_SHADOWS);
+    if (!(variant & VARIANT_LOCAL_LIGHTS)) variant &= ~unsigned(VARIANT_LIGHT_COUNT_MASK);
     std::string key = std::string(def.name) + "#" + std::to_string(variant);
     if (auto it = programs.find(key); it != programs.end()) return it->second.get();
     if (failed.count(key)) return nullptr;
@@ -509,7 +524,17 @@ const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigne
     std::string header = std::string("#version 330 core\n") + def.defines;
     if (variant & VARIANT_SHADOWS) header += "#define SHADOWS\n";
     if (variant & VARIANT_HARD_SHADOWS) header += "#define HARD_SHADOWS\n";
-    if (variant & VARIANT_LOCAL_LIGHTS) header += "#define LOCAL_LIGHTS\n";
+    if (variant & VARIANT_LOCAL_LIGHTS)
+        header += "#define LOCAL_LIGHTS\n#define LIGHT_COUNT " +
+                  std::to_string(((variant & VARIANT_LIGHT_COUNT_MASK) >> VARIANT_LIGHT_COUNT_SHIFT) + 1) + "\n";
+    if (variant & VARIANT_NO_MAIN_TEX) header += "#define NO_MAIN_TEX\n";
+    if (variant & VARIANT_NO_DECAL) header += "#define NO_DECAL\n";
+    switch (variant & VARIANT_FOG_MASK) {
+        case VARIANT_FOG_LINEAR: header += "#define FOG_LINEAR\n"; break;
+        case VARIANT_FOG_EXP: header += "#define FOG_EXP\n"; break;
+        case VARIANT_FOG_EXP2: header += "#define FOG_EXP2\n"; break;
+        default: break;
+    }
     GLuint vs = CompileStage(GL_VERTEX_SHADER, header + def.vertex, def.name);
     GLuint fs = CompileStage(GL_FRAGMENT_SHADER, header + (def.prelude ? kFragmentPrelude : "") + def.fragment, def.name);
     if (!vs || !fs) {

@@ -66,6 +66,20 @@ enum ShaderVariant : unsigned {
     VARIANT_SHADOWS = 1,       // soft sun shadow
     VARIANT_HARD_SHADOWS = 2,  // with VARIANT_SHADOWS: one tap instead of four
     VARIANT_LOCAL_LIGHTS = 4,  // spot and point lights
+    // Fog mode as a two-bit field: the software renderer runs every side of a branch, so each
+    // program carries only the fog formula the scene uses.
+    VARIANT_FOG_LINEAR = 8,
+    VARIANT_FOG_EXP = 16,
+    VARIANT_FOG_EXP2 = 24,
+    VARIANT_FOG_MASK = 24,
+    // With VARIANT_LOCAL_LIGHTS: how many lights less one. A fixed count lets the loop unroll
+    // with constant array indices; a counted loop costs the software renderer a gather per light.
+    VARIANT_LIGHT_COUNT_SHIFT = 5,
+    VARIANT_LIGHT_COUNT_MASK = 3u << 5,
+    // The material sets no main texture / no decal: the program skips sampling the default
+    // white or clear picture, a whole texture fetch per pixel on the software renderer.
+    VARIANT_NO_MAIN_TEX = 128,
+    VARIANT_NO_DECAL = 256,
 };
 
 struct ShaderProgram {
