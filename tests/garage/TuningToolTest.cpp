@@ -3,35 +3,20 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "../prefs/TempDir.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "garage/CarTuningController.h"
+#include "support/SaveToolFixture.h"
 #include "tools/save/SaveCommands.h"
 
 namespace vorn {
 namespace {
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-class TuningTool : public ::testing::Test {
+class TuningTool : public testing::SaveToolFixture {
 protected:
-    void SetUp() override { Log::SetConsoleLevel(LogLevel::Warning); }
-    void TearDown() override { Prefs::Close(); }
-    Result Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"vorn-save", "--dir", dir.path.string()});
-        std::ostringstream out, err;
-        int code = save::Run(args, out, err);
-        return {code, out.str(), err.str()};
-    }
     static nlohmann::json FirstLine(const std::string& out) {
         return nlohmann::json::parse(out.substr(0, out.find('\n')));
     }
-    testing::TempDir dir;
 };
 
 TEST_F(TuningTool, ApplyShowsTheValuesAndTheLogLines) {

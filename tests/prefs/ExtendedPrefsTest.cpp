@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "core/ExtendedPrefs.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"

@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "TempDir.h"
 #include "core/ExtendedPrefs.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "support/SaveToolFixture.h"
 #include "tools/save/SaveCommands.h"
 
 namespace fs = std::filesystem;
@@ -15,24 +15,8 @@ namespace {
 
 using EP = ExtendedPrefs;
 
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-class SaveTool : public ::testing::Test {
+class SaveTool : public testing::SaveToolFixture {
 protected:
-    void SetUp() override { Log::SetConsoleLevel(LogLevel::Warning); }
-    void TearDown() override { Prefs::Close(); }
-
-    // vorn-save --dir <temp> args...
-    Result Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"vorn-save", "--dir", dir.path.string()});
-        std::ostringstream out, err;
-        int code = save::Run(args, out, err);
-        return {code, out.str(), err.str()};
-    }
     // Writes through the game's own code into the temp store.
     template <typename Write>
     void Seed(Write&& write) {
@@ -40,8 +24,6 @@ protected:
         write();
         Prefs::Close();
     }
-
-    testing::TempDir dir;
 };
 
 TEST_F(SaveTool, HashPrintsTheHashedKey) {
@@ -71,10 +53,13 @@ TEST_F(SaveTool, SetThenGetShowsKindAndValue) {
 }
 
 TEST_F(SaveTool, AbsentKeyAndMissingStoreFailWithoutCreatingAStore) {
-    for (auto args : std::vector<std::vector<std::string>>{{"get", "k"}, {"list"}, {"decode", "k"}, {"delete", "k"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"get", "k"}, {"list"}, {"decode", "k"}, {"delete", "k"}}) {
         auto r = Run(args);
         EXPECT_EQ(r.code, 1) << args[0];
-        EXPECT_NE(r.err.find("No save store at " + (dir.path / "prefs.db").string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("No save store at " + (dir.path / "prefs.db").string()),
+                  std::string::npos)
+            << r.err;
         EXPECT_TRUE(r.out.empty());
     }
     EXPECT_FALSE(fs::exists(dir.path / Prefs::kFileName));
@@ -91,8 +76,8 @@ TEST_F(SaveTool, MalformedValuesAreRefusedAndNothingIsStored) {
         const char* kind;
         const char* value;
     };
-    for (Case c : {Case{"int", "5x"}, Case{"int", "99999999999"}, Case{"int", ""}, Case{"int", "1.5"},
-                   Case{"float", "abc"}, Case{"float", "1,5"}}) {
+    for (Case c : {Case{"int", "5x"}, Case{"int", "99999999999"}, Case{"int", ""},
+                   Case{"int", "1.5"}, Case{"float", "abc"}, Case{"float", "1,5"}}) {
         auto r = Run({"set", "k", c.kind, c.value});
         EXPECT_EQ(r.code, save::EXIT_MALFORMED) << c.kind << " " << c.value;
         EXPECT_NE(r.err.find("Malformed"), std::string::npos) << r.err;
@@ -123,7 +108,9 @@ TEST_F(SaveTool, ListPrintsEveryKeyWithKindAndValue) {
 TEST_F(SaveTool, DirSelectsTheStoreFolder) {
     testing::TempDir other;
     std::ostringstream out, err;
-    ASSERT_EQ(save::Run({"vorn-save", "--dir", other.path.string(), "set", "k", "int", "3"}, out, err), 0);
+    ASSERT_EQ(
+        save::Run({"vorn-save", "--dir", other.path.string(), "set", "k", "int", "3"}, out, err),
+        0);
     EXPECT_TRUE(fs::exists(other.path / Prefs::kFileName));
     EXPECT_EQ(Run({"get", "k"}).code, 1);
 }
@@ -150,34 +137,80 @@ TEST_P(SaveToolDecode, PrintsWhatWasWrittenAsJson) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, SaveToolDecode,
     ::testing::Values(
-        DecodeCase{"BoolTrue", [] { EP::SetBool("k", true); }, {"k"}, R"({"type":"boolean","value":true})"},
-        DecodeCase{"BoolFalse", [] { EP::SetBool("k", false); }, {"k"}, R"({"type":"boolean","value":false})"},
-        DecodeCase{"Long", [] { EP::SetLong("t", int64_t(1) << 32); }, {"t"}, R"({"type":"long","value":4294967296})"},
-        DecodeCase{"NegativeLong", [] { EP::SetLong("t", -2); }, {"t"}, R"({"type":"long","value":-2})"},
-        DecodeCase{"IntArray", [] { EP::SetIntArray("k", {1, -2}); }, {"k"}, R"({"type":"Int32","value":[1,-2]})"},
-        DecodeCase{"FloatArray", [] { EP::SetFloatArray("k", {0.5f, 0.1f}); }, {"k"},
+        DecodeCase{"BoolTrue",
+                   [] { EP::SetBool("k", true); },
+                   {"k"},
+                   R"({"type":"boolean","value":true})"},
+        DecodeCase{"BoolFalse",
+                   [] { EP::SetBool("k", false); },
+                   {"k"},
+                   R"({"type":"boolean","value":false})"},
+        DecodeCase{"Long",
+                   [] { EP::SetLong("t", int64_t(1) << 32); },
+                   {"t"},
+                   R"({"type":"long","value":4294967296})"},
+        DecodeCase{
+            "NegativeLong", [] { EP::SetLong("t", -2); }, {"t"}, R"({"type":"long","value":-2})"},
+        DecodeCase{"IntArray",
+                   [] {
+                       EP::SetIntArray("k", {1, -2});
+                   },
+                   {"k"},
+                   R"({"type":"Int32","value":[1,-2]})"},
+        DecodeCase{"FloatArray",
+                   [] {
+                       EP::SetFloatArray("k", {0.5f, 0.1f});
+                   },
+                   {"k"},
                    R"({"type":"Float","value":[0.5,0.1]})"},
-        DecodeCase{"EmptyFloatArray", [] { EP::SetFloatArray("k", {}); }, {"k"}, R"({"type":"Float","value":[]})"},
-        DecodeCase{"BoolArray", [] { EP::SetBoolArray("k", {true, false, true}); }, {"k"},
+        DecodeCase{"EmptyFloatArray",
+                   [] { EP::SetFloatArray("k", {}); },
+                   {"k"},
+                   R"({"type":"Float","value":[]})"},
+        DecodeCase{"BoolArray",
+                   [] {
+                       EP::SetBoolArray("k", {true, false, true});
+                   },
+                   {"k"},
                    R"({"type":"Bool","value":[true,false,true]})"},
-        DecodeCase{"StringArray", [] { EP::SetStringArray("k", std::vector<std::string>{"a|b", "\"q\""}); }, {"k"},
+        DecodeCase{"StringArray",
+                   [] {
+                       EP::SetStringArray("k", std::vector<std::string>{"a|b", "\"q\""});
+                   },
+                   {"k"},
                    R"({"type":"String","value":["a|b","\"q\""]})"},
-        DecodeCase{"Vector2Array", [] { EP::SetVector2Array("k", {Vec2(1, 2)}); }, {"k"},
+        DecodeCase{"Vector2Array",
+                   [] { EP::SetVector2Array("k", {Vec2(1, 2)}); },
+                   {"k"},
                    R"({"type":"Vector2","value":[{"x":1,"y":2}]})"},
-        DecodeCase{"Vector3Array", [] { EP::SetVector3Array("k", {Vec3(1, 2, 3)}); }, {"k"},
+        DecodeCase{"Vector3Array",
+                   [] { EP::SetVector3Array("k", {Vec3(1, 2, 3)}); },
+                   {"k"},
                    R"({"type":"Vector3","value":[{"x":1,"y":2,"z":3}]})"},
-        DecodeCase{"QuaternionArray", [] { EP::SetQuaternionArray("k", {QuatIdentity()}); }, {"k"},
+        DecodeCase{"QuaternionArray",
+                   [] { EP::SetQuaternionArray("k", {QuatIdentity()}); },
+                   {"k"},
                    R"({"type":"Quaternion","value":[{"x":0,"y":0,"z":0,"w":1}]})"},
-        DecodeCase{"ColorArray", [] { EP::SetColorArray("k", {Color(1, 0.5f, 0, 1)}); }, {"k"},
+        DecodeCase{"ColorArray",
+                   [] { EP::SetColorArray("k", {Color(1, 0.5f, 0, 1)}); },
+                   {"k"},
                    R"({"type":"Color","value":[{"r":1,"g":0.5,"b":0,"a":1}]})"},
-        DecodeCase{"SingleVector3", [] { EP::SetVector3("k", Vec3(1, 2, 3)); }, {"k", "--as", "vector3"},
+        DecodeCase{"SingleVector3",
+                   [] { EP::SetVector3("k", Vec3(1, 2, 3)); },
+                   {"k", "--as", "vector3"},
                    R"({"type":"Vector3","value":{"x":1,"y":2,"z":3}})"},
-        DecodeCase{"SingleVector3Plain", [] { EP::SetVector3("k", Vec3(1, 2, 3)); }, {"k"},
+        DecodeCase{"SingleVector3Plain",
+                   [] { EP::SetVector3("k", Vec3(1, 2, 3)); },
+                   {"k"},
                    R"({"type":"Float","value":[1,2,3]})"},
-        DecodeCase{"SingleColor", [] { EP::SetColor("k", Color(0, 0, 1, 0.25f)); }, {"k", "--as", "color"},
+        DecodeCase{"SingleColor",
+                   [] { EP::SetColor("k", Color(0, 0, 1, 0.25f)); },
+                   {"k", "--as", "color"},
                    R"({"type":"Color","value":{"r":0,"g":0,"b":1,"a":0.25}})"},
-        DecodeCase{"SingleQuaternion", [] { EP::SetQuaternion("k", Quat(0.5f, 0.5f, 0.5f, 0.5f)); },
-                   {"k", "--as", "quaternion"}, R"({"type":"Quaternion","value":{"x":0.5,"y":0.5,"z":0.5,"w":0.5}})"}),
+        DecodeCase{"SingleQuaternion",
+                   [] { EP::SetQuaternion("k", Quat(0.5f, 0.5f, 0.5f, 0.5f)); },
+                   {"k", "--as", "quaternion"},
+                   R"({"type":"Quaternion","value":{"x":0.5,"y":0.5,"z":0.5,"w":0.5}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DecodeFailCase {
@@ -186,7 +219,8 @@ struct DecodeFailCase {
     const char* error;
 };
 
-class SaveToolDecodeFailure : public SaveTool, public ::testing::WithParamInterface<DecodeFailCase> {};
+class SaveToolDecodeFailure : public SaveTool,
+                              public ::testing::WithParamInterface<DecodeFailCase> {};
 
 TEST_P(SaveToolDecodeFailure, ReportsAndExitsOne) {
     Seed(GetParam().write);
@@ -199,10 +233,14 @@ TEST_P(SaveToolDecodeFailure, ReportsAndExitsOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveToolDecodeFailure,
     ::testing::Values(
-        DecodeFailCase{"NotBase64", [] { Prefs::SetString("k", "%%%"); }, "Corrupt preference file for k"},
-        DecodeFailCase{"BadLength", [] { Prefs::SetString("k", "BAAAgD8="); }, "Corrupt preference file for k"},
-        DecodeFailCase{"TextCutShort", [] { Prefs::SetString("k", "AwIB|ab"); }, "Corrupt preference file for k"},
-        DecodeFailCase{"EmptyText", [] { Prefs::SetString("k", ""); }, "Corrupt preference file for k"},
+        DecodeFailCase{"NotBase64", [] { Prefs::SetString("k", "%%%"); },
+                       "Corrupt preference file for k"},
+        DecodeFailCase{"BadLength", [] { Prefs::SetString("k", "BAAAgD8="); },
+                       "Corrupt preference file for k"},
+        DecodeFailCase{"TextCutShort", [] { Prefs::SetString("k", "AwIB|ab"); },
+                       "Corrupt preference file for k"},
+        DecodeFailCase{"EmptyText", [] { Prefs::SetString("k", ""); },
+                       "Corrupt preference file for k"},
         DecodeFailCase{"UnknownMarker", [] { Prefs::SetString("k", "CQ=="); }, "unknown marker 9"},
         DecodeFailCase{"PlainFloat", [] { Prefs::SetFloat("k", 1.f); }, "plain float"},
         DecodeFailCase{"IntThatIsNotABoolean", [] { Prefs::SetInt("k", 5); }, "not a boolean"},
