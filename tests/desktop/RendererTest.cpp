@@ -187,6 +187,65 @@ TEST_F(RendererTest, FogBlendsFarObjectsIntoTheFogColour) {
     EXPECT_LE(Distance(Center(), Color32(0, 255, 0, 255)), 6);
 }
 
+class FogModeTest : public DesktopFixture, public ::testing::WithParamInterface<std::pair<FogMode, float>> {};
+
+TEST_P(FogModeTest, FarObjectsTakeTheFogColourAndNearOnesKeepTheirOwn) {
+    MakeCamera();
+    auto& env = RenderSettings::Current();
+    env.fog = true;
+    env.fogMode = GetParam().first;
+    env.fogDensity = GetParam().second;
+    env.fogColor = Color(0.f, 1.f, 0.f);
+    auto* box = MakeBox("Box", {0, 0, 5}, Vec3(1.f), Unlit(Color(1.f, 0.f, 0.f)));
+    Frames();
+    Color32 near = Center();
+    EXPECT_GT(near.r, near.g + 60);
+    box->node()->localPosition = {0, 0, 55};
+    box->node()->localScale = Vec3(10.f);
+    Frames();
+    EXPECT_LE(Distance(Center(), Color32(0, 255, 0, 255)), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExponentialModes, FogModeTest,
+                         ::testing::Values(std::pair{FogMode::Exponential, 0.1f},
+                                           std::pair{FogMode::ExponentialSquared, 0.06f}));
+
+TEST_F(RendererTest, EveryPointLightUpToTheLimitAddsItsLight) {
+    MakeCamera();
+    auto lit = Material::Create("Vorn/Lit");
+    lit->SetColor("_SpecColor", Color::Black());
+    MakeCard("Wall", {0, 0, 5}, 4.f, lit);
+    int previous = Center().r;
+    for (int i = 0; i < GlRenderer::MAX_LOCAL_LIGHTS; ++i) {
+        Node* lamp = Node::Create("Lamp");
+        lamp->localPosition = {-0.6f + 0.4f * float(i), 0, 3};
+        auto* point = lamp->AddComponent<Light>();
+        point->range = 6.f;
+        point->intensity = 0.2f;
+        Frames();
+        int now = Center().r;
+        EXPECT_GT(now, previous + 15) << "with " << i + 1 << " lights";
+        previous = now;
+    }
+}
+
+TEST_F(RendererTest, LitMaterialShowsItsMainTextureOnlyOnceOneIsSet) {
+    MakeCamera();
+    RenderSettings::Current().ambientLight = Color(1.f, 1.f, 1.f, 1.f);
+    auto lit = Material::Create("Vorn/Lit");
+    lit->SetColor("_SpecColor", Color::Black());
+    MakeCard("Wall", {0, 0, 5}, 4.f, lit);
+    Frames();
+    Color32 plain = Center();
+    EXPECT_GT(plain.r, 150);
+    EXPECT_GT(plain.b, 150);
+    lit->SetTexture(Material::MAIN_TEXTURE, Solid(Color32(0, 0, 255, 255)));
+    Frames();
+    Color32 textured = Center();
+    EXPECT_LT(textured.r, 30);
+    EXPECT_GT(textured.b, 150);
+}
+
 TEST_F(RendererTest, SunShadowDarkensWhatIsBehindAnOccluder) {
     Camera* cam = MakeCamera();
     cam->fieldOfView = 30.f;
