@@ -215,6 +215,7 @@ TEST_F(RendererTest, EveryPointLightUpToTheLimitAddsItsLight) {
     auto lit = Material::Create("Vorn/Lit");
     lit->SetColor("_SpecColor", Color::Black());
     MakeCard("Wall", {0, 0, 5}, 4.f, lit);
+    Frames();  // the unlit wall first: there is no frame to read before one is drawn
     int previous = Center().r;
     for (int i = 0; i < GlRenderer::MAX_LOCAL_LIGHTS; ++i) {
         Node* lamp = Node::Create("Lamp");
