@@ -19,46 +19,21 @@ public:
     bool AtEnd() const { return ok && pos == data.size(); }
     void Fail() { ok = false; }
 
-    uint8_t U8() {
-        uint8_t v = 0;
-        Raw(&v, 1);
+    // Fixed-size values as ByteWriter puts them; 0 once the reader has failed.
+    template <typename T>
+    T Read() {
+        T v{};
+        Raw(&v, sizeof v);
         return v;
     }
-    uint16_t U16() {
-        uint16_t v = 0;
-        Raw(&v, 2);
-        return v;
-    }
-    uint32_t U32() {
-        uint32_t v = 0;
-        Raw(&v, 4);
-        return v;
-    }
-    uint64_t U64() {
-        uint64_t v = 0;
-        Raw(&v, 8);
-        return v;
-    }
-    int32_t I32() {
-        int32_t v = 0;
-        Raw(&v, 4);
-        return v;
-    }
-    int64_t I64() {
-        int64_t v = 0;
-        Raw(&v, 8);
-        return v;
-    }
-    float F32() {
-        float v = 0;
-        Raw(&v, 4);
-        return v;
-    }
-    double F64() {
-        double v = 0;
-        Raw(&v, 8);
-        return v;
-    }
+    uint8_t U8() { return Read<uint8_t>(); }
+    uint16_t U16() { return Read<uint16_t>(); }
+    uint32_t U32() { return Read<uint32_t>(); }
+    uint64_t U64() { return Read<uint64_t>(); }
+    int32_t I32() { return Read<int32_t>(); }
+    int64_t I64() { return Read<int64_t>(); }
+    float F32() { return Read<float>(); }
+    double F64() { return Read<double>(); }
 
     std::string Str8() { return Text(U8()); }
     // maxBytes bounds what a peer may claim before anything is allocated.
