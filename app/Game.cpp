@@ -5,6 +5,7 @@
 
 #include "app/Scenes.h"
 #include "app/cars/CarTemplates.h"
+#include "content/art/GameShaders.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/Sounds.h"
 #include "core/VornScene.h"
@@ -31,6 +32,7 @@ void RegisterGameContent() {
     if (done) return;
     done = true;
     // Generated art first: the catalogue names car templates by path when it first loads.
+    art::GameShaders::Register();
     art::InterfaceArt::Register();
     Sounds::Register();
     CarTemplates::Register();
