@@ -12,14 +12,17 @@ class Engine;
 
 struct GameOptions {
     bool headless = false;
-    int64_t frames = -1;                        // stop after this many frames (-1: run on)
-    std::filesystem::path dataDir;              // empty: the XDG data folder
+    int64_t frames = -1;                              // stop after this many frames (-1: run on)
+    std::filesystem::path dataDir;                    // empty: the XDG data folder
     std::optional<std::filesystem::path> screenshot;  // capture the last frame (--frames)
-    std::string startScene;                     // empty: the start-up scene
+    std::string startScene;                           // empty: the start-up scene
     std::optional<uint32_t> seed;
     bool verbose = false;
     std::string server;       // HOST[:PORT] of the room server; empty: the settings' address
     std::string onlineCheck;  // nickname: go online beside the menu and log who is there
+    std::filesystem::path inputScript;  // scripted input played on the unscaled clock
+    bool trace = false;                 // one state line per second of game time
+    bool autopilot = false;             // the computer drives the player's car
 };
 
 // Opens the save store, registers scenes and generated content. Safe to call more than once.
