@@ -3,9 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "app/Autopilot.h"
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
+#include "content/art/DrivingArt.h"
 #include "content/art/GameShaders.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/Music.h"
@@ -15,6 +18,7 @@
 #include "core/SceneLoader.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefs.h"
@@ -39,6 +43,7 @@ void RegisterGameContent() {
     // Generated art first: the catalogue names car templates by path when it first loads.
     art::GameShaders::Register();
     art::InterfaceArt::Register();
+    art::DrivingArt::Register();
     Sounds::Register();
     Music::Register();
     CarTemplates::Register();
@@ -80,6 +85,14 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
 }
 
 int RunGame(const GameOptions& options) {
+    // A script with a fault stops the game before anything opens, so a test never runs half of it.
+    InputScript script;
+    if (!options.inputScript.empty()) {
+        script = InputScript::Load(options.inputScript);
+        for (const auto& e : script.errors)
+            Log::Error("Input script {}:{}: {}", options.inputScript.string(), e.line, e.reason);
+        if (!script.ok()) return 2;
+    }
     PrepareGame(options);
     auto engine = CreateGameEngine(options);
     kit::SetDeveloperMode(options.developer);
@@ -99,6 +112,9 @@ int RunGame(const GameOptions& options) {
         SceneLoader::Storage::Instance()->loadScene = true;
     }
     SceneManager::LoadScene(first);
+    if (!options.inputScript.empty()) InputScriptPlayer::Install(std::move(script));
+    if (options.trace) Trace::Install();
+    if (options.autopilot) Autopilot::Install();
     if (!options.server.empty() && !MultiplayerSettings::SetServer(options.server)) return 2;
     bool online = !options.onlineCheck.empty();
     if (online) {
