@@ -58,7 +58,16 @@ void InterfaceRenderer::Render(int width, int height) {
     vertices.clear();
     for (const UiDrawCommand& cmd : list.commands) {
         Use(cmd.texture, cmd.clipped ? &cmd.clip : nullptr);
+        const size_t first = vertices.size();
         for (const UiQuad& q : cmd.quads) Quad(q.rect, q.uv, cmd.color);
+        if (cmd.rotation != 0.f) {
+            const float c = std::cos(cmd.rotation), s = std::sin(cmd.rotation);
+            for (size_t i = first; i < vertices.size(); ++i) {
+                const float dx = vertices[i].x - cmd.pivot.x, dy = vertices[i].y - cmd.pivot.y;
+                vertices[i].x = cmd.pivot.x + dx * c - dy * s;
+                vertices[i].y = cmd.pivot.y + dx * s + dy * c;
+            }
+        }
     }
     Flush();
     gl::Disable(GL_SCISSOR_TEST);

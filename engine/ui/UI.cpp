@@ -211,8 +211,15 @@ void UI::BuildDrawList(UiDrawList& out) {
         cmd.source = g;
         cmd.clipped = RectMask2D::ClipOf(g->node(), cmd.clip);
         if (cmd.clipped && cmd.clip.Empty()) continue;
-        if (auto* img = dynamic_cast<Image*>(g))
+        if (auto* img = dynamic_cast<Image*>(g)) {
             AddImage(*img, cmd);
+            const Vec3 x = g->node()->rotation() * Vec3(1.f, 0.f, 0.f);
+            const float turn = std::atan2(x.y, x.x);
+            if (std::abs(turn) > 1e-5f) {
+                cmd.rotation = turn;
+                cmd.pivot = RectTransform::SpaceOf(g->node()).Apply(Vec2(0.f));
+            }
+        }
         else if (auto* text = dynamic_cast<Text*>(g))
             AddText(*text, cmd);
         if (!cmd.quads.empty()) out.commands.push_back(std::move(cmd));
