@@ -3,6 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Node.h"
+#include "engine/Time.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
+#include "platform/vehicle/VehicleController.h"
+
 namespace vorn {
 
 namespace {
@@ -247,6 +253,203 @@ void AiRecovery::Clear() {
     reversing = false;
     timer = stuckTimer = movingTimer = 0;
     failedTries = 0;
+}
+
+}  // namespace vorn
+
+// ---- the component -----------------------------------------------------------------------
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kPlanNodes = 40;  // lane nodes planned ahead (about 350 m)
+
+// The front wheels' lock at a speed, as the vehicle controller narrows it.
+float SteerLock(const VehicleSpec& spec, float kmh) {
+    float t = std::min(kmh / 100.f, 1.5f);
+    if (kmh <= 100.f)
+        return spec.maxSteerAngle + (spec.highSpeedSteerAngle - spec.maxSteerAngle) * t;
+    return spec.highSpeedSteerAngle * (1.f - 0.3f * (t - 1.f) / 0.5f);
+}
+
+}  // namespace
+
+uint32_t AiDriver::DefaultObstacles() {
+    return Layers::Mask(Layers::Car) | Layers::Mask(Layers::Player) |
+           Layers::Mask(Layers::Traffic) | Layers::Mask(Layers::Prop);
+}
+
+VehicleController* AiDriver::Vehicle() {
+    return node()->GetComponent<VehicleController>();
+}
+
+void AiDriver::Awake() {
+    rng = seed ? seed : 1u;
+}
+
+void AiDriver::OnEnable() {
+    if (auto* v = Vehicle()) v->externalInput = true;
+}
+
+void AiDriver::OnDisable() {
+    if (auto* v = Vehicle()) v->steerInput = v->throttleInput = v->handbrakeInput = 0;
+}
+
+void AiDriver::ResetDriver() {
+    planned.clear();
+    plannedNodes.clear();
+    cursor = 0;
+    replanTimer = 0;
+    recovery.Clear();
+    controls = {};
+    lastObstacle = -1;
+    if (auto* v = Vehicle()) {
+        v->steerInput = v->throttleInput = v->brakeInput = v->handbrakeInput = 0;
+        if (reverseGear && !v->automaticGear) v->ChangeGear(1);
+    }
+    reverseGear = false;
+}
+
+int AiDriver::PickNext(int n) {
+    RoadGraphProvider* roads = RoadGraphProvider::Current();
+    int count = roads->NextCount(n);
+    if (count <= 0) return -1;
+    if (count == 1) return roads->Next(n, 0);
+    if (fleeTarget && chaseTarget) {
+        // Away: the branch whose end lies furthest from the chaser.
+        Vec3 from = chaseTarget->position();
+        int best = roads->Next(n, 0);
+        float bestD = -1;
+        for (int i = 0; i < count; ++i) {
+            int c = roads->Next(n, i);
+            float d = glm::length(roads->NodePosition(c) - from);
+            if (d > bestD) {
+                bestD = d;
+                best = c;
+            }
+        }
+        return best;
+    }
+    rng ^= rng << 13;
+    rng ^= rng >> 17;
+    rng ^= rng << 5;
+    return roads->Next(n, int(rng % uint32_t(count)));
+}
+
+void AiDriver::ExtendPlan() {
+    RoadGraphProvider* roads = RoadGraphProvider::Current();
+    if (!roads || plannedNodes.empty()) return;
+    // Forget what is well behind so the plan stays short.
+    if (cursor > 6) {
+        size_t drop = size_t(cursor - 2);
+        plannedNodes.erase(plannedNodes.begin(), plannedNodes.begin() + long(drop));
+        planned.erase(planned.begin(), planned.begin() + long(drop));
+        cursor -= int(drop);
+    }
+    while (plannedNodes.size() < kPlanNodes) {
+        int next = PickNext(plannedNodes.back());
+        if (next < 0) break;
+        plannedNodes.push_back(next);
+        planned.push_back(roads->NodePosition(next));
+    }
+}
+
+void AiDriver::PlanAlongRoads(const Vec3& position, const Vec3& forward) {
+    planned.clear();
+    plannedNodes.clear();
+    cursor = 0;
+    RoadGraphProvider* roads = RoadGraphProvider::Current();
+    if (!roads) return;
+    int start = roads->NearestAhead(position, forward);
+    if (start < 0) return;
+    if (chaseTarget && !fleeTarget) {
+        Vec3 t = chaseTarget->position();
+        int goal = roads->NearestAhead(t, chaseTarget->forward());
+        plannedNodes = roads->RouteNodes(start, goal);
+        for (int n : plannedNodes) planned.push_back(roads->NodePosition(n));
+        if (!plannedNodes.empty()) return;
+    }
+    plannedNodes.push_back(start);
+    planned.push_back(roads->NodePosition(start));
+    ExtendPlan();
+}
+
+float AiDriver::CastAhead(const Vec3& position, const Vec3& forward, float speedKmh) {
+    const float v = std::abs(speedKmh) / 3.6f;
+    const float reach = std::max(12.f, v * v / (2.f * tuning.brakeDecel) + tuning.stopGap + 10.f);
+    Vec3 f = glm::normalize(Vec3(forward.x, 0.f, forward.z));
+    Vec3 origin = position + f * frontOffset + Vec3(0, 0.75f, 0);
+    RaycastHit hit;
+    if (!Physics::SphereCast(origin, 0.9f, f, reach, hit, obstacleMask)) return -1.f;
+    if (hit.node && (hit.node == node() || hit.node->IsChildOf(node()))) return -1.f;
+    return hit.distance;
+}
+
+void AiDriver::FixedUpdate() {
+    if (!driving) return;
+    VehicleController* v = Vehicle();
+    if (!v) return;
+    v->externalInput = true;
+    const float dt = Time::fixedDeltaTime;
+    Node* car = node();
+    const Vec3 pos = car->position(), fwd = car->forward();
+    const float kmh = v->signedSpeed();
+
+    const std::vector<Vec3>* points = &path;
+    bool looped = loop;
+    if (path.empty()) {
+        replanTimer -= dt;
+        bool chasing = chaseTarget && !fleeTarget;
+        if (planned.size() < 2 || (chasing && replanTimer <= 0)) {
+            PlanAlongRoads(pos, fwd);
+            replanTimer = 2.f;
+        } else if (!chasing && plannedNodes.size() - size_t(cursor) < kPlanNodes / 2) {
+            ExtendPlan();
+        }
+        points = &planned;
+        looped = false;
+    }
+    // The cast is the dearest part; every other step is often enough at 50 Hz.
+    if (step++ % 2 == 0) lastObstacle = CastAhead(pos, fwd, kmh);
+
+    AiTuning t = tuning;
+    t.maxSteerDegrees = std::max(SteerLock(v->spec, std::abs(kmh)), 1.f);
+    controls = AiDriveStep(AiCarState{pos, fwd, kmh}, *points, looped, cursor, targetSpeed,
+                           lastObstacle, t);
+
+    switch (recovery.Update(dt, controls.wantedSpeedKmh > 6.f && controls.throttle > 0.2f, kmh)) {
+        case AiRecovery::Action::Drive:
+            if (reverseGear && !v->automaticGear) v->ChangeGear(1);
+            reverseGear = false;
+            v->steerInput = controls.steer;
+            v->throttleInput = controls.throttle;
+            v->brakeInput = controls.brake;
+            v->handbrakeInput = controls.handbrake;
+            break;
+        case AiRecovery::Action::Reverse:
+            // Backing up with the wheels turned the other way swings the nose towards the path.
+            reverseGear = true;
+            v->steerInput = -controls.steer;
+            v->handbrakeInput = 0;
+            if (v->automaticGear && v->autoReverse) {
+                v->throttleInput = 0;
+                v->brakeInput = 1;  // held at a standstill it selects reverse, then drives back
+            } else {
+                if (v->gear() != -1) v->ChangeGear(-1);
+                v->throttleInput = 0.6f;
+                v->brakeInput = 0;
+            }
+            break;
+        case AiRecovery::Action::Reset:
+            v->ResetCar();
+            ++resetCount;
+            planned.clear();
+            plannedNodes.clear();
+            cursor = 0;
+            v->steerInput = v->throttleInput = v->brakeInput = v->handbrakeInput = 0;
+            break;
+    }
 }
 
 }  // namespace vorn

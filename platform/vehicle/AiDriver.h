@@ -1,10 +1,9 @@
 #pragma once
-// The computer driver's decisions: follow a path at a target speed, slow before curves so the
-// car can hold the line, brake for what a forward cast found in the way, and when stuck back
-// off and try again, or reset the car onto the road if that keeps failing.
-//
-// They are plain functions of the car's pose, speed and path (AiDriveStep, AiRecovery), so
-// they can be checked without a physics world.
+// The computer driver. Its decisions (follow a path at a target speed, slow before curves so
+// the car can hold the line, brake for what a forward cast found in the way, and when stuck
+// back off and try again, or reset the car onto the road if that keeps failing) are plain
+// functions of the car's pose, speed and path (AiDriveStep, AiRecovery), so they can be
+// checked without a physics world; AiDriver feeds them from the car each physics step.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -14,6 +13,8 @@
 #include "engine/Object.h"
 
 namespace vorn {
+
+class VehicleController;
 
 // The lanes the driver follows when it has no explicit path: a directed graph of points on
 // lane centre lines. The town registers its graph; null means there are no roads.
@@ -94,6 +95,56 @@ private:
     float stuckTimer = 0;
     float movingTimer = 0;
     int failedTries = 0;
+};
+
+// The computer driver on a car with a VehicleController: it takes over the car's inputs
+// (externalInput) and drives along `path`, or along the town's lanes when the path is empty,
+// choosing at random at junctions, heading for chaseTarget along the roads, or away from it.
+// Switched off (`driving` false) it leaves the inputs as others set them.
+class AiDriver : public Behaviour<AiDriver> {
+public:
+    bool driving = true;
+    float targetSpeed = 50;  // km/h
+    std::vector<Vec3> path;  // explicit path; empty: follow the road graph (RoadGraphProvider)
+    bool loop = true;
+    Handle<Node> chaseTarget;  // when set, drive towards this node along the roads
+    bool fleeTarget = false;   // drive away from chaseTarget instead
+    uint32_t obstacleMask = DefaultObstacles();  // what the forward cast brakes for
+    float frontOffset = 2.5f;                    // metres from the car's origin to its nose
+    uint32_t seed = 1;                           // choices at junctions
+    AiTuning tuning;
+
+    void ResetDriver();
+    static uint32_t DefaultObstacles();  // cars, traffic and street props
+
+    // The points the driver is following now (the explicit path, or the lanes it planned).
+    const std::vector<Vec3>& CurrentPath() const { return path.empty() ? planned : path; }
+    const AiControls& lastControls() const { return controls; }
+    int resets() const { return resetCount; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void FixedUpdate() override;
+
+private:
+    VehicleController* Vehicle();
+    void PlanAlongRoads(const Vec3& position, const Vec3& forward);
+    void ExtendPlan();
+    int PickNext(int node);
+    float CastAhead(const Vec3& position, const Vec3& forward, float speedKmh);
+
+    std::vector<Vec3> planned;
+    std::vector<int> plannedNodes;
+    int cursor = 0;
+    float replanTimer = 0;
+    uint32_t rng = 1;
+    AiRecovery recovery;
+    AiControls controls;
+    int resetCount = 0;
+    bool reverseGear = false;
+    float lastObstacle = -1;
+    int step = 0;
 };
 
 }  // namespace vorn

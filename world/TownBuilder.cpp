@@ -32,9 +32,15 @@ constexpr float kKerbTop = 0.17f;
 constexpr float kKerbWidth = 0.35f;
 constexpr float kChunk = 100.f;  // street meshes are merged per square of this size
 
-float YawOf(const Vec3& forward) { return glm::degrees(std::atan2(forward.x, forward.z)); }
-Quat YawRotation(float degrees) { return QuatFromEuler(Vec3(0.f, degrees, 0.f)); }
-Vec3 Up() { return Vec3(0, 1, 0); }
+float YawOf(const Vec3& forward) {
+    return glm::degrees(std::atan2(forward.x, forward.z));
+}
+Quat YawRotation(float degrees) {
+    return QuatFromEuler(Vec3(0.f, degrees, 0.f));
+}
+Vec3 Up() {
+    return Vec3(0, 1, 0);
+}
 
 MaterialPtr LitMaterial(const char* name, const Color& color, float gloss = 0.15f) {
     auto m = Material::Create("Vorn/Lit", name);
@@ -73,7 +79,9 @@ struct Kit {
     }
 };
 
-Node* Group(const char* name, Node* parent) { return Node::Create(name, parent); }
+Node* Group(const char* name, Node* parent) {
+    return Node::Create(name, parent);
+}
 
 MeshRenderer* AddRenderer(Node* n, MeshPtr mesh, MaterialPtr material, bool shadows = true) {
     auto* r = n->AddComponent<MeshRenderer>();
@@ -92,8 +100,8 @@ BoxCollider* AddBox(Node* n, Vec3 center, Vec3 size, bool trigger = false) {
 }
 
 // A scaled unit box: slabs, decks, railings, kiosks. Solid unless said otherwise.
-Node* Slab(const Kit& kit, const char* name, Node* parent, Vec3 base, Vec3 size, MaterialPtr material,
-           int layer, bool solid = true) {
+Node* Slab(const Kit& kit, const char* name, Node* parent, Vec3 base, Vec3 size,
+           MaterialPtr material, int layer, bool solid = true) {
     Node* n = Node::Create(name, parent);
     n->localPosition = base;
     n->localScale = size;
@@ -110,7 +118,9 @@ Node* Marker(const char* group, const TownPoint& p, Node* parent) {
     return n;
 }
 
-TownPlace Place(const TownPoint& p, Node* n) { return TownPlace{p.name, p.position, p.forward, Handle<Node>(n)}; }
+TownPlace Place(const TownPoint& p, Node* n) {
+    return TownPlace{p.name, p.position, p.forward, Handle<Node>(n)};
+}
 
 // ---- streets ------------------------------------------------------------------------------
 
@@ -121,15 +131,17 @@ struct Chunk {
 class StreetMeshes {
 public:
     Chunk& At(Vec2 p) {
-        auto key = std::make_pair(int(std::floor(p.x / kChunk + 0.5f)), int(std::floor(p.y / kChunk + 0.5f)));
+        auto key = std::make_pair(int(std::floor(p.x / kChunk + 0.5f)),
+                                  int(std::floor(p.y / kChunk + 0.5f)));
         return chunks[key];
     }
 
     // Flat quads between two edges, facing up. Both builders unless visualOnly.
-    void Strip(const std::vector<Vec3>& left, const std::vector<Vec3>& right, float y, const Color& c,
-               bool visualOnly = false) {
+    void Strip(const std::vector<Vec3>& left, const std::vector<Vec3>& right, float y,
+               const Color& c, bool visualOnly = false) {
         for (size_t i = 0; i + 1 < left.size() && i + 1 < right.size(); ++i) {
-            Vec3 a = Lift(left[i], y), b = Lift(right[i], y), d = Lift(right[i + 1], y), e = Lift(left[i + 1], y);
+            Vec3 a = Lift(left[i], y), b = Lift(right[i], y), d = Lift(right[i + 1], y),
+                 e = Lift(left[i + 1], y);
             Chunk& ch = At(Mid(a, d));
             ch.visual.SetColor(c);
             ch.visual.AddQuad(a, b, d, e, Up());
@@ -143,7 +155,8 @@ public:
         for (size_t i = 0; i + 1 < edge.size(); ++i) {
             Vec3 d = edge[i + 1] - edge[i];
             Vec3 out = glm::normalize(Vec3(d.z, 0, -d.x)) * side;
-            Vec3 a = Lift(edge[i], y0), b = Lift(edge[i + 1], y0), e = Lift(edge[i + 1], y1), f = Lift(edge[i], y1);
+            Vec3 a = Lift(edge[i], y0), b = Lift(edge[i + 1], y0), e = Lift(edge[i + 1], y1),
+                 f = Lift(edge[i], y1);
             Chunk& ch = At(Mid(a, e));
             ch.visual.SetColor(c);
             ch.visual.AddQuad(a, b, e, f, out);
@@ -152,33 +165,37 @@ public:
     }
 
     void Rect(Vec2 min, Vec2 max, float y, const Color& c, bool visualOnly = false) {
-        Strip({Vec3(min.x, 0, min.y), Vec3(min.x, 0, max.y)}, {Vec3(max.x, 0, min.y), Vec3(max.x, 0, max.y)}, y, c,
-              visualOnly);
+        Strip({Vec3(min.x, 0, min.y), Vec3(min.x, 0, max.y)},
+              {Vec3(max.x, 0, min.y), Vec3(max.x, 0, max.y)}, y, c, visualOnly);
     }
 
     // A raised box with kerb-faced sides from the ground to `top`.
     void Raised(Vec2 min, Vec2 max, float top, const Color& c, const Color& side) {
         Rect(min, max, top, c);
-        std::vector<Vec3> loop = {Vec3(min.x, 0, min.y), Vec3(max.x, 0, min.y), Vec3(max.x, 0, max.y),
-                                  Vec3(min.x, 0, max.y), Vec3(min.x, 0, min.y)};
+        std::vector<Vec3> loop = {Vec3(min.x, 0, min.y), Vec3(max.x, 0, min.y),
+                                  Vec3(max.x, 0, max.y), Vec3(min.x, 0, max.y),
+                                  Vec3(min.x, 0, min.y)};
         // The loop runs anticlockwise seen from above, so outside is to its right.
         Wall(loop, 0.f, top, 1.f, side);
     }
 
     // A line `width` wide at `offset` to the right of the centre line, solid.
     void Line(const std::vector<Vec3>& centre, float offset, float width, const Color& c) {
-        auto l = TownOffsetLine(centre, offset - width * 0.5f), r = TownOffsetLine(centre, offset + width * 0.5f);
+        auto l = TownOffsetLine(centre, offset - width * 0.5f),
+             r = TownOffsetLine(centre, offset + width * 0.5f);
         Strip(l, r, TownPlan::kRoadTop + kMarkingLift, c, true);
     }
 
     // Dashes along the centre line.
-    void Dashes(const std::vector<Vec3>& centre, float dash, float gap, float width, const Color& c) {
+    void Dashes(const std::vector<Vec3>& centre, float dash, float gap, float width,
+                const Color& c) {
         float s = 0, next = gap * 0.5f;
         for (size_t i = 0; i + 1 < centre.size(); ++i) {
             Vec3 a = centre[i], b = centre[i + 1];
             float len = glm::length(b - a);
             while (next + dash <= s + len) {
-                Vec3 p = a + (b - a) * ((next - s) / len), q = a + (b - a) * ((next + dash - s) / len);
+                Vec3 p = a + (b - a) * ((next - s) / len),
+                     q = a + (b - a) * ((next + dash - s) / len);
                 Line({p, q}, 0.f, width, c);
                 next += dash + gap;
             }
@@ -197,7 +214,8 @@ void BuildStreets(const TownPlan& plan, StreetMeshes& s) {
     const float top = TownPlan::kRoadTop;
     for (const TownRoad& road : plan.roads) {
         const float half = road.width * 0.5f;
-        auto core = TownTrimLine(road.centre, road.from >= 0 ? half : 0.f, road.to >= 0 ? half : 0.f, 6.f);
+        auto core =
+            TownTrimLine(road.centre, road.from >= 0 ? half : 0.f, road.to >= 0 ? half : 0.f, 6.f);
         if (core.size() < 2) continue;
         s.Strip(TownOffsetLine(core, -half), TownOffsetLine(core, half), top, pal::kAsphalt);
         auto marked = TownTrimLine(road.centre, 10.f, 10.f, 3.f);
@@ -208,9 +226,12 @@ void BuildStreets(const TownPlan& plan, StreetMeshes& s) {
             s.Line(core, half - 0.45f, 0.16f, pal::kMarking);
             s.Line(core, -(half - 0.45f), 0.16f, pal::kMarking);
             for (float side : {1.f, -1.f}) {
-                auto inner = TownOffsetLine(core, side * half), outer = TownOffsetLine(core, side * (half + kKerbWidth));
-                if (side > 0) s.Strip(inner, outer, kKerbTop, pal::kKerb);
-                else s.Strip(outer, inner, kKerbTop, pal::kKerb);
+                auto inner = TownOffsetLine(core, side * half),
+                     outer = TownOffsetLine(core, side * (half + kKerbWidth));
+                if (side > 0)
+                    s.Strip(inner, outer, kKerbTop, pal::kKerb);
+                else
+                    s.Strip(outer, inner, kKerbTop, pal::kKerb);
                 s.Wall(inner, top, kKerbTop, -side, pal::kKerb);
                 s.Wall(outer, 0.f, kKerbTop, side, pal::kKerb);
             }
@@ -227,7 +248,8 @@ void BuildStreets(const TownPlan& plan, StreetMeshes& s) {
             d = glm::normalize(Vec3(d.x, 0, d.z));  // towards the junction
             Vec3 at = jp - d * 6.5f;
             Vec3 right(d.z, 0, -d.x);
-            s.Strip({at + right * 0.2f, at + right * 0.2f - d * 0.45f}, {at + right * (half - 0.3f), at + right * (half - 0.3f) - d * 0.45f},
+            s.Strip({at + right * 0.2f, at + right * 0.2f - d * 0.45f},
+                    {at + right * (half - 0.3f), at + right * (half - 0.3f) - d * 0.45f},
                     top + kMarkingLift, pal::kMarking, true);
         }
     }
@@ -247,10 +269,13 @@ void BuildStreets(const TownPlan& plan, StreetMeshes& s) {
         s.Rect(b.min + Vec2(border), b.max - Vec2(border), t, pal::kParkGrass);
         s.Rect(b.min, Vec2(b.max.x, b.min.y + border), t, pal::kPavement);
         s.Rect(Vec2(b.min.x, b.max.y - border), b.max, t, pal::kPavement);
-        s.Rect(Vec2(b.min.x, b.min.y + border), Vec2(b.min.x + border, b.max.y - border), t, pal::kPavement);
-        s.Rect(Vec2(b.max.x - border, b.min.y + border), Vec2(b.max.x, b.max.y - border), t, pal::kPavement);
-        std::vector<Vec3> loop = {Vec3(b.min.x, 0, b.min.y), Vec3(b.max.x, 0, b.min.y), Vec3(b.max.x, 0, b.max.y),
-                                  Vec3(b.min.x, 0, b.max.y), Vec3(b.min.x, 0, b.min.y)};
+        s.Rect(Vec2(b.min.x, b.min.y + border), Vec2(b.min.x + border, b.max.y - border), t,
+               pal::kPavement);
+        s.Rect(Vec2(b.max.x - border, b.min.y + border), Vec2(b.max.x, b.max.y - border), t,
+               pal::kPavement);
+        std::vector<Vec3> loop = {Vec3(b.min.x, 0, b.min.y), Vec3(b.max.x, 0, b.min.y),
+                                  Vec3(b.max.x, 0, b.max.y), Vec3(b.min.x, 0, b.max.y),
+                                  Vec3(b.min.x, 0, b.min.y)};
         s.Wall(loop, 0.f, t, 1.f, pal::kKerb);
     }
 }
@@ -268,12 +293,17 @@ MeshPtr GroundMesh(const TownPlan& plan, MeshPtr& collision) {
         v.AddQuad(a, b, c, d, n);
     };
     const float zs = r.min.y - bank, zn = r.max.y + bank;
-    quad(Vec3(g.min.x, 0, g.min.y), Vec3(g.max.x, 0, g.min.y), Vec3(g.max.x, 0, zs), Vec3(g.min.x, 0, zs), pal::kGrass);
-    quad(Vec3(g.min.x, 0, zn), Vec3(g.max.x, 0, zn), Vec3(g.max.x, 0, g.max.y), Vec3(g.min.x, 0, g.max.y), pal::kGrass);
-    quad(Vec3(g.min.x, 0, zs), Vec3(g.max.x, 0, zs), Vec3(g.max.x, plan.riverBed, r.min.y), Vec3(g.min.x, plan.riverBed, r.min.y), pal::kEarth);
-    quad(Vec3(g.min.x, plan.riverBed, r.max.y), Vec3(g.max.x, plan.riverBed, r.max.y), Vec3(g.max.x, 0, zn), Vec3(g.min.x, 0, zn), pal::kEarth);
-    quad(Vec3(g.min.x, plan.riverBed, r.min.y), Vec3(g.max.x, plan.riverBed, r.min.y), Vec3(g.max.x, plan.riverBed, r.max.y),
-         Vec3(g.min.x, plan.riverBed, r.max.y), Color(0.30f, 0.28f, 0.25f, 1.f));
+    quad(Vec3(g.min.x, 0, g.min.y), Vec3(g.max.x, 0, g.min.y), Vec3(g.max.x, 0, zs),
+         Vec3(g.min.x, 0, zs), pal::kGrass);
+    quad(Vec3(g.min.x, 0, zn), Vec3(g.max.x, 0, zn), Vec3(g.max.x, 0, g.max.y),
+         Vec3(g.min.x, 0, g.max.y), pal::kGrass);
+    quad(Vec3(g.min.x, 0, zs), Vec3(g.max.x, 0, zs), Vec3(g.max.x, plan.riverBed, r.min.y),
+         Vec3(g.min.x, plan.riverBed, r.min.y), pal::kEarth);
+    quad(Vec3(g.min.x, plan.riverBed, r.max.y), Vec3(g.max.x, plan.riverBed, r.max.y),
+         Vec3(g.max.x, 0, zn), Vec3(g.min.x, 0, zn), pal::kEarth);
+    quad(Vec3(g.min.x, plan.riverBed, r.min.y), Vec3(g.max.x, plan.riverBed, r.min.y),
+         Vec3(g.max.x, plan.riverBed, r.max.y), Vec3(g.min.x, plan.riverBed, r.max.y),
+         Color(0.30f, 0.28f, 0.25f, 1.f));
     auto mesh = v.Build("TownGround");
     collision = mesh;
     return mesh;
@@ -285,13 +315,15 @@ void BuildGasStation(const Kit& kit, const TownPoint& p, Node* parent, TownLayou
     st->localRotation = YawRotation(YawOf(p.forward));
     const float top = TownPlan::kRoadTop;
     // Local frame: +z away from the road, whose edge runs along z = -15.
-    Slab(kit, "Forecourt", st, Vec3(0, top - 0.1f, 0.f), Vec3(44.f, 0.1f, 30.f), kit.concrete, Layers::Road);
+    Slab(kit, "Forecourt", st, Vec3(0, top - 0.1f, 0.f), Vec3(44.f, 0.1f, 30.f), kit.concrete,
+         Layers::Road);
     Node* canopy = Node::Create("Canopy", st);
     canopy->localPosition = Vec3(0, top, 2.f);
     canopy->layer = Layers::Building;
     AddRenderer(canopy, kit.canopy, kit.white);
     for (float sx : {-1.f, 1.f})
-        for (float sz : {-1.f, 1.f}) AddBox(canopy, Vec3(sx * 7.5f, 2.4f, sz * 4.5f), Vec3(0.45f, 4.8f, 0.45f));
+        for (float sz : {-1.f, 1.f})
+            AddBox(canopy, Vec3(sx * 7.5f, 2.4f, sz * 4.5f), Vec3(0.45f, 4.8f, 0.45f));
     AddBox(canopy, Vec3(0, 5.35f, 0), Vec3(18.f, 0.65f, 12.f));
     for (float x : {-3.6f, 3.6f}) {
         Node* pump = Node::Create("Pump", st);
@@ -301,8 +333,10 @@ void BuildGasStation(const Kit& kit, const TownPoint& p, Node* parent, TownLayou
         AddBox(pump, Vec3(0, 1.f, 0), Vec3(1.2f, 2.f, 2.6f));
     }
     Slab(kit, "Kiosk", st, Vec3(0, top, 11.5f), Vec3(10.f, 3.6f, 6.f), kit.paper, Layers::Building);
-    Slab(kit, "KioskWindows", st, Vec3(0, top + 0.9f, 8.45f), Vec3(8.f, 1.7f, 0.12f), kit.window, Layers::Building, false);
-    Slab(kit, "KioskSign", st, Vec3(0, top + 3.6f, 11.5f), Vec3(10.2f, 0.6f, 6.2f), kit.accent, Layers::Building, false);
+    Slab(kit, "KioskWindows", st, Vec3(0, top + 0.9f, 8.45f), Vec3(8.f, 1.7f, 0.12f), kit.window,
+         Layers::Building, false);
+    Slab(kit, "KioskSign", st, Vec3(0, top + 3.6f, 11.5f), Vec3(10.2f, 0.6f, 6.2f), kit.accent,
+         Layers::Building, false);
 
     Node* outer = Node::Create("OuterTrigger", st);
     outer->layer = Layers::Trigger;
@@ -311,7 +345,8 @@ void BuildGasStation(const Kit& kit, const TownPoint& p, Node* parent, TownLayou
     Node* spot = Node::Create("PumpSpot", st);
     spot->localPosition = Vec3(0, top, 2.f);
     spot->layer = Layers::Trigger;
-    Node* pad = Slab(kit, "Pad", spot, Vec3(0, 0.005f, 0), Vec3(3.f, 0.01f, 6.f), kit.accent, Layers::Trigger, false);
+    Node* pad = Slab(kit, "Pad", spot, Vec3(0, 0.005f, 0), Vec3(3.f, 0.01f, 6.f), kit.accent,
+                     Layers::Trigger, false);
     pad->GetComponent<MeshRenderer>()->castShadows = false;
     Node* place = Node::Create("Place", spot);
     place->layer = Layers::Trigger;
@@ -357,7 +392,8 @@ Node* BuildTown(Node* root, uint32_t seed, TownLayout& out) {
     BuildStreets(plan, streets);
     Node* roads = Group("Roads", town);
     for (auto& [key, chunk] : streets.chunks) {
-        std::string name = "Streets_" + std::to_string(key.first) + "_" + std::to_string(key.second);
+        std::string name =
+            "Streets_" + std::to_string(key.first) + "_" + std::to_string(key.second);
         Node* n = Node::Create(name, roads);
         n->layer = Layers::Road;
         AddRenderer(n, chunk.visual.Build(name), kit.white, false)->castShadows = true;
@@ -374,11 +410,14 @@ Node* BuildTown(Node* root, uint32_t seed, TownLayout& out) {
         const TownRect& r = plan.river;
         MeshBuilder b;
         b.AddQuad(Vec3(r.min.x, plan.waterLevel, r.min.y), Vec3(r.max.x, plan.waterLevel, r.min.y),
-                  Vec3(r.max.x, plan.waterLevel, r.max.y), Vec3(r.min.x, plan.waterLevel, r.max.y), Up());
+                  Vec3(r.max.x, plan.waterLevel, r.max.y), Vec3(r.min.x, plan.waterLevel, r.max.y),
+                  Up());
         AddRenderer(water, b.Build("TownWater"), kit.water, false)->receiveShadows = true;
         float h = plan.waterLevel + 0.5f - plan.riverBed;
-        AddBox(water, Vec3((r.min.x + r.max.x) * 0.5f, plan.riverBed + h * 0.5f, (r.min.y + r.max.y) * 0.5f),
-               Vec3(r.max.x - r.min.x, h, r.max.y - r.min.y), true);
+        AddBox(
+            water,
+            Vec3((r.min.x + r.max.x) * 0.5f, plan.riverBed + h * 0.5f, (r.min.y + r.max.y) * 0.5f),
+            Vec3(r.max.x - r.min.x, h, r.max.y - r.min.y), true);
         out.water = Handle<Node>(water);
     }
     Node* bridges = Group("Bridges", town);
@@ -387,12 +426,14 @@ Node* BuildTown(Node* root, uint32_t seed, TownLayout& out) {
         Node* br = Node::Create("Bridge_" + std::to_string(i + 1), bridges);
         br->localPosition = Vec3(b.center.x, 0.f, b.center.z);
         br->localRotation = YawRotation(b.yaw);
-        Slab(kit, "Deck", br, Vec3(0, -b.size.y, 0), Vec3(b.size.x, b.size.y, b.size.z), kit.concrete, Layers::Road);
+        Slab(kit, "Deck", br, Vec3(0, -b.size.y, 0), Vec3(b.size.x, b.size.y, b.size.z),
+             kit.concrete, Layers::Road);
         for (float sx : {-1.f, 1.f}) {
-            Slab(kit, "Railing", br, Vec3(sx * (b.size.x * 0.5f - 0.15f), 0.f, 0), Vec3(0.3f, 1.05f, b.size.z), kit.metal,
+            Slab(kit, "Railing", br, Vec3(sx * (b.size.x * 0.5f - 0.15f), 0.f, 0),
+                 Vec3(0.3f, 1.05f, b.size.z), kit.metal, Layers::Building);
+            Slab(kit, "Pier", br, Vec3(0, plan.riverBed, sx * 5.f),
+                 Vec3(b.size.x - 3.f, -plan.riverBed - b.size.y, 1.6f), kit.concrete,
                  Layers::Building);
-            Slab(kit, "Pier", br, Vec3(0, plan.riverBed, sx * 5.f), Vec3(b.size.x - 3.f, -plan.riverBed - b.size.y, 1.6f),
-                 kit.concrete, Layers::Building);
         }
     }
 
@@ -405,7 +446,8 @@ Node* BuildTown(Node* root, uint32_t seed, TownLayout& out) {
         n->localRotation = YawRotation(b.yaw);
         n->localScale = b.size;
         n->layer = Layers::Building;
-        AddRenderer(n, kit.buildings[b.style], kit.walls[(i * 7 + size_t(b.style)) % std::size(kit.walls)]);
+        AddRenderer(n, kit.buildings[b.style],
+                    kit.walls[(i * 7 + size_t(b.style)) % std::size(kit.walls)]);
         AddBox(n, Vec3(0, 0.5f, 0), Vec3(1.f));
     }
     out.buildingCount = int(plan.buildings.size());
@@ -452,27 +494,33 @@ Node* BuildTown(Node* root, uint32_t seed, TownLayout& out) {
 
     // Named places: empty nodes the level fills.
     Node* sp = Group("SinglePlayerSpawnPoints", town);
-    for (const TownPoint& p : plan.startPoints) out.startPoints.push_back(Place(p, Marker("Start", p, sp)));
+    for (const TownPoint& p : plan.startPoints)
+        out.startPoints.push_back(Place(p, Marker("Start", p, sp)));
     Node* mp = Group("MultiplayerSpawnPoints", town);
-    for (const TownPoint& p : plan.onlineStartPoints) out.onlineStartPoints.push_back(Place(p, Marker("Spawn", p, mp)));
+    for (const TownPoint& p : plan.onlineStartPoints)
+        out.onlineStartPoints.push_back(Place(p, Marker("Spawn", p, mp)));
     Node* missions = Group("MissionPlaces", town);
-    for (const TownPoint& p : plan.missionPlaces) out.missionPlaces.push_back(Place(p, Marker("Place", p, missions)));
+    for (const TownPoint& p : plan.missionPlaces)
+        out.missionPlaces.push_back(Place(p, Marker("Place", p, missions)));
     Node* route = Group("EscortRoute", missions);
     for (const TownPoint& p : plan.escortRoute) Marker("Point", p, route);
     Node* race = Group("RaceCheckpoints_1", missions);
     for (const TownPoint& p : plan.raceCheckpoints) Marker("Checkpoint", p, race);
     Node* unlocks = Group("CarUnlockSpots", town);
-    for (const TownPoint& p : plan.unlockSpots) out.unlockSpots.push_back(Place(p, Marker("Car", p, unlocks)));
+    for (const TownPoint& p : plan.unlockSpots)
+        out.unlockSpots.push_back(Place(p, Marker("Car", p, unlocks)));
     Node* sirens = Group("SirenPickups", town);
-    for (const TownPoint& p : plan.sirenPickups) out.sirenPickups.push_back(Place(p, Marker("Siren", p, sirens)));
+    for (const TownPoint& p : plan.sirenPickups)
+        out.sirenPickups.push_back(Place(p, Marker("Siren", p, sirens)));
     Node* brushes = Group("BrushPickups", town);
-    for (const TownPoint& p : plan.brushPickups) out.brushPickups.push_back(Place(p, Marker("Brush", p, brushes)));
+    for (const TownPoint& p : plan.brushPickups)
+        out.brushPickups.push_back(Place(p, Marker("Brush", p, brushes)));
 
     out.roadLengthMetres = plan.RoadLengthMetres();
     out.boundsMin = plan.ground.min;
     out.boundsMax = plan.ground.max;
-    Log::Info("Town built: {:.0f} m of road, {} buildings, {} lane nodes", out.roadLengthMetres, out.buildingCount,
-              network->graph->nodes.size());
+    Log::Info("Town built: {:.0f} m of road, {} buildings, {} lane nodes", out.roadLengthMetres,
+              out.buildingCount, network->graph->nodes.size());
     return town;
 }
 
