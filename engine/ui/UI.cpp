@@ -82,6 +82,17 @@ void AddImage(const Image& img, UiDrawCommand& cmd) {
                     size.y = size.x / aspect;
                 const Vec2 c = r.center();
                 r = {c - size * 0.5f, c + size * 0.5f};
+            } else if (img.coverAspect && sprite && sprite->rect.width > 0 &&
+                       sprite->rect.height > 0) {
+                const float aspect = sprite->rect.width / sprite->rect.height;
+                const float rectAspect = r.size().x / r.size().y;
+                Vec2 uvSize = uv.size();
+                if (rectAspect > aspect)
+                    uvSize.y *= aspect / rectAspect;
+                else
+                    uvSize.x *= rectAspect / aspect;
+                const Vec2 c = uv.center();
+                uv = {c - uvSize * 0.5f, c + uvSize * 0.5f};
             }
             cmd.quads.push_back({r, uv});
             break;
