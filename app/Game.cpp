@@ -11,6 +11,7 @@
 #include "content/art/Sounds.h"
 #include "core/AudioVolume.h"
 #include "core/FullscreenToggle.h"
+#include "core/SceneLoader.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -89,6 +90,11 @@ int RunGame(const GameOptions& options) {
             Log::Error("Unknown scene \"{}\"", options.startScene);
             return 2;
         }
+    }
+    if (first == int(VornScene::PRELOADER) && !SceneLoader::Storage::Instance()->loadScene) {
+        // Opened directly the loading screen has nothing to wait for: it takes the player on.
+        SceneLoader::Storage::Instance()->sceneIndex = int(VornScene::MENU);
+        SceneLoader::Storage::Instance()->loadScene = true;
     }
     SceneManager::LoadScene(first);
     if (!options.server.empty() && !MultiplayerSettings::SetServer(options.server)) return 2;
