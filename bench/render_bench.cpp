@@ -1,7 +1,7 @@
 // Desktop drawing speed on whatever GL the machine has (Mesa's llvmpipe on CI): frames per
-// second of the menu, of the garage turntable and of a town-sized scene (5,000 renderers of 20
-// meshes) at 1280 x 720, and the time from opening the window to a menu whose play button can
-// be pressed.
+// second of the menu, the garage turntable, the town from the chase camera and a town-sized
+// scene of 5,000 renderers of 20 meshes at 1280 x 720, and the time from opening the window to
+// a menu whose play button can be pressed.
 //
 //   bench_render_bench                      all cores
 //   LP_NUM_THREADS=2 bench_render_bench     llvmpipe on two threads
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/Game.h"
+#include "app/cars/CarTemplates.h"
 #include "content/art/MeshBuilder.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
@@ -27,6 +28,7 @@
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/GlFunctions.h"
 #include "engine/desktop/GlRenderer.h"
+#include "engine/physics/Layers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -34,6 +36,10 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
+#include "platform/vehicle/AiDriver.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "world/TownBuilder.h"
 
 namespace vorn {
 namespace {
@@ -69,7 +75,37 @@ bool MenuInteractive() {
     return b && b->IsActiveAndInteractable() && UI::IsReachable(play);
 }
 
+// The town with a computer-driven car and the chase camera behind it, as the level shows it
+// (scene number kTownScene is only registered here).
+constexpr int kTownScene = 90;
+
+void BuildTownBenchScene(Scene&) {
+    TownLayout layout;
+    BuildTown(nullptr, 1, layout);
+    auto tpl = CarTemplates::Build("sedan", true);
+    const TownPlace& start = layout.startPoints[0];
+    Node* car = Node::Instantiate(
+        *tpl, start.position + Vec3(0, 0.05f, 0),
+        QuatFromEuler(Vec3(0, glm::degrees(std::atan2(start.forward.x, start.forward.z)), 0)));
+    car->layer = Layers::Player;
+    car->GetComponent<VehicleController>()->externalInput = true;
+    auto* ai = car->AddComponent<AiDriver>();
+    ai->targetSpeed = 50;
+    Node* cameraNode = Node::Create("Main Camera");
+    cameraNode->tag = Camera::MAIN_CAMERA_TAG;
+    auto* camera = cameraNode->AddComponent<Camera>();
+    ApplyTownDrawDistances(*camera);
+    auto* rig = cameraNode->AddComponent<VehicleCamera>();
+    rig->obstacleMask = Layers::Mask(Layers::Building);
+    rig->SetTarget(car);
+}
+
+void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution = false);
 void SceneFrames(benchmark::State& state, VornScene scene, bool dynamicResolution = false) {
+    SceneFrames(state, int(scene), dynamicResolution);
+}
+
+void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
     Prefs::OpenInMemory();
     RegisterGameContent();
     auto backend = DesktopBackend::Create(WindowConfig(dynamicResolution));
@@ -81,7 +117,7 @@ void SceneFrames(benchmark::State& state, VornScene scene, bool dynamicResolutio
     EngineConfig config;
     config.backend = std::move(backend);
     Engine engine(std::move(config));
-    SceneManager::LoadScene(int(scene));
+    SceneManager::LoadScene(scene);
     // Let the scene load, its pictures be drawn and every program be compiled first (and, with
     // dynamic resolution, the picture size settle).
     for (int i = 0; i < (dynamicResolution ? 400 : 90); ++i) engine.Frame(1.0 / 60.0);
@@ -96,6 +132,7 @@ void SceneFrames(benchmark::State& state, VornScene scene, bool dynamicResolutio
     state.counters["scale"] = window->renderScale();
     state.counters["draws"] = window->renderer().stats().drawCalls;
     state.counters["casters"] = window->renderer().stats().shadowCasters;
+    state.counters["culled"] = window->renderer().stats().culled;
     state.SetLabel(Label(*window));
 }
 
@@ -108,6 +145,15 @@ void BM_GarageTurntableFrame(benchmark::State& state) {
     SceneFrames(state, VornScene::GARAGE);
 }
 BENCHMARK(BM_GarageTurntableFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The driving level's town from the chase camera, shadows on, full 1280 x 720.
+void BM_TownChaseFrame(benchmark::State& state) {
+    RegisterGameContent();
+    if (SceneManager::NameOf(kTownScene).empty())
+        SceneManager::Register(kTownScene, "TownBench", BuildTownBenchScene);
+    SceneFrames(state, kTownScene);
+}
+BENCHMARK(BM_TownChaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // As the game runs it on a software renderer: the 3D picture drops below 1280 x 720 (the
 // interface stays full size) until frames fit the 60 Hz budget; "scale" is where it settled.
