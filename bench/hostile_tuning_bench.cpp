@@ -115,7 +115,7 @@ void BM_HostileDecal_DeclaredSizeThenMore(benchmark::State& state) {
 BENCHMARK(BM_HostileDecal_DeclaredSizeThenMore)
     ->Arg(256)
     ->Arg(1024)
-    ->Arg(2048)
+    ->Arg(1400)
     ->Unit(benchmark::kMillisecond);
 
 // Heap taken on top of the string itself while refusing 16 MB of one separator.
