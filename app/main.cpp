@@ -1,27 +1,12 @@
 // vorn: the game.
-#include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "app/Game.h"
 
 int main(int argc, char** argv) {
     vorn::GameOptions options;
-    CLI::App cli{"Vorn: drive, dress and share your car."};
-    cli.add_flag("--headless", options.headless, "Run without a window or sound");
-    cli.add_option("--frames", options.frames, "Stop after this many frames");
-    std::string dataDir, screenshot;
-    cli.add_option("--data-dir", dataDir,
-                   "Folder of the save store (default: XDG data folder/vorn)");
-    cli.add_option("--screenshot", screenshot, "Save the last frame (see --frames) as a PNG");
-    cli.add_option("--start-scene", options.startScene, "Open this scene instead of the start-up");
-    std::optional<uint32_t> seed;
-    cli.add_option("--seed", seed, "Seed of the random source");
-    cli.add_flag("-v,--verbose", options.verbose, "Log debug lines");
-    cli.add_option("--server", options.server, "HOST[:PORT] of the room server");
-    cli.add_option("--online-check", options.onlineCheck,
-                   "Go online with this nickname beside the menu and log who is in the room");
-    CLI11_PARSE(cli, argc, argv);
-    options.dataDir = dataDir;
-    if (!screenshot.empty()) options.screenshot = screenshot;
-    options.seed = seed;
+    if (auto code = vorn::ParseGameOptions(std::vector<std::string>(argv, argv + argc), options,
+                                           std::cout, std::cerr))
+        return *code;
     return vorn::RunGame(options);
 }
