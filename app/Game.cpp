@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <ostream>
 #include <thread>
 
@@ -12,7 +13,10 @@
 #include "app/Scenes.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/InterfaceArt.h"
+#include "content/art/Music.h"
 #include "content/art/Sounds.h"
+#include "core/AudioVolume.h"
+#include "core/FullscreenToggle.h"
 #include "core/StoreNotice.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
@@ -45,6 +49,7 @@ void RegisterGameContent() {
     // Generated art first: the catalogue names car templates by path when it first loads.
     art::InterfaceArt::Register();
     Sounds::Register();
+    Music::Register();
     CarTemplates::Register();
     RegisterScenes();
 }
@@ -142,11 +147,23 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
     cli.add_option("--start-scene", options.startScene, "Open this scene instead of the start-up");
     cli.add_option("--seed", options.seed, "Seed of the random source");
     cli.add_flag("-v,--verbose", options.verbose, "Log debug lines");
+    cli.add_flag("--developer", options.developer,
+                 "Show developer tools (advert tests) in the options");
     cli.add_option("--server", options.server, "HOST[:PORT] of the room server");
     cli.add_option(
         "--online-check", options.onlineCheck,
         "Go online with this nickname beside the menu and log who is in the room; exits 1 "
         "when no room was joined");
+    std::string window;
+    cli.add_option("--window", window, "Window size WxH (default 1280x720)")
+        ->check([](const std::string& v) {
+            int w = 0, h = 0;
+            char x = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') ||
+                w < 320 || h < 180 || w > 8192 || h > 8192)
+                return std::string("expected WxH between 320x180 and 8192x8192");
+            return std::string();
+        });
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());
     try {
@@ -159,6 +176,8 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
                            *badFrames);
         return EXIT_BAD_OPTION;
     }
+    if (!window.empty())
+        std::sscanf(window.c_str(), "%d%*c%d", &options.windowWidth, &options.windowHeight);
     options.dataDir = dataDir;
     if (!screenshot.empty()) options.screenshot = screenshot;
     if (auto why = CheckGameOptions(options)) {
@@ -187,11 +206,15 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
     if (!options.headless) {
         DesktopConfig desktop;
         desktop.audio = true;
+        desktop.width = options.windowWidth;
+        desktop.height = options.windowHeight;
+        desktop.rest = true;
         // A scripted capture runs unpaced and may fall back to the offscreen driver.
         if (options.screenshot) {
             desktop.maxFps = -1;
             desktop.allowOffscreen = true;
             desktop.dynamicResolution = false;  // capture the full-size picture
+            desktop.rest = false;               // every frame of a capture is drawn
         }
         config.backend = CreateDesktopBackend(desktop);
         if (!config.backend) Log::Warning("No display available; running headless");
@@ -211,6 +234,9 @@ int RunGame(const GameOptions& options) {
         return EXIT_BAD_OPTION;
     PrepareGame(options);
     auto engine = CreateGameEngine(options);
+    kit::SetDeveloperMode(options.developer);
+    AudioVolume::ApplyStored();
+    if (!engine->backend().IsHeadless() && !options.screenshot) FullscreenToggle::ApplyStored();
     int first = options.startScene.empty() ? int(VornScene::INIT)
                                            : SceneManager::IndexOf(options.startScene);
     SceneManager::LoadScene(first);

@@ -20,6 +20,8 @@ struct GameOptions {
     std::string startScene;                           // empty: the start-up scene
     std::optional<uint32_t> seed;
     bool verbose = false;
+    int windowWidth = 1280, windowHeight = 720;  // --window WxH
+    bool developer = false;   // developer tools in the options (advert test buttons)
     std::string server;       // HOST[:PORT] of the room server; empty: the settings' address
     std::string onlineCheck;  // nickname: go online beside the menu and log who is there
 };
