@@ -17,6 +17,7 @@
 #include "content/art/Sounds.h"
 #include "core/AudioVolume.h"
 #include "core/FullscreenToggle.h"
+#include "core/SceneLoader.h"
 #include "core/StoreNotice.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
@@ -237,8 +238,14 @@ int RunGame(const GameOptions& options) {
     kit::SetDeveloperMode(options.developer);
     AudioVolume::ApplyStored();
     if (!engine->backend().IsHeadless() && !options.screenshot) FullscreenToggle::ApplyStored();
+    // CheckGameOptions has made sure a named scene exists.
     int first = options.startScene.empty() ? int(VornScene::INIT)
                                            : SceneManager::IndexOf(options.startScene);
+    if (first == int(VornScene::PRELOADER) && !SceneLoader::Storage::Instance()->loadScene) {
+        // Opened directly the loading screen has nothing to wait for: it takes the player on.
+        SceneLoader::Storage::Instance()->sceneIndex = int(VornScene::MENU);
+        SceneLoader::Storage::Instance()->loadScene = true;
+    }
     SceneManager::LoadScene(first);
     AddStoreNotice();
     bool online = !options.onlineCheck.empty();
