@@ -9,9 +9,12 @@
 #include <ostream>
 #include <thread>
 
+#include "app/Autopilot.h"
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
+#include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/Music.h"
 #include "content/art/Sounds.h"
@@ -21,6 +24,7 @@
 #include "core/StoreNotice.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefs.h"
@@ -49,6 +53,7 @@ void RegisterGameContent() {
     done = true;
     // Generated art first: the catalogue names car templates by path when it first loads.
     art::InterfaceArt::Register();
+    art::DrivingArt::Register();
     Sounds::Register();
     Music::Register();
     CarTemplates::Register();
@@ -155,6 +160,10 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
         "--online-check", options.onlineCheck,
         "Go online with this nickname beside the menu and log who is in the room; exits 1 "
         "when no room was joined");
+    std::string inputScript;
+    cli.add_option("--input-script", inputScript, "Play this input script (keys, axes, clicks)");
+    cli.add_flag("--trace", options.trace, "Log the car's state once per second of game time");
+    cli.add_flag("--autopilot", options.autopilot, "The computer drives the player's car");
     std::string window;
     cli.add_option("--window", window, "Window size WxH (default 1280x720)")
         ->check([](const std::string& v) {
@@ -180,6 +189,7 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
     if (!window.empty())
         std::sscanf(window.c_str(), "%d%*c%d", &options.windowWidth, &options.windowHeight);
     options.dataDir = dataDir;
+    options.inputScript = inputScript;
     if (!screenshot.empty()) options.screenshot = screenshot;
     if (auto why = CheckGameOptions(options)) {
         err << *why << "\n";
@@ -233,6 +243,14 @@ int RunGame(const GameOptions& options) {
     }
     if (!options.server.empty() && !MultiplayerSettings::SetServer(options.server))
         return EXIT_BAD_OPTION;
+    // A script with a fault stops the game before anything opens, so a test never runs half of it.
+    InputScript script;
+    if (!options.inputScript.empty()) {
+        script = InputScript::Load(options.inputScript);
+        for (const auto& e : script.errors)
+            Log::Error("Input script {}:{}: {}", options.inputScript.string(), e.line, e.reason);
+        if (!script.ok()) return EXIT_BAD_OPTION;
+    }
     PrepareGame(options);
     auto engine = CreateGameEngine(options);
     kit::SetDeveloperMode(options.developer);
@@ -248,6 +266,9 @@ int RunGame(const GameOptions& options) {
     }
     SceneManager::LoadScene(first);
     AddStoreNotice();
+    if (!options.inputScript.empty()) InputScriptPlayer::Install(std::move(script));
+    if (options.trace) Trace::Install();
+    if (options.autopilot) Autopilot::Install();
     bool online = !options.onlineCheck.empty();
     Handle<OnlineCheck> check;
     if (online) {

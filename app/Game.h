@@ -24,6 +24,9 @@ struct GameOptions {
     bool developer = false;   // developer tools in the options (advert test buttons)
     std::string server;       // HOST[:PORT] of the room server; empty: the settings' address
     std::string onlineCheck;  // nickname: go online beside the menu and log who is there
+    std::filesystem::path inputScript;  // scripted input played on the unscaled clock
+    bool trace = false;                 // one state line per second of game time
+    bool autopilot = false;             // the computer drives the player's car
 };
 
 // Exit code of a command line the game refuses (an option that makes no sense, a scene that
