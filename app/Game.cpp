@@ -6,6 +6,7 @@
 #include "app/Autopilot.h"
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/CarTraceFields.h"
 #include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/DrivingArt.h"
@@ -111,7 +112,10 @@ int RunGame(const GameOptions& options) {
     }
     SceneManager::LoadScene(first);
     if (!options.inputScript.empty()) InputScriptPlayer::Install(std::move(script));
-    if (options.trace) Trace::Install();
+    if (options.trace) {
+        Trace::Install();
+        AddCarTraceFields();
+    }
     if (options.autopilot) Autopilot::Install();
     if (!options.server.empty() && !MultiplayerSettings::SetServer(options.server)) return 2;
     bool online = !options.onlineCheck.empty();
