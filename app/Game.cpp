@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app/Autopilot.h"
+#include "app/CarTraceFields.h"
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
-#include "app/CarTraceFields.h"
 #include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/DrivingArt.h"
