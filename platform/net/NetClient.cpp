@@ -354,9 +354,9 @@ bool NetClient::LeaveRoom(bool becomeInactive) {
     return Send(msg::LeaveRoom{becomeInactive});
 }
 
-bool NetClient::RequestRoomList(const LobbyDescriptor& lobby) {
+bool NetClient::RequestRoomList(const LobbyDescriptor& lobby, uint32_t start) {
     if (!IsConnected()) return false;
-    return Send(msg::RoomListRequest{lobby});
+    return Send(msg::RoomListRequest{lobby, start});
 }
 
 bool NetClient::SetLocalPlayerProperties(const Properties& update) {

@@ -95,7 +95,8 @@ public:
     // becomeInactive is passed on; rooms keep no seats, so it leaves like any other leave and
     // the client returns to the lobby (OnLeftRoom, then OnConnectedToMaster).
     bool LeaveRoom(bool becomeInactive = false);
-    bool RequestRoomList(const LobbyDescriptor& lobby);
+    // The answer comes in pages (OnRoomList); ask again from `start` for the next one.
+    bool RequestRoomList(const LobbyDescriptor& lobby, uint32_t start = 0);
 
     // Local player: merged at once, kept across rooms, sent when connected.
     bool SetLocalPlayerProperties(const Properties& update);

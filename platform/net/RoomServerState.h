@@ -48,7 +48,9 @@ struct RoomServer::Room {
 
 struct RoomServer::Session {
     PeerId peer = 0;
-    std::string address;
+    std::string address;  // ip:port
+    std::string host;     // ip, for the per-address cap
+    double connectedAt = 0;
     std::string name;
     bool greeted = false;
     bool dropped = false;
@@ -62,6 +64,7 @@ struct RoomServer::Session {
     double byteTokens = 0;
     double lastRefill = 0;
     int refusals = 0;
+    bool dropLater = false;  // queued in deferredDrops
 };
 
 }  // namespace vorn
