@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "app/cars/CarDriving.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/CarMeshes.h"
 #include "engine/Resources.h"
@@ -321,6 +322,7 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     tuning->customizeNumber = true;
     tuning->defaultNumber = d.number;
     tuning->customizeDecals = true;
+    if (forGame) AddDrivingModel(*car, d.id, s);
     return root;
 }
 
