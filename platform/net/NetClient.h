@@ -34,6 +34,7 @@ struct NetClientSettings {
     // late recent sends went out (a game sends only when it is serviced, once a frame).
     bool alignSends = true;
     uint32_t sendMarginMs = 10;
+    std::string bindAddress;  // local IPv4 address to send from; empty: any
 };
 
 enum class ClientState {

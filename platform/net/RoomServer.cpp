@@ -70,6 +70,8 @@ void RoomServer::OnConnect(PeerId peer, uint32_t connectData, std::string addres
     session->messageTokens = config.limits.messageBurst;
     session->byteTokens = config.limits.byteBurst;
     session->lastRefill = now;
+    session->listTokens = config.limits.listByteBurst;
+    session->lastListRefill = now;
     session->groups.set(0);
     Session& s = *session;
     sessions[peer] = std::move(session);

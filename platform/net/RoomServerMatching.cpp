@@ -166,6 +166,17 @@ void RoomServer::Handle(Session& s, msg::RoomListRequest& m) {
         pageBytes += size;
         list.rooms.push_back(std::move(info));
     }
+    s.listTokens =
+        std::min(l.listByteBurst,
+                 s.listTokens + std::max(0.0, lastNow - s.lastListRefill) * l.listBytesPerSecond);
+    s.lastListRefill = lastNow;
+    s.listTokens -= static_cast<double>(pageBytes);
+    if (s.listTokens < 0) {
+        Drop(s, DisconnectCause::RATE_LIMITED,
+             fmt::format("room lists asked for faster than {:.0f} bytes per second",
+                         l.listBytesPerSecond));
+        return;
+    }
     SendTo(s, list);
 }
 

@@ -63,6 +63,8 @@ struct RoomServer::Session {
     double messageTokens = 0;
     double byteTokens = 0;
     double lastRefill = 0;
+    double listTokens = 0;
+    double lastListRefill = 0;
     int refusals = 0;
     bool dropLater = false;  // queued in deferredDrops
 };

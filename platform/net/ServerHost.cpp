@@ -1,6 +1,7 @@
 #include "platform/net/ServerHost.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <fmt/format.h>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
@@ -90,6 +91,19 @@ double ArrivalTime(int socket, double steadyNow) {
     clock_gettime(CLOCK_REALTIME, &real);
     double age = double(real.tv_sec - stamp.tv_sec) + double(real.tv_nsec - stamp.tv_nsec) * 1e-9;
     return age > 0 && age < 10 ? steadyNow - age : steadyNow;
+}
+
+constexpr size_t COMMAND_OVERHEAD = sizeof(ENetOutgoingCommand);
+
+size_t WalkQueued(ENetPeer* peer) {
+    size_t total = 0;
+    for (ENetList* list : {&peer->outgoingCommands, &peer->sentReliableCommands}) {
+        for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list);
+             it = enet_list_next(it)) {
+            total += reinterpret_cast<ENetOutgoingCommand*>(it)->fragmentLength + COMMAND_OVERHEAD;
+        }
+    }
+    return total;
 }
 
 PeerId IdOf(ENetPeer* peer) {
@@ -264,23 +278,35 @@ int ServerHost::OnDatagram() {
     return bufferedIncoming > config.maxBufferedIncomingBytes ? 1 : 0;
 }
 
-// Handshakes that are never completed hold a slot until ENet's own timeout (up to 30 s).
-void ServerHost::ExpireHalfOpen(double now) {
-    if (now < nextHalfOpenSweep) return;
-    nextHalfOpenSweep = now + 0.1;
+// Handshakes that are never completed hold a slot until ENet's own timeout (up to 30 s), and a
+// peer that stopped reading holds what it is sent until its own timeout.
+void ServerHost::SweepPeers(double now) {
+    if (now < nextSweep) return;
+    nextSweep = now + 0.1;
     for (size_t i = 0; i < host->peerCount; ++i) {
         ENetPeer& peer = host->peers[i];
         if (!HalfOpenState(peer.state)) {
             halfOpen[i].connectId = 0;
-            continue;
-        }
-        if (halfOpen[i].connectId != peer.connectID || halfOpen[i].since == 0) {
+        } else if (halfOpen[i].connectId != peer.connectID || halfOpen[i].since == 0) {
             halfOpen[i] = {peer.connectID, now};
         } else if (now - halfOpen[i].since > config.halfOpenSeconds) {
             enet_peer_reset(&peer);
             halfOpen[i] = {};
             stats.halfOpenExpired++;
+            continue;
         }
+        if (peer.state != ENET_PEER_STATE_CONNECTED || !peer.data) continue;
+        auto it = peers.find(IdOf(&peer));
+        if (it == peers.end() || it->second.queued < config.stalledQueueBytes) continue;
+        double silent = ENET_TIME_DIFFERENCE(host->serviceTime, peer.lastReceiveTime) / 1000.0;
+        if (silent < config.stalledSeconds) continue;
+        Slot& slot = it->second;
+        size_t queued = slot.queued = slot.queuedAtWalk = WalkQueued(slot.peer);
+        if (queued < config.stalledQueueBytes) continue;
+        stats.stalledDrops++;
+        server->DropPeer(
+            it->first, DisconnectCause::TIMEOUT,
+            fmt::format("{} bytes queued and nothing heard for {:.1f} s", queued, silent), true);
     }
 }
 
@@ -333,7 +359,7 @@ void ServerHost::Drain() {
     }
     if (host) {
         EnforceIncomingBudget();
-        ExpireHalfOpen(Now());
+        SweepPeers(Now());
     }
     // Whatever is left matched no message (a resent datagram, a dropped peer's last words).
     for (size_t slot : arrivalSlots) arrivals[slot].clear();
@@ -430,23 +456,6 @@ std::string ServerHost::SummaryLine() {
     summaryCpu = cpu;
     return line;
 }
-
-namespace {
-
-constexpr size_t COMMAND_OVERHEAD = sizeof(ENetOutgoingCommand);
-
-size_t WalkQueued(ENetPeer* peer) {
-    size_t total = 0;
-    for (ENetList* list : {&peer->outgoingCommands, &peer->sentReliableCommands}) {
-        for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list);
-             it = enet_list_next(it)) {
-            total += reinterpret_cast<ENetOutgoingCommand*>(it)->fragmentLength + COMMAND_OVERHEAD;
-        }
-    }
-    return total;
-}
-
-}  // namespace
 
 void ServerHost::Send(PeerId peer, std::span<const uint8_t> bytes, bool reliable) {
     auto it = peers.find(peer);

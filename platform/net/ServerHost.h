@@ -31,6 +31,10 @@ struct ServerHostConfig {
     size_t answerSlots = 64;
     // A transport handshake that is not completed in this time gives its slot back.
     double halfOpenSeconds = 3;
+    // A peer that has this much queued and has sent nothing, not even an acknowledgement, for
+    // this long is not reading: dropped long before its queue reaches the per-peer budget.
+    size_t stalledQueueBytes = 256 * 1024;
+    double stalledSeconds = 3;  // over the clients' ping interval
     // Server-wide bytes of incoming messages not yet complete (ENet reassembles a fragmented
     // message in a buffer of its full size from its first fragment). Past it, fragments are
     // turned away until peers finish or are dropped, the largest holders first.
@@ -53,6 +57,7 @@ struct ServerHostStats {
     uint64_t packetsReceived = 0;
     size_t peakQueuedBytes = 0;  // largest reliable backlog of one peer, as last measured
     uint64_t halfOpenExpired = 0;
+    uint64_t stalledDrops = 0;
 };
 
 class ServerHost : public ServerTransport {
@@ -102,7 +107,7 @@ private:
 
     static int Intercept(ENetHost* host, ENetEvent* event);
     int OnDatagram();
-    void ExpireHalfOpen(double now);
+    void SweepPeers(double now);
     void EnforceIncomingBudget();
     void Drain();
     void HandleEvent(::ENetEvent& ev);
@@ -125,7 +130,7 @@ private:
     std::vector<std::deque<Arrival>> arrivals;
     std::vector<size_t> arrivalSlots;  // slots with entries
     std::vector<HalfOpen> halfOpen;    // per ENet peer slot
-    double nextHalfOpenSweep = 0;
+    double nextSweep = 0;
     size_t bufferedIncoming = 0;
     ENetPeer* lastDatagramPeer = nullptr;  // its waiting data before ENet took the datagram in
     size_t lastDatagramWaiting = 0;
