@@ -14,16 +14,17 @@ class Image;
 class Text;
 class Button;
 class Toggle;
+class Slider;
 class Sprite;
 
 namespace kit {
 
 // The game's palette.
-inline constexpr Color kInk{0.09f, 0.11f, 0.15f, 1.f};       // backgrounds
-inline constexpr Color kPanel{0.15f, 0.18f, 0.24f, 0.94f};   // panels
-inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1.f};    // primary buttons, highlights
-inline constexpr Color kPaper{0.95f, 0.96f, 0.98f, 1.f};     // text on dark
-inline constexpr Color kMuted{0.62f, 0.67f, 0.75f, 1.f};     // secondary text
+inline constexpr Color kInk{0.09f, 0.11f, 0.15f, 1.f};     // backgrounds
+inline constexpr Color kPanel{0.15f, 0.18f, 0.24f, 1.f};   // panels: opaque, nothing shows through
+inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1.f};  // primary buttons, highlights
+inline constexpr Color kPaper{0.95f, 0.96f, 0.98f, 1.f};   // text on dark
+inline constexpr Color kMuted{0.62f, 0.67f, 0.75f, 1.f};   // secondary text
 
 // A root canvas that scales a 1280 x 720 reference screen.
 Node* MakeCanvas(std::string_view name, int sortingOrder = 0);
@@ -68,6 +69,17 @@ Node* MakeEventSystem(Node* firstSelected = nullptr);
 std::shared_ptr<Sprite> Art(const char* path);
 // A picture stretched over the whole parent (backgrounds), null sprite: flat kInk.
 Image* MakeBackground(Node* parent, const char* sprite);
+
+// A horizontal slider with a track, a fill and a round handle, labelled on its left.
+Slider* MakeSlider(Node* parent, std::string_view name, std::string_view label, Vec2 anchor,
+                   Vec2 position, float width, float value);
+
+// The music player of a scene (the first one made plays on across scenes).
+Node* MakeMusic();
+
+// Developer tools (advert test buttons) show in the options only with --developer.
+bool DeveloperMode();
+void SetDeveloperMode(bool on);
 
 }  // namespace kit
 }  // namespace vorn
