@@ -69,7 +69,7 @@ awk -v c0="$C0" -v c1="$C1" -v t0="$T0" -v t1="$T1" -v tck="$TCK" -v rss="$RSS_K
 grep "Summary" "$WORK/server.log" | tail -3
 grep -E "Dropping|error" "$WORK/server.log" | head -5 || true
 echo "drops by reason:"
-sed -n 's/.*Dropping player [^:]*: \(.*\)/\1/p' "$WORK/server.log" | sed 's/[0-9][0-9.]*/N/g' | sort | uniq -c | sort -rn | head -12 || true
+sed -n 's/.*Dropping player .* from [0-9.]*:[0-9]*: \(.*\)/\1/p' "$WORK/server.log" | sed 's/[0-9][0-9.]*/N/g' | sort | uniq -c | sort -rn | head -12 || true
 if [[ -n ${RESULT_FILE:-} ]]; then
   echo "{\"rssMB\": $(awk -v k="$RSS_KB" 'BEGIN {print k / 1024}'), \"peakMB\": $(awk -v k="$HWM_KB" 'BEGIN {print k / 1024}'), \"bot\": $(cat "$WORK/report.json")}" >"$RESULT_FILE"
 fi
