@@ -90,7 +90,8 @@ TEST(PlayerHolder, PeerTextForLabelsAndLogsIsPrintable) {
         {"Zoë", "Zoë"},
     };
     for (const auto& c : cases) {
-        auto holder = PlayerHolder::With(PlayerWith({{"nickname", c.sent}, {"car_number", c.sent}}));
+        auto holder =
+            PlayerHolder::With(PlayerWith({{"nickname", c.sent}, {"car_number", c.sent}}));
         EXPECT_EQ(holder.Nickname(), c.shown);
         EXPECT_EQ(holder.nickname, c.shown);
         EXPECT_EQ(holder.CarNumber(), c.shown);
