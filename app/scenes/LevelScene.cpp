@@ -244,9 +244,8 @@ void BuildLevelScene(Scene&) {
     level->guiCtrl = Handle<GuiController3>(gui);
     gui->levelController = Handle<GameController3>(level);
     level->cameraController = Handle<VehicleCamera>(rig);
-    level->singlePlayerSpawnPoints =
-        Handle<Node>(Node::FindByName("SinglePlayerSpawnPoints", true));
-    level->multiplayerSpawnPoints = Handle<Node>(Node::FindByName("MultiplayerSpawnPoints", true));
+    level->singlePlayerSpawnPoints = Handle<Node>(FindUnder(world, "SinglePlayerSpawnPoints"));
+    level->multiplayerSpawnPoints = Handle<Node>(FindUnder(world, "MultiplayerSpawnPoints"));
     if (!level->singlePlayerSpawnPoints) {
         // A town without start points still plays: the controller adds one at this node.
         Node* points = Node::Create("SinglePlayerSpawnPoints");
