@@ -233,6 +233,9 @@ void BuildLevelScene(Scene&) {
     camera->fieldOfView = 60.f;
     camera->nearClipPlane = 0.2f;
     camera->farClipPlane = 600.f;
+#ifdef VORN_HAS_TOWN
+    ApplyTownDrawDistances(*camera);
+#endif
     cameraNode->AddComponent<AudioListener>();
     auto* rig = cameraNode->AddComponent<VehicleCamera>();
     rig->nextModeOnKey = false;  // the level controller owns the camera key (the hands follow it)
