@@ -45,7 +45,8 @@ std::string OnPath(const std::string& program) {
     return {};
 }
 
-int RunGameProcess(const std::vector<std::string>& args, const fs::path& logFile, std::chrono::seconds limit) {
+int RunGameProcess(const std::vector<std::string>& args, const fs::path& logFile,
+                   std::chrono::seconds limit) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
