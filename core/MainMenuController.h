@@ -39,7 +39,7 @@ public:
     void OnBtnExitOk();
     void LoadingScreen();
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     static void OpenSocial(const std::string& link);

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Operations.h"
 #include "engine/Scene.h"
 
 namespace vorn {
@@ -425,7 +426,11 @@ bool Node::SendMessage(std::string_view message, const std::any& arg) {
     for (auto& c : comps) {
         if (c->destroyPending) continue;
         try {
-            handled = c->OnMessage(message, arg) || handled;
+            const OperationTable* ops = c->NamedOperations();
+            if (ops && ops->Call(*c, message, arg))
+                handled = true;
+            else
+                handled = c->OnMessage(message, arg) || handled;
         } catch (const std::exception& e) {
             Log::Error("Message {} to {} threw: {}", message, name, e.what());
         }

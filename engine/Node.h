@@ -147,8 +147,9 @@ public:
     }
     const std::vector<std::shared_ptr<Component>>& Components() const { return components; }
 
-    // Named messages: every component of this node that handles the name gets the call.
-    // Returns whether any handled it. An inactive node ignores messages.
+    // Named messages: every component of this node that handles the name gets the call, from
+    // its operation table (engine/Operations.h) or else its OnMessage. Returns whether any
+    // handled it. An inactive node ignores messages.
     bool SendMessage(std::string_view message, const std::any& arg = {});
     bool SendMessageUpwards(std::string_view message, const std::any& arg = {});
     bool BroadcastMessage(std::string_view message, const std::any& arg = {});
