@@ -2,6 +2,7 @@
 // model (built headless, saving off) and shows what the game made of it.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -28,12 +29,19 @@ std::string Quote(std::string_view s) {
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::vector<std::string_view> Split(std::string_view s, char separator) {
+// The first `count` pieces between separators; a stored string of separators stays cheap.
+std::vector<std::string_view> SplitFirst(std::string_view s, char separator, size_t count) {
     std::vector<std::string_view> out;
     size_t start = 0;
-    for (size_t at; (at = s.find(separator, start)) != std::string_view::npos; start = at + 1)
+    while (out.size() < count) {
+        size_t at = s.find(separator, start);
+        if (at == std::string_view::npos) {
+            out.push_back(s.substr(start));
+            break;
+        }
         out.push_back(s.substr(start, at - start));
-    out.push_back(s.substr(start));
+        start = at + 1;
+    }
     return out;
 }
 
@@ -73,7 +81,7 @@ void ShowStored(Context& context, const std::string& carId) {
                      fmt::format("The stored tuning state of {} cannot be read ({}): {}", carId,
                                  why, state.size() > 300 ? state.substr(0, 300) + "..." : state));
     };
-    auto fields = Split(state, '|');
+    auto fields = SplitFirst(state, '|', 5);
     if (fields.size() < 5) return unreadable(fmt::format("{} fields, not 5", fields.size()));
     int color = 0, wheelColor = 0;
     float tone = 0;
@@ -84,11 +92,16 @@ void ShowStored(Context& context, const std::string& carId) {
     std::string decalField;
     for (char c : fields[4])
         if (c != '[' && c != ']') decalField += c;
-    auto decalParts = Split(decalField, '-');
+    auto decalParts = SplitFirst(decalField, '-', 2);
     bool hasDecals = Tuning::ParseBool(decalParts[0]);
     std::string decals = "[";
     if (hasDecals && decalParts.size() > 1) {
-        auto encoded = Split(decalParts[1], '_');
+        const size_t count =
+            size_t(std::count(decalParts[1].begin(), decalParts[1].end(), '_')) + 1;
+        if (count > Tuning::MAX_DECAL_TEXTURES)
+            return unreadable(fmt::format("{} decal textures, at most {} allowed", count,
+                                          Tuning::MAX_DECAL_TEXTURES));
+        auto encoded = SplitFirst(decalParts[1], '_', count);
         for (size_t i = 0; i < encoded.size(); ++i)
             decals += (i ? "," : "") + DecalSize(encoded[i]);
     }
@@ -141,6 +154,9 @@ void ApplyString(Context& context, const std::string& carId, std::string state) 
         Tuning::FormatTone(tuning->ClirrensValue));
     for (const LogLine& line : capture.Lines())
         context.out << LogLevelName(line.level) << ": " << line.text << "\n";
+    // The game refused the string (and went back to the last applied look): not a success.
+    if (!accepted)
+        context.Fail(EXIT_NOT_FOUND, "The tuning state was rejected (see the log lines above)");
 }
 
 const bool tuningRegistered = RegisterCommand(
