@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/Autopilot.h"
+#include "app/CarTraceFields.h"
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/Trace.h"
@@ -267,7 +268,10 @@ int RunGame(const GameOptions& options) {
     SceneManager::LoadScene(first);
     AddStoreNotice();
     if (!options.inputScript.empty()) InputScriptPlayer::Install(std::move(script));
-    if (options.trace) Trace::Install();
+    if (options.trace) {
+        Trace::Install();
+        AddCarTraceFields();
+    }
     if (options.autopilot) Autopilot::Install();
     bool online = !options.onlineCheck.empty();
     Handle<OnlineCheck> check;

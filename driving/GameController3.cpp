@@ -10,6 +10,7 @@
 #include "core/SceneTransaction.h"
 #include "driving/ControlTypeEnum.h"
 #include "driving/Dashboard.h"
+#include "driving/Gasoline.h"
 #include "driving/GuiController3.h"
 #include "driving/Horn.h"
 #include "driving/PlayerCarInput.h"
@@ -192,6 +193,8 @@ void GameController3::InitializePlayer(const Vec3& position, const Quat& rotatio
         SetManualTransmission(Prefs::GetInt(Constants::TRANSMISSION_PREF, 0) == 1);
         SetCarDamage(Prefs::GetInt(Constants::CAR_DAMAGE_PREF, 0) == 1);
     }
+    // Only the local car burns fuel, and only where the level runs the fuel model.
+    if (auto* tank = made->GetComponent<Gasoline>()) tank->SetEnabled(enableGasoline);
     if (VehicleCamera* cam = cameraController.Get()) cam->SetTarget(made);
     UpdateHands();
 }

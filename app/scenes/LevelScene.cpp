@@ -2,6 +2,7 @@
 
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/scenes/LevelLife.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
@@ -255,6 +256,8 @@ void BuildLevelScene(Scene&) {
         Log::Warning("Level: the town has no single-player start points");
     }
     level->sirenClips = {Resources::Load<AudioClip>("Sounds/siren")};
+    level->enableGasoline = true;
+    AddLevelLife(world);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
     gui->emergencyBtnColor = kHazard;
     gui->turnLightBtnColor = kIndicator;
@@ -310,6 +313,7 @@ void BuildLevelScene(Scene&) {
     Button* refuel = ControlButton(common, "BtnRefuel", InterfaceArt::ICON_FUEL, "Fuel",
                                    Vec2(0.f, 1.f), Vec2(150.f, -56.f), c, "OnBtnRefuel", 68.f);
     refuel->node()->Find("Icon")->GetComponent<Image>()->sprite = kit::Art(InterfaceArt::ICON_FUEL);
+    AddFuelGauge(common, gui);
 
     // Pedals bottom right; the gear button beside them (manual gearbox only).
     gui->brakePedal = Handle<HoldButton>(
