@@ -34,6 +34,7 @@
 #include "monetisation/AdsManagerV2.h"
 #include "multiplayer/Matchmaker.h"
 #include "multiplayer/MultiplayerSettings.h"
+#include "platform/net/WebCheck.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -329,7 +330,20 @@ void GameController3::OnBtnChangeGear(int gear) {
 void GameController3::OnBtnRefuel() {
     AdsManagerV2* ads = AdsManagerV2::Instance();
     if (ads && ads->ShowRewardedVideo(AdsType::USE_ORDER)) return;
-    if (GuiController3* gui = guiCtrl.Get()) Show(gui->noVideoDialog, true);
+    // One check at a time; a second press while it runs waits for the same answer.
+    if (connectionCheck && connectionCheck.IsRunning()) return;
+    connectionCheck = StartRoutine(ConnectionCheck());
+}
+
+Routine GameController3::ConnectionCheck() {
+    WebCheck check(connectionCheckAddress, connectionCheckSeconds);
+    WebCheck::Result result;
+    // Real time: the answer comes while the game is paused too.
+    while ((result = check.Poll(Time::realtimeSinceStartup())) == WebCheck::Result::Pending)
+        co_await NextFrame();
+    if (GuiController3* gui = guiCtrl.Get())
+        Show(result == WebCheck::Result::Reachable ? gui->noVideoDialog : gui->noConnectionDialog,
+             true);
 }
 
 void GameController3::RefuelWithCans() {
