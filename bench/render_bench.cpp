@@ -380,6 +380,8 @@ void TownFrames(benchmark::State& state, TownView view) {
     state.counters["draws"] = stats.drawCalls;
     state.counters["culled"] = stats.culled;
     state.counters["casters"] = stats.shadowCasters;
+    state.counters["instanced"] = stats.instanced;
+    state.counters["columns"] = stats.gridColumns;
     state.SetLabel(Label(*window));
 }
 

@@ -10,9 +10,13 @@ layout(location = 0) in vec3 a_Position;
 layout(location = 1) in vec3 a_Normal;
 layout(location = 2) in vec2 a_UV;
 layout(location = 3) in vec4 a_Color;
+#ifdef INSTANCED
+layout(location = 4) in mat4 a_Model;
+#else
 uniform mat4 u_Model;
-uniform mat4 u_ViewProj;
 uniform mat3 u_NormalMat;
+#endif
+uniform mat4 u_ViewProj;
 uniform mat4 u_ShadowMatrix;
 uniform float u_ShadowNormalOffset;
 out vec3 v_WorldPos;
@@ -21,9 +25,19 @@ out vec2 v_UV;
 out vec4 v_Color;
 out vec4 v_ShadowPos;
 void main() {
+#ifdef INSTANCED
+    // The cofactor matrix is the inverse transpose times the determinant: normals only need
+    // its direction, and it costs three cross products instead of an inverse per vertex.
+    mat3 m = mat3(a_Model);
+    mat3 normalMat = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    if (dot(m[0], normalMat[0]) < 0.0) normalMat = -normalMat;
+    vec4 world = a_Model * vec4(a_Position, 1.0);
+#else
+    mat3 normalMat = u_NormalMat;
     vec4 world = u_Model * vec4(a_Position, 1.0);
+#endif
     v_WorldPos = world.xyz;
-    v_Normal = u_NormalMat * a_Normal;
+    v_Normal = normalMat * a_Normal;
     v_UV = a_UV;
     v_Color = a_Color;
     // Sampling the shadow map a little off the surface keeps lit faces free of acne.
@@ -290,9 +304,14 @@ void main() {
 
 constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 a_Position;
+#ifdef INSTANCED
+layout(location = 4) in mat4 a_Model;
+#else
 uniform mat4 u_Model;
+#define a_Model u_Model
+#endif
 uniform mat4 u_ViewProj;
-void main() { gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0)); }
+void main() { gl_Position = u_ViewProj * (a_Model * vec4(a_Position, 1.0)); }
 )";
 
 constexpr const char* kShadowFragment = R"(
@@ -390,6 +409,7 @@ std::vector<ShaderDefinition> Definitions() {
     out.push_back(Def("Vorn/Projector", kProjector, 3100, {{"_Color", kWhite}}));
     out.push_back(Def("Vorn/ShadowCaster", kShadowFragment, 0, {}));
     out.back().vertex = kShadowVertex;
+    out.back().instancedVertex = true;
     out.back().lit = false;
     out.back().forMaterials = false;
     out.push_back(Def("Vorn/Interface", kInterfaceFragment, 4000, {}));

@@ -108,7 +108,7 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
     if (!entry.definition) return nullptr;
     const ShaderDefinition& def = *entry.definition;
     // Variants only mean something to programs that light.
-    if (!def.lit) variant &= VARIANT_UNSET_TEXTURE_MASK;
+    if (!def.lit) variant &= VARIANT_UNSET_TEXTURE_MASK | VARIANT_INSTANCED;
     if (!(variant & VARIANT_SHADOWS)) variant &= ~unsigned(VARIANT_HARD_SHADOWS);
     if (!(variant & VARIANT_LOCAL_LIGHTS)) variant &= ~unsigned(VARIANT_LIGHT_COUNT_MASK);
     variant &= ~(VARIANT_UNSET_TEXTURE_MASK &
@@ -117,6 +117,7 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
     if (entry.failed.count(variant)) return nullptr;
 
     std::string header = "#version 330 core\n" + def.defines;
+    if (variant & VARIANT_INSTANCED) header += "#define INSTANCED\n";
     if (variant & VARIANT_SHADOWS) header += "#define SHADOWS\n";
     if (variant & VARIANT_HARD_SHADOWS) header += "#define HARD_SHADOWS\n";
     if (variant & VARIANT_LOCAL_LIGHTS)
@@ -181,6 +182,7 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
     p->cull = def.cull;
     p->depthWrite = def.depthWrite;
     p->lit = def.lit;
+    p->instancing = def.vertex.empty() || def.instancedVertex;
 
     GLint previous = 0;
     gl::GetIntegerv(GL_CURRENT_PROGRAM, &previous);
@@ -218,6 +220,11 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
             p->materialUniforms.push_back(std::move(u));
         } else {
             p->engineUniforms[uname] = loc;
+            if (uname == "u_Model") p->modelLoc = loc;
+            if (uname == "u_NormalMat") p->normalLoc = loc;
+            if (uname == "u_LightPos") p->lightPosLoc = loc;
+            if (uname == "u_LightDir") p->lightDirLoc = loc;
+            if (uname == "u_LightColor") p->lightColorLoc = loc;
             if (uname == "u_ShadowMap") gl::Uniform1i(loc, 0);
             if (uname == "u_Texture") gl::Uniform1i(loc, 1);
         }

@@ -51,6 +51,9 @@ enum ShaderVariant : unsigned {
     // the material sets no texture there, so the program leaves that fetch out.
     VARIANT_UNSET_TEXTURE_SHIFT = 7,
     VARIANT_UNSET_TEXTURE_MASK = ((1u << ShaderDefinition::MAX_SKIPPABLE_TEXTURES) - 1) << 7,
+    // Drawn instanced: the model matrix comes per instance (attributes 4-7), not as u_Model.
+    // Only shaders on the engine's mesh vertex stage have this variant.
+    VARIANT_INSTANCED = 1u << 11,
 };
 
 struct ShaderProgram {
@@ -62,11 +65,17 @@ struct ShaderProgram {
     CullMode cull = CullMode::Back;
     bool depthWrite = true;
     bool lit = true;
+    bool instancing = false;                      // has an instanced variant
     std::vector<ShaderUniform> materialUniforms;  // names starting with '_'
-    // Engine uniforms by name ("u_...").
+    // Engine uniforms by name ("u_..."), and the ones set on every draw.
     GLint Uniform(std::string_view uniformName) const;
-    // Frame-wide values were last set for this camera pass.
+    GLint modelLoc = -1, normalLoc = -1;
+    GLint lightPosLoc = -1, lightDirLoc = -1, lightColorLoc = -1;
+    // Frame-wide values were last set for this camera pass; the last material set, so a run
+    // of draws with one material sets its properties once.
     mutable uint64_t passStamp = 0;
+    mutable const Material* lastMaterial = nullptr;
+    mutable uint64_t lastMaterialVersion = 0;
 
     std::unordered_map<std::string, GLint> engineUniforms;
 };

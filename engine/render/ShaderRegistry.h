@@ -43,6 +43,7 @@ struct ShaderDefinition {
     std::string name;
     std::string fragment;
     std::string vertex;   // empty: the engine's mesh vertex stage
+    bool instancedVertex = false;  // the own vertex stage handles INSTANCED (see the mesh stage)
     std::string defines;  // lines put before both stages, e.g. "#define METALLIC\n"
     int queue = 2000;     // < 2500 opaque, drawn front to back; >= 2500 blended, back to front
     BlendMode blend = BlendMode::Opaque;

@@ -486,6 +486,81 @@ TEST_F(RendererTest, ResizedWindowDrawsAndReportsTheNewSize) {
     EXPECT_EQ(Screen::width(), kWidth);
 }
 
+// A street of one mesh and one material under a shadowing sun, turned, stretched and mirrored
+// in different ways: drawn as instances it must look as it does drawn one by one (matrices,
+// normals, shadows), for a handful of draw calls instead of one per object.
+TEST_F(RendererTest, RepeatedMeshesDrawAsInstancesThatLookLikeSingleDraws) {
+    Camera* cam = MakeCamera(Color(0.1f, 0.1f, 0.1f));
+    cam->node()->localPosition = {0, 6, -6};
+    cam->node()->SetEulerAngles({40.f, 0.f, 0.f});
+    Light* sun = MakeSun({50.f, 30.f, 0.f});
+    sun->shadows = LightShadows::Soft;
+    RenderSettings::Current().ambientLight = Color(0.2f, 0.2f, 0.2f, 1.f);
+    auto floor = Material::Create("Vorn/Lit");
+    floor->SetColor(Color(0.8f, 0.8f, 0.8f));
+    MakeBox("Floor", {0, -0.05f, 6}, Vec3(30.f, 0.1f, 30.f), floor);
+    auto paint = Material::Create("Vorn/Lit");
+    paint->SetColor(Color(0.9f, 0.3f, 0.2f));
+    auto* first = MakeBox("Post", {0, 0, 0}, Vec3(0.6f, 1.5f, 0.6f), paint);
+    const int kPosts = 40;
+    for (int i = 0; i < kPosts; ++i) {
+        Node* n = Node::Create("Post");
+        n->localPosition = {-4.5f + float(i % 8) * 1.3f, 0.75f, 1.f + float(i / 8) * 1.6f};
+        n->SetEulerAngles({float(i % 3) * 12.f, float(i) * 23.f, 0.f});
+        n->localScale = Vec3(1.f + float(i % 4) * 0.3f, 1.f, (i % 5 == 0) ? -1.f : 1.f);
+        auto* r = n->AddComponent<MeshRenderer>();
+        r->mesh = first->mesh;
+        r->SetSharedMaterial(paint);
+    }
+    first->node()->SetActive(false);
+    GlRenderer& renderer = window->renderer();
+    renderer.instancing = false;
+    Frames(2);
+    const int singleDraws = renderer.stats().drawCalls;
+    std::vector<Color32> single;
+    for (int y = 4; y < kHeight; y += 8)
+        for (int x = 4; x < kWidth; x += 8) single.push_back(Pixel(x, y));
+    renderer.instancing = true;
+    Frames(2);
+    EXPECT_GE(renderer.stats().instanced, kPosts);
+    EXPECT_LT(renderer.stats().drawCalls, singleDraws - kPosts);
+    size_t i = 0, differ = 0;
+    for (int y = 4; y < kHeight; y += 8)
+        for (int x = 4; x < kWidth; x += 8)
+            differ += Distance(Pixel(x, y), single[i++]) > 9 ? 1 : 0;
+    EXPECT_EQ(differ, 0u);
+}
+
+// The renderer keeps what it draws between frames; moving, hiding, adding and removing
+// objects must show at once.
+TEST_F(RendererTest, MovedHiddenAddedAndDestroyedObjectsShowOnTheNextFrame) {
+    MakeCamera();
+    auto white = Unlit(Color::White());
+    auto* box = MakeBox("Box", {-1.5f, 0, 5}, Vec3(1.f), white);
+    const int left = kWidth / 2 - 48, right = kWidth / 2 + 48;
+    Frames();
+    EXPECT_GT(Pixel(left, kHeight / 2).r, 240);
+    EXPECT_EQ(Pixel(right, kHeight / 2).r, 0);
+    box->node()->localPosition = {1.5f, 0, 5};
+    Frames();
+    EXPECT_EQ(Pixel(left, kHeight / 2).r, 0);
+    EXPECT_GT(Pixel(right, kHeight / 2).r, 240);
+    box->SetEnabled(false);
+    Frames();
+    EXPECT_EQ(Pixel(right, kHeight / 2).r, 0);
+    box->SetEnabled(true);
+    Node* parent = Node::Create("Parent");
+    box->node()->SetParent(parent, false);
+    parent->localPosition = {-3.f, 0, 0};  // the box now sits on the left through its parent
+    auto* other = MakeBox("Other", {1.5f, 0, 5}, Vec3(1.f), white);
+    Frames();
+    EXPECT_GT(Pixel(left, kHeight / 2).r, 240);
+    EXPECT_GT(Pixel(right, kHeight / 2).r, 240);
+    Node::Destroy(other->node());
+    Frames(2);
+    EXPECT_EQ(Pixel(right, kHeight / 2).r, 0);
+}
+
 TEST_F(RendererTest, NoCameraClearsToTheBackdrop) {
     Frames();
     Color32 c = Center();

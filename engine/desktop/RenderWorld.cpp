@@ -1,0 +1,208 @@
+#include "engine/desktop/RenderWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace vorn {
+namespace {
+
+void WorldBounds(const Mat4& m, const Vec3& lmin, const Vec3& lmax, Vec3& wmin, Vec3& wmax) {
+    // The box's centre moves with the matrix; its half-size grows by the absolute matrix.
+    Vec3 c = (lmin + lmax) * 0.5f, e = (lmax - lmin) * 0.5f;
+    Vec3 wc = Vec3(m * Vec4(c, 1.f));
+    Vec3 we(0.f);
+    for (int i = 0; i < 3; ++i) we += glm::abs(Vec3(m[i])) * e[i];
+    wmin = wc - we;
+    wmax = wc + we;
+}
+
+float Luminance(const Color& c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+}  // namespace
+
+void RenderWorld::Clear() {
+    items.clear();
+    freeIds.clear();
+    ids.clear();
+    grid = SpatialGrid();
+    sprites.clear();
+}
+
+void RenderWorld::Sync(uint64_t frameNumber) {
+    frame = frameNumber;
+    SyncLights();
+    SyncMeshes();
+    SyncSprites();
+}
+
+void RenderWorld::SyncLights() {
+    sun = nullptr;
+    float best = -1.f;
+    localLights.clear();
+    for (Light* l : Light::AllLights()) {
+        if (l->type == LightType::Directional) {
+            float s = l->intensity * Luminance(l->color);
+            if (s > best) {
+                best = s;
+                sun = l;
+            }
+            continue;
+        }
+        if (l->intensity <= 0.f || l->range <= 0.f) continue;
+        LocalLight ll;
+        ll.position = l->node()->position();
+        ll.direction = glm::normalize(l->node()->forward());
+        ll.color = Color(l->color.r * l->intensity, l->color.g * l->intensity,
+                         l->color.b * l->intensity, 1.f);
+        ll.range = l->range;
+        ll.cullingMask = l->cullingMask;
+        if (l->type == LightType::Spot) {
+            float half = glm::radians(std::clamp(l->spotAngle, 1.f, 179.f) * 0.5f);
+            ll.cosOuter = std::cos(half);
+            float cosInner = std::cos(half * 0.75f);
+            ll.invCosSpan = 1.f / std::max(cosInner - ll.cosOuter, 1e-4f);
+        }
+        localLights.push_back(ll);
+    }
+    if (sun) {
+        sunDir = -glm::normalize(sun->node()->forward());
+        sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
+    } else {
+        sunDir = glm::normalize(Vec3(0.3f, 0.85f, 0.4f));
+        sunColor = Vec3(0.f);
+    }
+    RenderSettings& env = RenderSettings::Current();
+    Vec3 amb =
+        Vec3(env.ambientLight.r, env.ambientLight.g, env.ambientLight.b) * env.ambientIntensity;
+    ambientSky = amb;
+    ambientGround = amb * 0.55f;
+    fog = env.fog ? Vec4(float(int(env.fogMode)), env.fogDensity, env.fogStartDistance,
+                         env.fogEndDistance)
+                  : Vec4(0.f);
+    fogColor = Vec3(env.fogColor.r, env.fogColor.g, env.fogColor.b);
+}
+
+void RenderWorld::Refile(uint32_t id) {
+    RenderItem& it = items[id];
+    WorldBounds(it.model, it.mesh->bounds.min, it.mesh->bounds.max, it.boundsMin, it.boundsMax);
+    grid.Insert(id, it.boundsMin, it.boundsMax);
+}
+
+void RenderWorld::SyncMeshes() {
+    // Finding what moved reads every running renderer's cached world matrix (a lookup for one
+    // that did not move); the grid itself changes only for those that did.
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    for (MeshRenderer* r : engine->Running<MeshRenderer>()) {
+        if (!r->IsRunning() || !r->mesh || r->materialCount() == 0) continue;
+        auto [at, added] = ids.try_emplace(r, 0u);
+        if (added) {
+            if (!freeIds.empty()) {
+                at->second = freeIds.back();
+                freeIds.pop_back();
+            } else {
+                at->second = uint32_t(items.size());
+                items.emplace_back();
+            }
+            items[at->second] = RenderItem{};
+        }
+        const uint32_t id = at->second;
+        RenderItem& it = items[id];
+        it.renderer = r;
+        it.node = r->node();
+        it.seenFrame = frame;
+        bool refile = added;
+        if (it.meshSource != r->mesh.get() || it.meshVersion != r->mesh->version() || !it.mesh) {
+            it.meshSource = r->mesh.get();
+            it.meshVersion = r->mesh->version();
+            it.mesh = gpu.Mesh(r->mesh);
+            if (!it.mesh || it.mesh->submeshes.empty()) {
+                it.mesh = nullptr;
+                grid.Remove(id);
+                continue;
+            }
+            refile = true;
+        }
+        if (!it.mesh) continue;
+        Mat4 m = it.node->localToWorld();
+        if (m != it.model) {
+            it.model = m;
+            refile = true;
+        }
+        it.layer = it.node->layer;
+        if (refile) Refile(id);
+    }
+    // Renderers that stopped running or are gone.
+    for (uint32_t id = 0; id < items.size(); ++id) {
+        RenderItem& it = items[id];
+        if (!it.renderer || it.seenFrame == frame) continue;
+        grid.Remove(id);
+        ids.erase(it.renderer);
+        it = RenderItem{};
+        freeIds.push_back(id);
+    }
+}
+
+void RenderWorld::SyncSprites() {
+    sprites.clear();
+    for (SpriteRenderer* s : Node::FindObjectsOfType<SpriteRenderer>()) {
+        if (!s->IsRunning() || !s->sprite || !s->sprite->texture) continue;
+        SpriteItem it;
+        it.renderer = s;
+        it.node = s->node();
+        it.model = it.node->localToWorld();
+        const Sprite& sp = *s->sprite;
+        float w = sp.rect.width / sp.pixelsPerUnit, h = sp.rect.height / sp.pixelsPerUnit;
+        Vec3 lmin(-sp.pivot.x * w, -sp.pivot.y * h, 0.f),
+            lmax((1 - sp.pivot.x) * w, (1 - sp.pivot.y) * h, 0.f);
+        WorldBounds(it.model, lmin, lmax, it.boundsMin, it.boundsMax);
+        it.center = (it.boundsMin + it.boundsMax) * 0.5f;
+        it.layer = it.node->layer;
+        it.lightCount = PickLights(it.boundsMin, it.boundsMax, it.layer, it.lights);
+        sprites.push_back(it);
+    }
+}
+
+void RenderWorld::PickLightsFor(RenderItem& item) {
+    if (item.lightFrame == frame) return;
+    item.lightFrame = frame;
+    item.lightCount = PickLights(item.boundsMin, item.boundsMax, item.layer, item.lights);
+}
+
+int RenderWorld::PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out) const {
+    std::array<float, MAX_LOCAL_LIGHTS> scores{};
+    int n = 0;
+    Vec3 center = (bmin + bmax) * 0.5f;
+    for (int i = 0; i < int(localLights.size()); ++i) {
+        const LocalLight& l = localLights[size_t(i)];
+        if (!(l.cullingMask & (1u << (layer & 31)))) continue;
+        Vec3 d = glm::clamp(l.position, bmin, bmax) - l.position;
+        if (glm::dot(d, d) > l.range * l.range) continue;
+        Vec3 dc = center - l.position;
+        float score = Luminance(l.color) / (1.f + glm::dot(dc, dc));
+        if (n < MAX_LOCAL_LIGHTS) {
+            out[size_t(n)] = i;
+            scores[size_t(n++)] = score;
+        } else {
+            auto weakest = std::min_element(scores.begin(), scores.end());
+            if (*weakest < score) {
+                out[size_t(weakest - scores.begin())] = i;
+                *weakest = score;
+            }
+        }
+    }
+    // In a fixed order, so draws lit by the same lamps share one batch.
+    std::sort(out.begin(), out.begin() + n);
+    return n;
+}
+
+}  // namespace vorn
