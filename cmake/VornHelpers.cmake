@@ -10,7 +10,9 @@ function(vorn_use_pch target kind)
   endif()
 endfunction()
 
-# vorn_add_test_dir(<dir>): every .cpp under tests/<dir> becomes one test executable.
+# vorn_add_test_dir(<dir>): every .cpp under tests/<dir> becomes one test executable. It links
+# the libraries named in VORN_TEST_LINK_<dir> (the layer it tests), or the whole game with its
+# scenes (vorn_app) when that is not set.
 function(vorn_add_test_dir dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -18,7 +20,12 @@ function(vorn_add_test_dir dir)
   endif()
   set(target test_${dir})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE vorn_testing GTest::gtest_main GTest::gmock)
+  if(DEFINED VORN_TEST_LINK_${dir})
+    set(tested ${VORN_TEST_LINK_${dir}})
+  else()
+    set(tested vorn_app)
+  endif()
+  target_link_libraries(${target} PRIVATE ${tested} vorn_testing GTest::gtest_main GTest::gmock)
   vorn_use_pch(${target} test)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "VORN_CONTENT_DIR=${VORN_CONTENT_DIR}")

@@ -3,7 +3,6 @@
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
 #include "core/LockScreenController.h"
-#include "core/MainMenuController.h"
 #include "core/QuitOnEscapeOrBack.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
@@ -14,9 +13,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "menu/MainMenuController.h"
 #include "monetisation/AdsEnabledToggle.h"
-#include "monetisation/AdsTester.h"
 #include "monetisation/AdsShower.h"
+#include "monetisation/AdsTester.h"
 
 namespace vorn {
 
@@ -121,8 +121,8 @@ void BuildMenuScene(Scene&) {
     Text* optionsTitle = kit::MakeText(optionsBox, "Title", "Options", Vec2(0.5f, 1.f),
                                        Vec2(0.f, -50.f), Vec2(480.f, 56.f), 34);
     optionsTitle->fontStyle = FontStyle::Bold;
-    Toggle* ads = kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", Vec2(0.5f),
-                                  Vec2(0.f, 120.f), 440.f, true);
+    Toggle* ads = kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", Vec2(0.5f), Vec2(0.f, 120.f),
+                                  440.f, true);
     ads->node()->AddComponent<AdsEnabledToggle>();
     kit::MakeText(optionsBox, "TestAdsLabel", "Test adverts", Vec2(0.5f), Vec2(0.f, 55.f),
                   Vec2(480.f, 36.f), 22, kit::kMuted);
@@ -137,7 +137,8 @@ void BuildMenuScene(Scene&) {
     for (int i = 0; i < 3; ++i) {
         float x = -200.f + 200.f * float(i);
         for (int rewarded = 0; rewarded < 2; ++rewarded) {
-            std::string name = std::string("BtnTest") + testAds[i].name + (rewarded ? "Reward" : "Ad");
+            std::string name =
+                std::string("BtnTest") + testAds[i].name + (rewarded ? "Reward" : "Ad");
             std::string label = std::string(testAds[i].label) + (rewarded ? " video" : " ad");
             Button* b = kit::MakeButton(optionsBox, name, label, Vec2(0.5f),
                                         Vec2(x, rewarded ? -60.f : 0.f), Vec2(184.f, 48.f),
