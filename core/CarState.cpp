@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
-#include "platform/network/INetworked.h"
+#include "platform/net/INetworked.h"
 
 namespace vorn {
 

@@ -2,6 +2,7 @@
 // Client of the room service. Nothing happens behind the caller's back: Service() takes in what
 // arrived, runs the callbacks and sends owned objects' states when the send interval is up. The
 // game calls it once a frame from the main thread (see Network), tools from their own loops.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -142,6 +143,7 @@ public:
 private:
     struct Deferred;
 
+    static double Now();  // steady clock, seconds
     void HandleMessage(std::span<const uint8_t> bytes);
     void Handle(msg::Welcome& m);
     void Handle(msg::Refused& m);
@@ -167,8 +169,15 @@ private:
     void ClearRoom();
     void DestroyHost();
     void CollectCounters();
+    // Listeners may add or remove listeners from inside a callback; one removed on the way is
+    // not called any more.
     template <typename F>
-    void Emit(F&& call);
+    void Emit(F&& call) {
+        auto snapshot = listeners;
+        for (NetListener* l : snapshot) {
+            if (std::find(listeners.begin(), listeners.end(), l) != listeners.end()) call(*l);
+        }
+    }
 
     NetClientSettings settings;
     EnetLibrary enet;

@@ -15,6 +15,10 @@ inline constexpr uint32_t ObjectOwner(ObjectId id) {
 inline constexpr ObjectId MakeObjectId(uint32_t actor, uint32_t local) {
     return (static_cast<ObjectId>(actor) << 32) | local;
 }
+// State sequence numbers wrap; a later one is at most half the range ahead.
+inline constexpr bool SeqNewer(uint32_t seq, uint32_t than) {
+    return static_cast<int32_t>(seq - than) > 0;
+}
 
 namespace net {
 inline constexpr uint16_t DEFAULT_PORT = 27450;

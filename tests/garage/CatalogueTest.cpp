@@ -13,7 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "garage/CarTuningController.h"
 #include "garage/PaintObject.h"
-#include "platform/network/INetworked.h"
+#include "platform/net/INetworked.h"
 #include "support/EngineFixture.h"
 
 namespace vorn::testing {
