@@ -30,21 +30,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Splits at every separator; an empty text gives one empty piece.
-std::vector<std::string_view> Split(std::string_view s, char separator) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (true) {
-        size_t at = s.find(separator, start);
-        if (at == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            return out;
-        }
-        out.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 // Hostile strings can be megabytes long; the log gets their start.
 std::string ForLog(std::string_view input) {
     constexpr size_t MAX_LOGGED = 4096;
@@ -474,6 +459,15 @@ bool CarTuningController::ParseBool(std::string_view text) {
     auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); };
     return lower(text[0]) == 't' && lower(text[1]) == 'r' && lower(text[2]) == 'u' &&
            lower(text[3]) == 'e';
+}
+
+std::vector<std::string_view> CarTuningController::Split(std::string_view s, char separator) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    for (size_t at; (at = s.find(separator, start)) != std::string_view::npos; start = at + 1)
+        out.push_back(s.substr(start, at - start));
+    out.push_back(s.substr(start));
+    return out;
 }
 
 }  // namespace vorn

@@ -158,6 +158,9 @@ public:
     static bool ParseInt(std::string_view text, int& value);
     // "True"/"False" in any letter case with surrounding blanks; anything else is false.
     static bool ParseBool(std::string_view text);
+    // The pieces of the string (fields, decal parts) between separators; an empty text gives one
+    // empty piece. The pieces point into `text`.
+    static std::vector<std::string_view> Split(std::string_view text, char separator);
 
 private:
     struct EncodedDecal {

@@ -28,15 +28,6 @@ std::string Quote(std::string_view s) {
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::vector<std::string_view> Split(std::string_view s, char separator) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    for (size_t at; (at = s.find(separator, start)) != std::string_view::npos; start = at + 1)
-        out.push_back(s.substr(start, at - start));
-    out.push_back(s.substr(start));
-    return out;
-}
-
 // Declared size of an encoded decal, from its first bytes only.
 std::string DecalSize(std::string_view encoded) {
     auto head = Base64Decode(encoded.substr(0, std::min<size_t>(encoded.size(), 44) / 4 * 4));
@@ -73,7 +64,7 @@ void ShowStored(Context& context, const std::string& carId) {
                      fmt::format("The stored tuning state of {} cannot be read ({}): {}", carId,
                                  why, state.size() > 300 ? state.substr(0, 300) + "..." : state));
     };
-    auto fields = Split(state, '|');
+    auto fields = Tuning::Split(state, '|');
     if (fields.size() < 5) return unreadable(fmt::format("{} fields, not 5", fields.size()));
     int color = 0, wheelColor = 0;
     float tone = 0;
@@ -84,11 +75,11 @@ void ShowStored(Context& context, const std::string& carId) {
     std::string decalField;
     for (char c : fields[4])
         if (c != '[' && c != ']') decalField += c;
-    auto decalParts = Split(decalField, '-');
+    auto decalParts = Tuning::Split(decalField, '-');
     bool hasDecals = Tuning::ParseBool(decalParts[0]);
     std::string decals = "[";
     if (hasDecals && decalParts.size() > 1) {
-        auto encoded = Split(decalParts[1], '_');
+        auto encoded = Tuning::Split(decalParts[1], '_');
         for (size_t i = 0; i < encoded.size(); ++i)
             decals += (i ? "," : "") + DecalSize(encoded[i]);
     }
