@@ -1,10 +1,15 @@
-# vorn_use_pch(<target> common|test|cli): precompiles the heavy shared headers for a target.
+# vorn_use_pch(<target> common|test|cli|desktop|bench): precompiles the heavy shared headers for a
+# target.
 # Debug builds spend most of their time parsing the same JSON, fmt, glm, gtest and CLI11 headers.
 function(vorn_use_pch target kind)
   if(kind STREQUAL "test")
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Test.h)
   elseif(kind STREQUAL "cli")
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Cli.h)
+  elseif(kind STREQUAL "desktop")
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Desktop.h)
+  elseif(kind STREQUAL "bench")
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Bench.h)
   else()
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/Common.h)
   endif()
