@@ -3,10 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/InterfaceArt.h"
+#include "content/art/Music.h"
 #include "content/art/Sounds.h"
+#include "core/AudioVolume.h"
+#include "core/FullscreenToggle.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -33,6 +37,7 @@ void RegisterGameContent() {
     // Generated art first: the catalogue names car templates by path when it first loads.
     art::InterfaceArt::Register();
     Sounds::Register();
+    Music::Register();
     CarTemplates::Register();
     RegisterScenes();
 }
@@ -52,11 +57,15 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
     if (!options.headless) {
         DesktopConfig desktop;
         desktop.audio = true;
+        desktop.width = options.windowWidth;
+        desktop.height = options.windowHeight;
+        desktop.rest = true;
         // A scripted capture runs unpaced and may fall back to the offscreen driver.
         if (options.screenshot) {
             desktop.maxFps = -1;
             desktop.allowOffscreen = true;
             desktop.dynamicResolution = false;  // capture the full-size picture
+            desktop.rest = false;               // every frame of a capture is drawn
         }
         config.backend = CreateDesktopBackend(desktop);
         if (!config.backend) Log::Warning("No display available; running headless");
@@ -70,6 +79,9 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
 int RunGame(const GameOptions& options) {
     PrepareGame(options);
     auto engine = CreateGameEngine(options);
+    kit::SetDeveloperMode(options.developer);
+    AudioVolume::ApplyStored();
+    if (!engine->backend().IsHeadless() && !options.screenshot) FullscreenToggle::ApplyStored();
     int first = int(VornScene::INIT);
     if (!options.startScene.empty()) {
         first = SceneManager::IndexOf(options.startScene);

@@ -12,12 +12,14 @@ class Engine;
 
 struct GameOptions {
     bool headless = false;
-    int64_t frames = -1;                        // stop after this many frames (-1: run on)
-    std::filesystem::path dataDir;              // empty: the XDG data folder
+    int64_t frames = -1;                              // stop after this many frames (-1: run on)
+    std::filesystem::path dataDir;                    // empty: the XDG data folder
     std::optional<std::filesystem::path> screenshot;  // capture the last frame (--frames)
-    std::string startScene;                     // empty: the start-up scene
+    std::string startScene;                           // empty: the start-up scene
     std::optional<uint32_t> seed;
     bool verbose = false;
+    int windowWidth = 1280, windowHeight = 720;  // --window WxH
+    bool developer = false;   // developer tools in the options (advert test buttons)
     std::string server;       // HOST[:PORT] of the room server; empty: the settings' address
     std::string onlineCheck;  // nickname: go online beside the menu and log who is there
 };

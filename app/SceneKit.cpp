@@ -1,7 +1,9 @@
 #include "app/SceneKit.h"
 
 #include "content/art/InterfaceArt.h"
+#include "content/art/Music.h"
 #include "content/art/Sounds.h"
+#include "core/StaticSoundManager.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioSource.h"
@@ -9,8 +11,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusRing.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -23,9 +27,8 @@ Node* MakeCanvas(std::string_view name, int sortingOrder) {
     rt->Stretch();
     auto* canvas = n->AddComponent<Canvas>();
     canvas->sortingOrder = sortingOrder;
-    canvas->scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas->scaleMode = CanvasScaleMode::Expand;  // no overlaps at any window shape
     canvas->referenceResolution = Vec2(1280.f, 720.f);
-    canvas->matchWidthOrHeight = 0.5f;
     return n;
 }
 
@@ -78,9 +81,12 @@ namespace {
 
 Color StyleColor(ButtonStyle style) {
     switch (style) {
-        case ButtonStyle::Primary: return kAccent;
-        case ButtonStyle::Danger: return kDanger;
-        default: return kRaised;
+        case ButtonStyle::Primary:
+            return kAccent;
+        case ButtonStyle::Danger:
+            return kDanger;
+        default:
+            return kRaised;
     }
 }
 
@@ -112,7 +118,8 @@ Image* SlicedImage(Node* n, const char* sprite, Vec4 border, Color color) {
 Button* MakeButton(Node* parent, std::string_view name, std::string_view label, Vec2 anchor,
                    Vec2 position, Vec2 size, ButtonStyle style, const char* icon) {
     Node* n = MakeRect(parent, name, anchor, position, size);
-    Image* bg = SlicedImage(n, InterfaceArt::BUTTON, InterfaceArt::BUTTON_BORDER, StyleColor(style));
+    Image* bg =
+        SlicedImage(n, InterfaceArt::BUTTON, InterfaceArt::BUTTON_BORDER, StyleColor(style));
     auto* b = n->AddComponent<Button>();
     b->targetGraphic = Handle<Graphic>(bg);
     StyleTransitions(b);
@@ -178,22 +185,25 @@ Toggle* MakeToggle(Node* parent, std::string_view name, std::string_view label, 
     Node* n = MakeRect(parent, name, anchor, position, Vec2(width, 56.f));
     auto* hit = n->AddComponent<Image>();
     hit->color = Color::Clear();  // the whole row takes the click
-    Text* t = MakeText(n, "Label", label, Vec2(0.f, 0.5f), Vec2(0.f), Vec2(width - 110.f, 56.f), 24);
+    Text* t =
+        MakeText(n, "Label", label, Vec2(0.f, 0.5f), Vec2(0.f), Vec2(width - 110.f, 56.f), 24);
     t->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
     t->alignment = TextAnchor::MiddleLeft;
     Node* track = MakeRect(n, "Track", Vec2(1.f, 0.5f), Vec2(-48.f, 0.f), Vec2(92.f, 44.f));
     Image* trackImg = SlicedImage(track, InterfaceArt::PILL, InterfaceArt::PILL_BORDER, kRaised);
     trackImg->raycastTarget = false;
+    // The off knob comes first so that, while on, the accent track with its knob on the right
+    // draws over it: one knob either way.
+    Image* knobOff =
+        MakeImage(track, "KnobOff", Vec2(0.f, 0.5f), Vec2(22.f, 0.f), Vec2(34.f), kMuted);
+    knobOff->sprite = Art(InterfaceArt::CIRCLE);
+    knobOff->raycastTarget = false;
     Node* on = MakeRect(track, "On", Vec2(0.5f), Vec2(0.f), Vec2(92.f, 44.f));
     Image* onImg = SlicedImage(on, InterfaceArt::PILL, InterfaceArt::PILL_BORDER, kAccent);
     onImg->raycastTarget = false;
-    // While on, the accent track with its knob on the right covers the off knob on the left.
     Image* knobOn = MakeImage(on, "Knob", Vec2(1.f, 0.5f), Vec2(-22.f, 0.f), Vec2(34.f), kPaper);
     knobOn->sprite = Art(InterfaceArt::CIRCLE);
     knobOn->raycastTarget = false;
-    Image* knobOff = MakeImage(track, "KnobOff", Vec2(0.f, 0.5f), Vec2(22.f, 0.f), Vec2(34.f), kMuted);
-    knobOff->sprite = Art(InterfaceArt::CIRCLE);
-    knobOff->raycastTarget = false;
     auto* toggle = n->AddComponent<Toggle>();
     toggle->isOn = isOn;
     toggle->graphic = Handle<Graphic>(onImg);
@@ -211,6 +221,10 @@ Node* MakeEventSystem(Node* firstSelected) {
     auto* es = n->AddComponent<EventSystem>();
     es->firstSelectedGameObject = Handle<Node>(firstSelected);
     es->clickSound = Handle<AudioSource>(click);
+    auto* ring = Node::Create("FocusRingCanvas", n)->AddComponent<FocusRing>();
+    ring->ringSprite = Art(InterfaceArt::FOCUS_RING);
+    ring->ringBorder = InterfaceArt::FOCUS_RING_BORDER;
+    ring->roundRingSprite = Art(InterfaceArt::FOCUS_RING_ROUND);
     return n;
 }
 
@@ -219,8 +233,70 @@ Image* MakeBackground(Node* parent, const char* sprite) {
     auto* img = n->AddComponent<Image>();
     img->sprite = Art(sprite);
     img->color = img->sprite ? Color::White() : kInk;
+    img->coverAspect = true;  // never stretched, whatever the window's shape
     img->raycastTarget = false;
     return img;
+}
+
+}  // namespace vorn::kit
+
+namespace vorn::kit {
+
+Slider* MakeSlider(Node* parent, std::string_view name, std::string_view label, Vec2 anchor,
+                   Vec2 position, float width, float value) {
+    Node* n = MakeRect(parent, name, anchor, position, Vec2(width, 56.f));
+    auto* hit = n->AddComponent<Image>();
+    hit->color = Color::Clear();  // the whole row takes the pointer
+    const float trackWidth = 220.f;
+    Text* t = MakeText(n, "Label", label, Vec2(0.f, 0.5f), Vec2(0.f),
+                       Vec2(width - trackWidth - 20.f, 56.f), 24);
+    t->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
+    t->alignment = TextAnchor::MiddleLeft;
+    Node* track = MakeRect(n, "Track", Vec2(1.f, 0.5f), Vec2(-trackWidth * 0.5f - 8.f, 0.f),
+                           Vec2(trackWidth, 12.f));
+    SlicedImage(track, InterfaceArt::PILL, InterfaceArt::PILL_BORDER, kRaised)->raycastTarget =
+        false;
+    Node* fill = MakeRect(track, "Fill", Vec2(0.f), Vec2(0.f), Vec2(0.f));
+    auto* fillRt = fill->GetComponent<RectTransform>();
+    fillRt->anchorMin = Vec2(0.f, 0.f);
+    fillRt->anchorMax = Vec2(value, 1.f);
+    fillRt->sizeDelta = Vec2(0.f);
+    SlicedImage(fill, InterfaceArt::PILL, InterfaceArt::PILL_BORDER, kAccent)->raycastTarget =
+        false;
+    Node* handle = MakeRect(track, "Handle", Vec2(value, 0.5f), Vec2(0.f), Vec2(30.f));
+    Image* knob = handle->AddComponent<Image>();
+    knob->sprite = Art(InterfaceArt::CIRCLE);
+    knob->color = kPaper;
+    knob->raycastTarget = false;
+    auto* slider = n->AddComponent<Slider>();
+    slider->fillRect = Handle<RectTransform>(fillRt);
+    slider->handleRect = Handle<RectTransform>(handle->GetComponent<RectTransform>());
+    slider->targetGraphic = Handle<Graphic>(knob);
+    slider->SetValueWithoutNotify(value);
+    return slider;
+}
+
+Node* MakeMusic() {
+    Node* n = Node::Create("Music");
+    auto* source = n->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    source->loop = true;
+    source->bus = AudioBus::Music;
+    auto* music = n->AddComponent<StaticSoundManager>();
+    music->musicLoop = Music::Loops();
+    return n;
+}
+
+namespace {
+bool developerMode = false;
+}
+
+bool DeveloperMode() {
+    return developerMode;
+}
+
+void SetDeveloperMode(bool on) {
+    developerMode = on;
 }
 
 }  // namespace vorn::kit

@@ -15,6 +15,7 @@ class Image;
 class Text;
 class Button;
 class Toggle;
+class Slider;
 class Sprite;
 
 namespace kit {
@@ -62,6 +63,17 @@ Node* MakeEventSystem(Node* firstSelected = nullptr);
 std::shared_ptr<Sprite> Art(const char* path);
 // A picture stretched over the whole parent (backgrounds), null sprite: flat kInk.
 Image* MakeBackground(Node* parent, const char* sprite);
+
+// A horizontal slider with a track, a fill and a round handle, labelled on its left.
+Slider* MakeSlider(Node* parent, std::string_view name, std::string_view label, Vec2 anchor,
+                   Vec2 position, float width, float value);
+
+// The music player of a scene (the first one made plays on across scenes).
+Node* MakeMusic();
+
+// Developer tools (advert test buttons) show in the options only with --developer.
+bool DeveloperMode();
+void SetDeveloperMode(bool on);
 
 }  // namespace kit
 }  // namespace vorn

@@ -1,5 +1,6 @@
 // vorn: the game.
 #include <CLI/CLI.hpp>
+#include <cstdio>
 
 #include "app/Game.h"
 
@@ -16,10 +17,24 @@ int main(int argc, char** argv) {
     std::optional<uint32_t> seed;
     cli.add_option("--seed", seed, "Seed of the random source");
     cli.add_flag("-v,--verbose", options.verbose, "Log debug lines");
+    cli.add_flag("--developer", options.developer,
+                 "Show developer tools (advert tests) in the options");
     cli.add_option("--server", options.server, "HOST[:PORT] of the room server");
     cli.add_option("--online-check", options.onlineCheck,
                    "Go online with this nickname beside the menu and log who is in the room");
+    std::string window;
+    cli.add_option("--window", window, "Window size WxH (default 1280x720)")
+        ->check([](const std::string& v) {
+            int w = 0, h = 0;
+            char x = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') ||
+                w < 320 || h < 180 || w > 8192 || h > 8192)
+                return std::string("expected WxH between 320x180 and 8192x8192");
+            return std::string();
+        });
     CLI11_PARSE(cli, argc, argv);
+    if (!window.empty())
+        std::sscanf(window.c_str(), "%d%*c%d", &options.windowWidth, &options.windowHeight);
     options.dataDir = dataDir;
     if (!screenshot.empty()) options.screenshot = screenshot;
     options.seed = seed;

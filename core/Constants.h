@@ -9,15 +9,20 @@ struct Constants {
     // Preference keys.
     static constexpr const char* SCENE_TO_LOAD_PREF = "Level";
     static constexpr const char* VERSION_CODE_PREF = "VersionCode";
-    static constexpr const char* CAR_COLOR_PREF = "CarColor";        // + car number
-    static constexpr const char* COLOR_STATE_PREF = "ColorState_";   // + car number + "_" + colour number
+    static constexpr const char* CAR_COLOR_PREF = "CarColor";  // + car number
+    static constexpr const char* COLOR_STATE_PREF =
+        "ColorState_";  // + car number + "_" + colour number
     static constexpr const char* CAR_DAMAGE_PREF = "CarDamage";
     static constexpr const char* TRANSMISSION_PREF = "Transmission";
     static constexpr const char* CONTROL_TYPE_PREF = "ControlType";
     static constexpr const char* SHADOWS_PREF = "Shadows";
     static constexpr const char* HANDS_PREF = "HandsVisible";
+    static constexpr const char* SOUND_VOLUME_PREF = "SoundVolume";  // float 0..1, default 1
+    static constexpr const char* MUSIC_VOLUME_PREF = "MusicVolume";  // float 0..1, default 0.7
+    static constexpr const char* FULLSCREEN_PREF = "Fullscreen";     // bool, default false
 
-    // Scene tags: the player's car (trigger volumes react only to it) and the scene's main controller.
+    // Scene tags: the player's car (trigger volumes react only to it) and the scene's main
+    // controller.
     static constexpr const char* PLAYER_TAG = "Player";
     static constexpr const char* MAIN_TAG = "MAIN";
 

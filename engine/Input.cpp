@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <map>
 
 namespace vorn {
 namespace {
@@ -31,6 +32,7 @@ struct InputState {
     Vec3 tilt{0.f};
     bool tiltInjected = false;
     std::array<float, 6> axes{};
+    std::map<std::string, float, std::less<>> axisOverrides;
 };
 
 using BindingTable = std::array<std::vector<KeyCode>, size_t(InputAction::Count)>;
@@ -52,11 +54,16 @@ BindingTable DefaultBindings() {
     set(InputAction::SteerRight, {K::D, K::Right, K::PadRight});
     set(InputAction::Handbrake, {K::Space, K::PadX});
     set(InputAction::Horn, {K::H, K::PadY});
-    set(InputAction::Lights, {K::L});
-    set(InputAction::Camera, {K::C});
+    set(InputAction::Lights, {K::L, K::PadDown});
+    set(InputAction::Camera, {K::C, K::PadUp});
     set(InputAction::Pause, {K::P, K::PadStart});
     set(InputAction::Screenshot, {K::F12});
     set(InputAction::Fullscreen, {K::F11});
+    set(InputAction::IndicatorLeft, {K::Q});
+    set(InputAction::IndicatorRight, {K::E});
+    set(InputAction::Hazard, {K::X});
+    set(InputAction::ResetCar, {K::R, K::PadB});
+    set(InputAction::Gear, {K::G});
     return t;
 }
 
@@ -65,21 +72,33 @@ BindingTable& Table() {
     return t;
 }
 
-bool ValidAction(InputAction a) { return int(a) >= 0 && int(a) < int(InputAction::Count); }
+bool ValidAction(InputAction a) {
+    return int(a) >= 0 && int(a) < int(InputAction::Count);
+}
 
 InputState& S() {
     static InputState s;
     return s;
 }
 
-bool InRange(KeyCode k) { return int(k) > 0 && int(k) < kKeys; }
-bool InRange(int b) { return b >= 0 && b < kButtons; }
+bool InRange(KeyCode k) {
+    return int(k) > 0 && int(k) < kKeys;
+}
+bool InRange(int b) {
+    return b >= 0 && b < kButtons;
+}
 
 }  // namespace
 
-bool Input::GetKey(KeyCode key) { return InRange(key) && S().keys[int(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return InRange(key) && S().keysDown[int(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return InRange(key) && S().keysUp[int(key)]; }
+bool Input::GetKey(KeyCode key) {
+    return InRange(key) && S().keys[int(key)];
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return InRange(key) && S().keysDown[int(key)];
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return InRange(key) && S().keysUp[int(key)];
+}
 bool Input::AnyKeyDown() {
     for (bool b : S().keysDown)
         if (b) return true;
@@ -87,12 +106,24 @@ bool Input::AnyKeyDown() {
         if (b) return true;
     return false;
 }
-bool Input::GetMouseButton(int b) { return InRange(b) && S().buttons[b]; }
-bool Input::GetMouseButtonDown(int b) { return InRange(b) && S().buttonsDown[b]; }
-bool Input::GetMouseButtonUp(int b) { return InRange(b) && S().buttonsUp[b]; }
-Vec2 Input::mousePosition() { return S().mouse; }
-float Input::mouseScrollDelta() { return S().scroll; }
-const std::vector<Touch>& Input::touches() { return S().touchList; }
+bool Input::GetMouseButton(int b) {
+    return InRange(b) && S().buttons[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    return InRange(b) && S().buttonsDown[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    return InRange(b) && S().buttonsUp[b];
+}
+Vec2 Input::mousePosition() {
+    return S().mouse;
+}
+float Input::mouseScrollDelta() {
+    return S().scroll;
+}
+const std::vector<Touch>& Input::touches() {
+    return S().touchList;
+}
 Vec3 Input::acceleration() {
     const auto& s = S();
     if (s.tiltInjected) return s.tilt;
@@ -128,23 +159,96 @@ const std::vector<KeyCode>& Input::Bindings(InputAction a) {
     static const std::vector<KeyCode> none;
     return ValidAction(a) ? Table()[size_t(a)] : none;
 }
-void Input::ResetBindings() { Table() = DefaultBindings(); }
+void Input::ResetBindings() {
+    Table() = DefaultBindings();
+}
 
 const char* Input::KeyName(KeyCode key) {
-    static constexpr const char* names[] = {
-        "None", "Escape", "Return", "Space", "Backspace", "Tab", "Up", "Down", "Left", "Right",
-        "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-        "S", "T", "U", "V", "W", "X", "Y", "Z",
-        "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-        "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-        "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-        "PadA", "PadB", "PadX", "PadY", "PadStart", "PadBack", "PadLeftShoulder",
-        "PadRightShoulder", "PadUp", "PadDown", "PadLeft", "PadRight"};
+    static constexpr const char* names[] = {"None",
+                                            "Escape",
+                                            "Return",
+                                            "Space",
+                                            "Backspace",
+                                            "Tab",
+                                            "Up",
+                                            "Down",
+                                            "Left",
+                                            "Right",
+                                            "A",
+                                            "B",
+                                            "C",
+                                            "D",
+                                            "E",
+                                            "F",
+                                            "G",
+                                            "H",
+                                            "I",
+                                            "J",
+                                            "K",
+                                            "L",
+                                            "M",
+                                            "N",
+                                            "O",
+                                            "P",
+                                            "Q",
+                                            "R",
+                                            "S",
+                                            "T",
+                                            "U",
+                                            "V",
+                                            "W",
+                                            "X",
+                                            "Y",
+                                            "Z",
+                                            "0",
+                                            "1",
+                                            "2",
+                                            "3",
+                                            "4",
+                                            "5",
+                                            "6",
+                                            "7",
+                                            "8",
+                                            "9",
+                                            "LeftShift",
+                                            "RightShift",
+                                            "LeftControl",
+                                            "RightControl",
+                                            "LeftAlt",
+                                            "RightAlt",
+                                            "F1",
+                                            "F2",
+                                            "F3",
+                                            "F4",
+                                            "F5",
+                                            "F6",
+                                            "F7",
+                                            "F8",
+                                            "F9",
+                                            "F10",
+                                            "F11",
+                                            "F12",
+                                            "PadA",
+                                            "PadB",
+                                            "PadX",
+                                            "PadY",
+                                            "PadStart",
+                                            "PadBack",
+                                            "PadLeftShoulder",
+                                            "PadRightShoulder",
+                                            "PadUp",
+                                            "PadDown",
+                                            "PadLeft",
+                                            "PadRight"};
     static_assert(std::size(names) == size_t(KeyCode::Count));
     return int(key) >= 0 && int(key) < int(KeyCode::Count) ? names[int(key)] : "None";
 }
-float Input::GetAxis(int axis) { return axis >= 0 && axis < 6 ? S().axes[axis] : 0.f; }
-const std::string& Input::inputString() { return S().text; }
+float Input::GetAxis(int axis) {
+    return axis >= 0 && axis < 6 ? S().axes[axis] : 0.f;
+}
+const std::string& Input::inputString() {
+    return S().text;
+}
 
 void Input::BeginFrame() {
     auto& s = S();
@@ -167,7 +271,9 @@ void Input::BeginFrame() {
     s.rawScroll = 0;
 }
 
-void Input::Reset() { S() = InputState{}; }
+void Input::Reset() {
+    S() = InputState{};
+}
 
 void Input::InjectKey(KeyCode key, bool down) {
     if (!InRange(key)) return;
@@ -185,9 +291,15 @@ void Input::InjectMouseButton(int b, bool down) {
     s.rawButtons[b] = down;
 }
 
-void Input::InjectMousePosition(Vec2 p) { S().mouse = p; }
-void Input::InjectScroll(float d) { S().rawScroll += d; }
-void Input::InjectTouches(std::vector<Touch> t) { S().touchList = std::move(t); }
+void Input::InjectMousePosition(Vec2 p) {
+    S().mouse = p;
+}
+void Input::InjectScroll(float d) {
+    S().rawScroll += d;
+}
+void Input::InjectTouches(std::vector<Touch> t) {
+    S().touchList = std::move(t);
+}
 void Input::InjectAcceleration(Vec3 tilt) {
     S().tilt = tilt;
     S().tiltInjected = true;
@@ -195,6 +307,21 @@ void Input::InjectAcceleration(Vec3 tilt) {
 void Input::InjectAxis(int axis, float v) {
     if (axis >= 0 && axis < 6) S().axes[axis] = v;
 }
-void Input::InjectText(const std::string& text) { S().rawText += text; }
+void Input::InjectText(const std::string& text) {
+    S().rawText += text;
+}
+
+void Input::SetAxisOverride(std::string_view name, float value) {
+    S().axisOverrides.insert_or_assign(std::string(name), std::clamp(value, -1.f, 1.f));
+}
+std::optional<float> Input::AxisOverride(std::string_view name) {
+    const auto& o = S().axisOverrides;
+    auto it = o.find(name);
+    if (it == o.end()) return std::nullopt;
+    return it->second;
+}
+void Input::ClearAxisOverrides() {
+    S().axisOverrides.clear();
+}
 
 }  // namespace vorn

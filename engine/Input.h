@@ -2,7 +2,9 @@
 // Input state for the current frame: keys, mouse (the primary pointer), touches, gamepad, tilt.
 // Devices (the desktop backend) and tests feed events with the Inject* calls; the engine calls
 // BeginFrame at frame step 4, after which "down this frame" / "up this frame" are readable.
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Math.h"
@@ -10,14 +12,83 @@
 namespace vorn {
 
 enum class KeyCode {
-    None, Escape, Return, Space, Backspace, Tab, Up, Down, Left, Right,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-    LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    None,
+    Escape,
+    Return,
+    Space,
+    Backspace,
+    Tab,
+    Up,
+    Down,
+    Left,
+    Right,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    LeftShift,
+    RightShift,
+    LeftControl,
+    RightControl,
+    LeftAlt,
+    RightAlt,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     // Gamepad buttons map onto keys of their own so bindings read alike.
-    PadA, PadB, PadX, PadY, PadStart, PadBack, PadLeftShoulder, PadRightShoulder,
-    PadUp, PadDown, PadLeft, PadRight,
+    PadA,
+    PadB,
+    PadX,
+    PadY,
+    PadStart,
+    PadBack,
+    PadLeftShoulder,
+    PadRightShoulder,
+    PadUp,
+    PadDown,
+    PadLeft,
+    PadRight,
     Count
 };
 
@@ -35,10 +106,31 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 //   Lights      L                                 Camera      C
 //   Pause       P, gamepad Start                  Screenshot  F12
 //   Fullscreen  F11
+//   IndicatorLeft Q    IndicatorRight E    Hazard X    ResetCar R, gamepad B    Gear G
 enum class InputAction {
-    Submit, Cancel, Back, NavigateUp, NavigateDown, NavigateLeft, NavigateRight,
-    Throttle, Brake, SteerLeft, SteerRight, Handbrake, Horn, Lights, Camera, Pause,
-    Screenshot, Fullscreen,
+    Submit,
+    Cancel,
+    Back,
+    NavigateUp,
+    NavigateDown,
+    NavigateLeft,
+    NavigateRight,
+    Throttle,
+    Brake,
+    SteerLeft,
+    SteerRight,
+    Handbrake,
+    Horn,
+    Lights,
+    Camera,
+    Pause,
+    Screenshot,
+    Fullscreen,
+    IndicatorLeft,
+    IndicatorRight,
+    Hazard,
+    ResetCar,
+    Gear,
     Count
 };
 
@@ -97,6 +189,12 @@ public:
     static void InjectAcceleration(Vec3 tilt);
     static void InjectAxis(int axis, float value);
     static void InjectText(const std::string& text);
+
+    // Named driving axes set by code (scripted input: "steer", "throttle", "brake", -1..1).
+    // An override holds until it is set again or cleared; readers prefer it to the devices.
+    static void SetAxisOverride(std::string_view name, float value);
+    static std::optional<float> AxisOverride(std::string_view name);
+    static void ClearAxisOverrides();
 };
 
 }  // namespace vorn

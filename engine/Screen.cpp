@@ -10,6 +10,8 @@ struct ScreenState {
     float dpi = 96.f;
     SleepTimeout sleep = SleepTimeout::SystemSetting;
     std::function<void(SleepTimeout)> hook;
+    bool fullScreen = false;
+    std::function<void(bool)> fullScreenHook;
 };
 ScreenState& S() {
     static ScreenState s;
@@ -41,6 +43,20 @@ void Screen::SetSleepTimeout(SleepTimeout timeout) {
     S().sleep = timeout;
     if (S().hook) S().hook(timeout);
 }
+bool Screen::fullScreen() {
+    return S().fullScreen;
+}
+void Screen::SetFullScreen(bool on) {
+    S().fullScreen = on;
+    if (S().fullScreenHook) S().fullScreenHook(on);
+}
+void Screen::SetFullScreenHook(std::function<void(bool)> hook) {
+    S().fullScreenHook = std::move(hook);
+}
+void Screen::NoteFullScreen(bool on) {
+    S().fullScreen = on;
+}
+
 void Screen::SetSleepHook(std::function<void(SleepTimeout)> hook) {
     S().hook = std::move(hook);
     if (S().hook) S().hook(S().sleep);

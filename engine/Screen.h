@@ -22,6 +22,14 @@ public:
     static void SetSleepTimeout(SleepTimeout timeout);
     // Applies a sleep setting to the device; called at once when installed and on every change.
     static void SetSleepHook(std::function<void(SleepTimeout)> hook);
+
+    // Full screen or a window. The desktop backend installs the hook that applies it (and
+    // reports F11 back through SetFullScreen's state); headless it is only remembered.
+    static bool fullScreen();
+    static void SetFullScreen(bool on);
+    static void SetFullScreenHook(std::function<void(bool)> hook);
+    // The backend reports a change made outside SetFullScreen (the F11 key).
+    static void NoteFullScreen(bool on);
 };
 
 }  // namespace vorn

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/cars/CarDesign.h"
+#include "app/cars/CarDriving.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/CarMeshes.h"
 #include "engine/Resources.h"
@@ -260,6 +261,7 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     tuning->customizeNumber = true;
     tuning->defaultNumber = d.number;
     tuning->customizeDecals = true;
+    if (forGame) AddDrivingModel(*car, d.id, s);
     return root;
 }
 

@@ -1,9 +1,12 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "content/art/InterfaceArt.h"
+#include "core/AudioVolume.h"
 #include "core/Constants.h"
+#include "core/FullscreenToggle.h"
 #include "core/LockScreenController.h"
 #include "core/QuitOnEscapeOrBack.h"
+#include "core/ToggleShadows.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/render/Camera.h"
@@ -11,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "menu/MainMenuController.h"
@@ -43,12 +47,14 @@ void BuildMenuScene(Scene&) {
     menu->socialLinkB = "https://video.example/@vorn-games";
     menu->isAdmin = false;
     controllerNode->AddComponent<LockScreenController>()->useSystemSettings = true;
-    controllerNode->AddComponent<QuitOnEscapeOrBack>();
+    auto* back = controllerNode->AddComponent<QuitOnEscapeOrBack>();
+    kit::MakeMusic();
 
     Node* canvas = kit::MakeCanvas("MenuCanvas");
     kit::MakeBackground(canvas, InterfaceArt::MENU_BACKGROUND);
-    // A soft dark band on the left keeps the buttons readable over the picture.
-    Node* band = kit::MakeRect(canvas, "Band", Vec2(0.f, 0.5f), Vec2(0.f), Vec2(560.f, 0.f));
+    // A soft dark band on the left keeps the buttons readable over the picture; it fades out
+    // towards the middle rather than ending in an edge.
+    Node* band = kit::MakeRect(canvas, "Band", Vec2(0.f, 0.5f), Vec2(0.f), Vec2(480.f, 0.f));
     auto* bandRt = band->GetComponent<RectTransform>();
     bandRt->anchorMin = Vec2(0.f, 0.f);
     bandRt->anchorMax = Vec2(0.f, 1.f);
@@ -56,6 +62,15 @@ void BuildMenuScene(Scene&) {
     auto* bandImg = band->AddComponent<Image>();
     bandImg->color = Color(kit::kInk.r, kit::kInk.g, kit::kInk.b, 0.55f);
     bandImg->raycastTarget = false;
+    Node* fade = kit::MakeRect(band, "Fade", Vec2(1.f, 0.5f), Vec2(0.f), Vec2(360.f, 0.f));
+    auto* fadeRt = fade->GetComponent<RectTransform>();
+    fadeRt->anchorMin = Vec2(1.f, 0.f);
+    fadeRt->anchorMax = Vec2(1.f, 1.f);
+    fadeRt->pivot = Vec2(0.f, 0.5f);
+    auto* fadeImg = fade->AddComponent<Image>();
+    fadeImg->sprite = kit::Art(InterfaceArt::FADE_RIGHT);
+    fadeImg->color = bandImg->color;
+    fadeImg->raycastTarget = false;
 
     // Everything the player can press; hidden while the next scene loads.
     Node* panel = kit::MakeFill(canvas, "MenuPanel");
@@ -115,40 +130,84 @@ void BuildMenuScene(Scene&) {
     loading->fontStyle = FontStyle::Bold;
     loading->node()->SetActive(false);
 
-    // Options: the adverts switch, and test buttons that show each advert network.
+    // Options: sound, music, shadows, full screen and adverts on the left, the controls on the
+    // right; the advert test buttons only for developers.
     Node* options = kit::MakeModal(canvas, "OptionsPanel");
-    Node* optionsBox = kit::MakePanel(options, "Box", Vec2(0.5f), Vec2(0.f), Vec2(640.f, 500.f));
+    const bool developer = kit::DeveloperMode();
+    Node* optionsBox = kit::MakePanel(options, "Box", Vec2(0.5f), Vec2(0.f),
+                                      Vec2(1040.f, developer ? 680.f : 600.f));
     Text* optionsTitle = kit::MakeText(optionsBox, "Title", "Options", Vec2(0.5f, 1.f),
                                        Vec2(0.f, -50.f), Vec2(480.f, 56.f), 34);
     optionsTitle->fontStyle = FontStyle::Bold;
-    Toggle* ads = kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", Vec2(0.5f), Vec2(0.f, 120.f),
-                                  440.f, true);
+    const Vec2 top(0.5f, 1.f);
+    const float col = -250.f, rowWidth = 440.f;
+    Slider* sound = kit::MakeSlider(optionsBox, "SoundVolume", "Sound", top, Vec2(col, -130.f),
+                                    rowWidth, AudioVolume::Stored(AudioBus::Effects));
+    sound->node()->AddComponent<AudioVolume>()->bus = AudioBus::Effects;
+    Slider* musicVolume =
+        kit::MakeSlider(optionsBox, "MusicVolume", "Music", top, Vec2(col, -196.f), rowWidth,
+                        AudioVolume::Stored(AudioBus::Music));
+    musicVolume->node()->AddComponent<AudioVolume>()->bus = AudioBus::Music;
+    Toggle* shadows = kit::MakeToggle(optionsBox, "ShadowsToggle", "Shadows", top,
+                                      Vec2(col, -262.f), rowWidth, ToggleShadows::Enabled());
+    shadows->node()->AddComponent<ToggleShadows>()->toggle = Handle<Toggle>(shadows);
+    Toggle* fullscreen = kit::MakeToggle(optionsBox, "FullscreenToggle", "Full screen", top,
+                                         Vec2(col, -328.f), rowWidth, false);
+    fullscreen->node()->AddComponent<FullscreenToggle>();
+    Toggle* ads =
+        kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", top, Vec2(col, -394.f), rowWidth, true);
     ads->node()->AddComponent<AdsEnabledToggle>();
-    kit::MakeText(optionsBox, "TestAdsLabel", "Test adverts", Vec2(0.5f), Vec2(0.f, 55.f),
-                  Vec2(480.f, 36.f), 22, kit::kMuted);
-    struct TestAd {
-        const char* name;
-        const char* label;
-        AdsType type;
-    };
-    const TestAd testAds[] = {{"Placement", "Placement", AdsType::PlacementAds},
-                              {"Zone", "Zone", AdsType::ZoneAds},
-                              {"Location", "Location", AdsType::LocationAds}};
-    for (int i = 0; i < 3; ++i) {
-        float x = -200.f + 200.f * float(i);
-        for (int rewarded = 0; rewarded < 2; ++rewarded) {
-            std::string name =
-                std::string("BtnTest") + testAds[i].name + (rewarded ? "Reward" : "Ad");
-            std::string label = std::string(testAds[i].label) + (rewarded ? " video" : " ad");
-            Button* b = kit::MakeButton(optionsBox, name, label, Vec2(0.5f),
-                                        Vec2(x, rewarded ? -60.f : 0.f), Vec2(184.f, 48.f),
-                                        kit::ButtonStyle::Secondary);
-            b->node()->AddComponent<AdsTester>()->type = testAds[i].type;
-            kit::Bind(b, b->node(), rewarded ? "ShowAdsReward" : "ShowAds");
+
+    // The controls, for reference.
+    Node* controls =
+        kit::MakePanel(optionsBox, "Controls", top, Vec2(250.f, -112.f), Vec2(460.f, 360.f));
+    controls->GetComponent<Image>()->color = kit::kRaised;
+    Text* controlsTitle = kit::MakeText(controls, "Title", "Controls", Vec2(0.5f, 1.f),
+                                        Vec2(0.f, -30.f), Vec2(400.f, 40.f), 24);
+    controlsTitle->fontStyle = FontStyle::Bold;
+    // Two columns: a proportional font lines up only at a column's edge.
+    const char* actions =
+        "Throttle\nBrake, reverse\nSteer\nHandbrake\nHorn\nLights\nCamera\nPause\nMenus\n"
+        "Full screen, picture";
+    const char* keys =
+        "W, Up, right trigger\nS, Down, left trigger\nA D, Left Right, left stick\n"
+        "Space, pad X\nH, pad Y\nL\nC\nP, Escape, pad Start\narrows, Return, Escape\n"
+        "F11, F12";
+    Text* actionText = kit::MakeText(controls, "Actions", actions, Vec2(0.f, 0.5f),
+                                     Vec2(24.f, -20.f), Vec2(170.f, 280.f), 18, kit::kPaper);
+    actionText->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
+    actionText->alignment = TextAnchor::MiddleLeft;
+    Text* keyText = kit::MakeText(controls, "Keys", keys, Vec2(0.f, 0.5f), Vec2(200.f, -20.f),
+                                  Vec2(240.f, 280.f), 18, kit::kMuted);
+    keyText->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
+    keyText->alignment = TextAnchor::MiddleLeft;
+
+    if (developer) {
+        kit::MakeText(optionsBox, "TestAdsLabel", "Developer: test adverts", top, Vec2(0.f, -458.f),
+                      Vec2(600.f, 30.f), 20, kit::kMuted);
+        struct TestAd {
+            const char* name;
+            const char* label;
+            AdsType type;
+        };
+        const TestAd testAds[] = {{"Placement", "Placement", AdsType::PlacementAds},
+                                  {"Zone", "Zone", AdsType::ZoneAds},
+                                  {"Location", "Location", AdsType::LocationAds}};
+        for (int i = 0; i < 3; ++i) {
+            for (int rewarded = 0; rewarded < 2; ++rewarded) {
+                float x = -425.f + 170.f * float(i * 2 + rewarded);
+                std::string name =
+                    std::string("BtnTest") + testAds[i].name + (rewarded ? "Reward" : "Ad");
+                std::string label = std::string(testAds[i].label) + (rewarded ? " video" : " ad");
+                Button* b = kit::MakeButton(optionsBox, name, label, top, Vec2(x, -494.f),
+                                            Vec2(160.f, 44.f), kit::ButtonStyle::Secondary);
+                b->node()->AddComponent<AdsTester>()->type = testAds[i].type;
+                kit::Bind(b, b->node(), rewarded ? "ShowAdsReward" : "ShowAds");
+            }
         }
     }
     Button* optionsClose =
-        kit::MakeButton(optionsBox, "BtnOptionsClose", "Done", Vec2(0.5f, 0.f), Vec2(0.f, 60.f),
+        kit::MakeButton(optionsBox, "BtnOptionsClose", "Done", Vec2(0.5f, 0.f), Vec2(0.f, 56.f),
                         Vec2(220.f, 64.f), kit::ButtonStyle::Primary);
     optionsClose->onClick.AddListener([o = Handle<Node>(options)] {
         if (Node* n = o.Get()) n->SetActive(false);
@@ -183,6 +242,8 @@ void BuildMenuScene(Scene&) {
     menu->menuPanel = Handle<Node>(panel);
     menu->loadingLbl = Handle<Node>(loading->node());
     menu->exitPanel = Handle<Node>(exitPanel);
+    back->panels = {Handle<Node>(options)};
+    back->exitPanel = Handle<Node>(exitPanel);
 
     kit::MakeEventSystem(play->node());
 }

@@ -27,7 +27,9 @@ Color WithAlpha(Color c, float a) {
     c.a = a;
     return c;
 }
-Color Mix(const Color& a, const Color& b, float t) { return Color::Lerp(a, b, t); }
+Color Mix(const Color& a, const Color& b, float t) {
+    return Color::Lerp(a, b, t);
+}
 
 // Deterministic scatter for decorations (the same picture every run).
 struct Scatter {
@@ -66,7 +68,8 @@ std::shared_ptr<Sprite> Button() {
 
 std::shared_ptr<Sprite> ButtonOutline() {
     Raster r(96, 96);
-    r.Fill([](Vec2 p) { return std::abs(RoundBox(p, Vec2(48.f), Vec2(45.f), 25.f)) - 1.75f; }, WHITE);
+    r.Fill([](Vec2 p) { return std::abs(RoundBox(p, Vec2(48.f), Vec2(45.f), 25.f)) - 1.75f; },
+           WHITE);
     return ToSprite(r, "ButtonOutline");
 }
 
@@ -100,6 +103,33 @@ std::shared_ptr<Sprite> CircleShape() {
     Raster r(64, 64);
     r.Fill([](Vec2 p) { return Circle(p, Vec2(32.f), 31.f); }, WHITE);
     return ToSprite(r, "Circle", true);
+}
+
+// A 4 px light band with a 2 px dark edge outside it, along a rounded box or a circle.
+Color RingAt(float d) {
+    const float light = std::clamp(3.f - std::abs(d + 2.5f), 0.f, 1.f);
+    const float edge = std::clamp(2.f - std::abs(d - 1.5f), 0.f, 1.f);
+    const float a = std::max(light, edge);
+    const float v = a > 0.f ? light / a : 0.f;
+    return Color(v, v, v, a);
+}
+
+std::shared_ptr<Sprite> FocusRing() {
+    Raster r(112, 112);
+    r.Paint([](Vec2 p) { return RingAt(RoundBox(p, Vec2(56.f), Vec2(51.f), 30.f)); });
+    return ToSprite(r, "FocusRing");
+}
+
+std::shared_ptr<Sprite> FocusRingRound() {
+    Raster r(128, 128);
+    r.Paint([](Vec2 p) { return RingAt(glm::length(p - Vec2(64.f)) - 59.f); });
+    return ToSprite(r, "FocusRingRound", true);
+}
+
+std::shared_ptr<Sprite> FadeRight() {
+    Raster r(128, 4);
+    r.Paint([](Vec2 p) { return Color(1.f, 1.f, 1.f, 1.f - Raster::Smooth(0.f, 128.f, p.x)); });
+    return ToSprite(r, "FadeRight");
 }
 
 std::shared_ptr<Sprite> Glow() {
@@ -145,7 +175,9 @@ const Vec2 CAR_REAR_WINDOW[] = {{50, 66}, {56, 78}, {64, 78}, {64, 66}};
 const Vec2 CAR_FRONT_WINDOW[] = {{70, 66}, {70, 78}, {80, 78}, {88, 66}};
 const Vec2 SPEAKER[] = {{22, 50}, {22, 78}, {40, 78}, {62, 98}, {62, 30}, {40, 50}};
 
-float Play(Vec2 p) { return Polygon(p, PLAY_TRIANGLE) - 8.f; }
+float Play(Vec2 p) {
+    return Polygon(p, PLAY_TRIANGLE) - 8.f;
+}
 
 float SteeringWheel(Vec2 p) {
     Vec2 c(64, 64);
@@ -180,7 +212,9 @@ float Power(Vec2 p) {
 float Star(Vec2 p) {
     static const std::array<Vec2, 10> points = [] {
         std::array<Vec2, 10> v;
-        for (int i = 0; i < 10; ++i) v[size_t(i)] = Vec2(64, 62) + Rotate(Vec2(0, i % 2 == 0 ? 50.f : 22.f), float(i) * 36.f);
+        for (int i = 0; i < 10; ++i)
+            v[size_t(i)] =
+                Vec2(64, 62) + Rotate(Vec2(0, i % 2 == 0 ? 50.f : 22.f), float(i) * 36.f);
         return v;
     }();
     return Polygon(p, points) - 3.f;
@@ -208,17 +242,24 @@ float Video(Vec2 p) {
 float Lock(Vec2 p) {
     Vec2 c(64, 74);
     float shackle = p.y >= c.y ? Ring(p, c, 22.f, STROKE)
-                               : std::min(Capsule(p, {42, 74}, {42, 60}, STROKE), Capsule(p, {86, 74}, {86, 60}, STROKE));
+                               : std::min(Capsule(p, {42, 74}, {42, 60}, STROKE),
+                                          Capsule(p, {86, 74}, {86, 60}, STROKE));
     float body = RoundBox(p, {64, 44}, {36, 28}, 9.f);
     float hole = std::min(Circle(p, {64, 50}, 7.f), Capsule(p, {64, 50}, {64, 34}, 3.5f));
     return std::min(shackle, sdf::Subtract(body, hole));
 }
 
-float Back(Vec2 p) { return std::min(Capsule(p, {76, 100}, {40, 64}, 9.f), Capsule(p, {40, 64}, {76, 28}, 9.f)); }
+float Back(Vec2 p) {
+    return std::min(Capsule(p, {76, 100}, {40, 64}, 9.f), Capsule(p, {40, 64}, {76, 28}, 9.f));
+}
 
-float Close(Vec2 p) { return std::min(Capsule(p, {36, 36}, {92, 92}, 8.f), Capsule(p, {36, 92}, {92, 36}, 8.f)); }
+float Close(Vec2 p) {
+    return std::min(Capsule(p, {36, 36}, {92, 92}, 8.f), Capsule(p, {36, 92}, {92, 36}, 8.f));
+}
 
-float Check(Vec2 p) { return std::min(Capsule(p, {28, 66}, {52, 40}, 9.f), Capsule(p, {52, 40}, {100, 90}, 9.f)); }
+float Check(Vec2 p) {
+    return std::min(Capsule(p, {28, 66}, {52, 40}, 9.f), Capsule(p, {52, 40}, {100, 90}, 9.f));
+}
 
 float Gear(Vec2 p) {
     Vec2 c(64, 64);
@@ -234,7 +275,8 @@ float Coin(Vec2 p) {
     Vec2 c(64, 64);
     float d = sdf::Subtract(Circle(p, c, 48.f), Ring(p, c, 37.f, 3.f));
     // A raised "V" in the middle.
-    d = sdf::Subtract(d, std::min(Capsule(p, {50, 80}, {64, 46}, 5.f), Capsule(p, {64, 46}, {78, 80}, 5.f)));
+    d = sdf::Subtract(
+        d, std::min(Capsule(p, {50, 80}, {64, 46}, 5.f), Capsule(p, {64, 46}, {78, 80}, 5.f)));
     return d;
 }
 
@@ -297,7 +339,8 @@ float Sound(Vec2 p) {
 }
 
 float SoundOff(Vec2 p) {
-    return std::min(Speaker(p), std::min(Capsule(p, {76, 48}, {104, 80}, 6.f), Capsule(p, {76, 80}, {104, 48}, 6.f)));
+    return std::min(Speaker(p), std::min(Capsule(p, {76, 48}, {104, 80}, 6.f),
+                                         Capsule(p, {76, 80}, {104, 48}, 6.f)));
 }
 
 // ---------------------------------------------------------------- logo
@@ -315,7 +358,9 @@ float Wordmark(Vec2 p) {
     d = std::min(d, Capsule(q, {x + w * 0.5f, base + r}, {x + w - r, top - r}, r));
     x += w + gap;
     // O: a rounded square ring
-    d = std::min(d, std::abs(RoundBox(q, {x + w * 0.5f, mid}, {w * 0.5f - r, (top - base) * 0.5f - r}, 44.f)) - r);
+    d = std::min(d, std::abs(RoundBox(q, {x + w * 0.5f, mid},
+                                      {w * 0.5f - r, (top - base) * 0.5f - r}, 44.f)) -
+                        r);
     x += w + gap;
     // R: stem, a bowl on its upper half, and a leg from the bowl's foot
     d = std::min(d, Capsule(q, {x + r, base + r}, {x + r, top - r}, r));
@@ -350,15 +395,17 @@ std::shared_ptr<Sprite> Logo() {
         float d = std::abs(p.y - centre) - half;
         return std::max(d, std::max(60.f - p.x, p.x - 700.f));
     };
-    r.Paint([&](Vec2 p) {
-        float d = road(p);
-        float cov = std::clamp(0.5f - d, 0.f, 1.f);
-        float t = std::clamp((p.x - 60.f) / 640.f, 0.f, 1.f);
-        Color c = Mix(kEmber, kAccent, t);
-        // Fades in from the left end and out at the right.
-        c.a = cov * Raster::Smooth(60.f, 110.f, p.x) * (1.f - 0.6f * t);
-        return c;
-    }, Box{40, 40, 720, 130});
+    r.Paint(
+        [&](Vec2 p) {
+            float d = road(p);
+            float cov = std::clamp(0.5f - d, 0.f, 1.f);
+            float t = std::clamp((p.x - 60.f) / 640.f, 0.f, 1.f);
+            Color c = Mix(kEmber, kAccent, t);
+            // Fades in from the left end and out at the right.
+            c.a = cov * Raster::Smooth(60.f, 110.f, p.x) * (1.f - 0.6f * t);
+            return c;
+        },
+        Box{40, 40, 720, 130});
     // Speed lines trailing the V, ending just short of its left stroke.
     for (int i = 0; i < 3; ++i) {
         float y = 172.f + float(i) * 34.f;
@@ -372,21 +419,23 @@ std::shared_ptr<Sprite> Logo() {
     }
     // Letters: paper white, a touch cooler at the foot, with a soft shadow underneath.
     r.Fill(Wordmark, Color(0.f, 0.f, 0.f, 0.35f), 10.f, Box{60, 90, 720, 300});
-    r.Paint([](Vec2 p) {
-        float d = Wordmark(p);
-        float cov = std::clamp(0.5f - d, 0.f, 1.f);
-        Color c = Mix(Mix(kMuted, kPaper, 0.55f), kPaper, Raster::Smooth(120.f, 240.f, p.y));
-        c.a = cov;
-        return c;
-    }, Box{60, 100, 720, 290});
+    r.Paint(
+        [](Vec2 p) {
+            float d = Wordmark(p);
+            float cov = std::clamp(0.5f - d, 0.f, 1.f);
+            Color c = Mix(Mix(kMuted, kPaper, 0.55f), kPaper, Raster::Smooth(120.f, 240.f, p.y));
+            c.a = cov;
+            return c;
+        },
+        Box{60, 100, 720, 290});
     return ToSprite(r, "Logo", true);
 }
 
 // ---------------------------------------------------------------- backgrounds
 
 struct Scene {
-    float focusX;      // vanishing point of the road, fraction of the width
-    float horizon;     // fraction of the height
+    float focusX;   // vanishing point of the road, fraction of the width
+    float horizon;  // fraction of the height
     bool skyline;
     bool night;
     uint32_t seed;
@@ -415,22 +464,28 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
         return WithAlpha(s.night ? kSkyBlue : kAccent, (s.night ? 0.10f : 0.30f) * a * a);
     });
     if (!s.night) {
-        r.Paint([&](Vec2 p) {
-            float d = Circle(p, sun, H * 0.095f);
-            float cov = std::clamp(0.5f - d, 0.f, 1.f) * (p.y > hy ? 1.f : 0.f);
-            Color c = Mix(kEmber, Mix(kAccent, kPaper, 0.35f),
-                          Raster::Smooth(sun.y - H * 0.06f, sun.y + H * 0.09f, p.y));
-            // Thin dark bands across the lower half of the disc.
-            float band = std::fmod(std::max(sun.y - p.y, 0.f), H * 0.022f) < H * 0.007f && p.y < sun.y ? 0.f : 1.f;
-            c.a = cov * band;
-            return c;
-        }, Box::Around(sun, H * 0.11f));
+        r.Paint(
+            [&](Vec2 p) {
+                float d = Circle(p, sun, H * 0.095f);
+                float cov = std::clamp(0.5f - d, 0.f, 1.f) * (p.y > hy ? 1.f : 0.f);
+                Color c = Mix(kEmber, Mix(kAccent, kPaper, 0.35f),
+                              Raster::Smooth(sun.y - H * 0.06f, sun.y + H * 0.09f, p.y));
+                // Thin dark bands across the lower half of the disc.
+                float band =
+                    std::fmod(std::max(sun.y - p.y, 0.f), H * 0.022f) < H * 0.007f && p.y < sun.y
+                        ? 0.f
+                        : 1.f;
+                c.a = cov * band;
+                return c;
+            },
+            Box::Around(sun, H * 0.11f));
     }
     Scatter rnd{s.seed};
     if (s.skyline) {
         // Blocks along the horizon, nearer ones darker, with a few lit windows.
         for (int layer = 0; layer < 2; ++layer) {
-            Color block = layer == 0 ? Color(0.12f, 0.13f, 0.20f, 1.f) : Color(0.075f, 0.085f, 0.13f, 1.f);
+            Color block =
+                layer == 0 ? Color(0.12f, 0.13f, 0.20f, 1.f) : Color(0.075f, 0.085f, 0.13f, 1.f);
             float x = -rnd.Range(0.f, 20.f);
             while (x < W) {
                 float bw = rnd.Range(W * 0.025f, W * 0.07f);
@@ -438,8 +493,12 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
                 // The road's opening stays clear.
                 if (std::abs(x + bw * 0.5f - vp.x) > W * 0.06f) {
                     Box b{x, hy - 1.f, x + bw, hy + bh};
-                    r.Fill([&](Vec2 p) { return RoundBox(p, {x + bw * 0.5f, hy + bh * 0.5f}, {bw * 0.5f, bh * 0.5f}, 1.f); },
-                           block, 0.f, b);
+                    r.Fill(
+                        [&](Vec2 p) {
+                            return RoundBox(p, {x + bw * 0.5f, hy + bh * 0.5f},
+                                            {bw * 0.5f, bh * 0.5f}, 1.f);
+                        },
+                        block, 0.f, b);
                     for (float wy = hy + 6.f; wy < hy + bh - 6.f; wy += 7.f)
                         for (float wx = x + 4.f; wx < x + bw - 4.f; wx += 6.f)
                             if (rnd.Next() < (s.night ? 0.22f : 0.07f))
@@ -457,32 +516,35 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
     // The road: converges on the vanishing point, with glowing edges and centre dashes.
     const float nearHalf = W * 0.42f;
     auto halfAt = [&](float y) { return (1.f - y / hy) * nearHalf + 1.f; };
-    r.Paint([&](Vec2 p) {
-        if (p.y >= hy) return Color::Clear();
-        float half = halfAt(p.y);
-        float dx = std::abs(p.x - vp.x - (vp.x - W * 0.5f) * (1.f - p.y / hy) * 0.0f);
-        float inside = std::clamp(half - dx + 0.5f, 0.f, 1.f);
-        Color c = Mix(Color(0.055f, 0.065f, 0.10f, 1.f), Color(0.13f, 0.14f, 0.20f, 1.f), p.y / hy);
-        c.a = inside;
-        // Edge lines, a few pixels wide near the viewer, thinning with distance.
-        float lineW = 1.f + 3.f * (1.f - p.y / hy);
-        float edge = std::clamp(lineW - std::abs(dx - half * 0.93f), 0.f, 1.f);
-        c = Mix(c, WithAlpha(kMuted, inside), edge * 0.55f);
-        // Centre dashes, spaced evenly along the road's depth.
-        float depth = 1.f / std::max(1.f - p.y / hy, 0.02f);
-        bool dash = std::fmod(depth * 2.2f, 1.f) < 0.5f;
-        float cw = 0.6f + 2.5f * (1.f - p.y / hy);
-        float centre = std::clamp(cw - dx, 0.f, 1.f) * (dash ? 1.f : 0.f);
-        c = Mix(c, WithAlpha(kAccent, inside), centre * 0.8f);
-        return c;
-    }, Box{0, 0, W, hy});
+    r.Paint(
+        [&](Vec2 p) {
+            if (p.y >= hy) return Color::Clear();
+            float half = halfAt(p.y);
+            float dx = std::abs(p.x - vp.x - (vp.x - W * 0.5f) * (1.f - p.y / hy) * 0.0f);
+            float inside = std::clamp(half - dx + 0.5f, 0.f, 1.f);
+            Color c =
+                Mix(Color(0.055f, 0.065f, 0.10f, 1.f), Color(0.13f, 0.14f, 0.20f, 1.f), p.y / hy);
+            c.a = inside;
+            // Edge lines, a few pixels wide near the viewer, thinning with distance.
+            float lineW = 1.f + 3.f * (1.f - p.y / hy);
+            float edge = std::clamp(lineW - std::abs(dx - half * 0.93f), 0.f, 1.f);
+            c = Mix(c, WithAlpha(kMuted, inside), edge * 0.55f);
+            // Centre dashes, spaced evenly along the road's depth.
+            float depth = 1.f / std::max(1.f - p.y / hy, 0.02f);
+            bool dash = std::fmod(depth * 2.2f, 1.f) < 0.5f;
+            float cw = 0.6f + 2.5f * (1.f - p.y / hy);
+            float centre = std::clamp(cw - dx, 0.f, 1.f) * (dash ? 1.f : 0.f);
+            c = Mix(c, WithAlpha(kAccent, inside), centre * 0.8f);
+            return c;
+        },
+        Box{0, 0, W, hy});
     // Soft lights floating in the air.
     for (int i = 0; i < 28; ++i) {
         Vec2 c(rnd.Range(0.f, W), rnd.Range(hy * 0.9f, H));
         float rad = rnd.Range(H * 0.006f, H * 0.03f);
         Color col = rnd.Next() < 0.6f ? kAccent : kSkyBlue;
-        r.Fill([&](Vec2 p) { return Circle(p, c, rad); }, WithAlpha(col, rnd.Range(0.05f, 0.16f)), rad * 0.6f,
-               Box::Around(c, rad * 1.8f));
+        r.Fill([&](Vec2 p) { return Circle(p, c, rad); }, WithAlpha(col, rnd.Range(0.05f, 0.16f)),
+               rad * 0.6f, Box::Around(c, rad * 1.8f));
     }
     // Vignette.
     r.Paint([&](Vec2 p) {
@@ -503,37 +565,55 @@ std::shared_ptr<Sprite> Town(bool night, const std::string& name) {
     r.Paint([&](Vec2 p) {
         if (p.y >= hy) return Mix(skyLow, skyTop, (p.y - hy) / (h - hy));
         return Mix(night ? Color(0.06f, 0.07f, 0.10f, 1.f) : Color(0.36f, 0.44f, 0.34f, 1.f),
-                   night ? Color(0.10f, 0.11f, 0.16f, 1.f) : Color(0.55f, 0.62f, 0.50f, 1.f), p.y / hy);
+                   night ? Color(0.10f, 0.11f, 0.16f, 1.f) : Color(0.55f, 0.62f, 0.50f, 1.f),
+                   p.y / hy);
     });
     const Vec2 sun(night ? 250.f : 70.f, night ? 148.f : 140.f);
-    r.Fill([&](Vec2 p) { return Circle(p, sun, 14.f); }, night ? Color(0.92f, 0.93f, 0.86f, 1.f) : Color(1.f, 0.93f, 0.70f, 1.f));
+    r.Fill([&](Vec2 p) { return Circle(p, sun, 14.f); },
+           night ? Color(0.92f, 0.93f, 0.86f, 1.f) : Color(1.f, 0.93f, 0.70f, 1.f));
     r.Fill([&](Vec2 p) { return Circle(p, sun, 30.f); }, WithAlpha(night ? kPaper : kAccent, 0.18f),
            14.f, Box::Around(sun, 50.f));
     Scatter rnd{night ? 77u : 31u};
-    const std::array<Color, 4> day = {Color(0.93f, 0.84f, 0.70f, 1.f), Color(0.80f, 0.55f, 0.45f, 1.f),
-                                      Color(0.70f, 0.76f, 0.82f, 1.f), Color(0.95f, 0.92f, 0.86f, 1.f)};
+    const std::array<Color, 4> day = {
+        Color(0.93f, 0.84f, 0.70f, 1.f), Color(0.80f, 0.55f, 0.45f, 1.f),
+        Color(0.70f, 0.76f, 0.82f, 1.f), Color(0.95f, 0.92f, 0.86f, 1.f)};
     float x = 4.f;
     while (x < float(w)) {
         float bw = rnd.Range(22.f, 46.f), bh = rnd.Range(26.f, 76.f);
         Color c = night ? Color(0.13f, 0.15f, 0.22f, 1.f) : day[size_t(rnd.Next() * 3.99f)];
         Vec2 c0(x + bw * 0.5f, hy + bh * 0.5f - 2.f);
-        r.Fill([&](Vec2 p) { return RoundBox(p, c0, {bw * 0.5f, bh * 0.5f}, 2.f); }, c, 0.f, Box{x - 2, hy - 4, x + bw + 2, hy + bh + 2});
+        r.Fill(
+            [&](Vec2 p) {
+                return RoundBox(p, c0, {bw * 0.5f, bh * 0.5f}, 2.f);
+            },
+            c, 0.f, Box{x - 2, hy - 4, x + bw + 2, hy + bh + 2});
         // Shaded right side for a little depth.
-        r.Fill([&](Vec2 p) { return RoundBox(p, c0 + Vec2(bw * 0.35f, 0), {bw * 0.15f, bh * 0.5f}, 1.f); },
-               Color(0.f, 0.f, 0.f, night ? 0.2f : 0.12f), 0.f, Box{x, hy - 4, x + bw + 2, hy + bh + 2});
+        r.Fill(
+            [&](Vec2 p) {
+                return RoundBox(p, c0 + Vec2(bw * 0.35f, 0), {bw * 0.15f, bh * 0.5f}, 1.f);
+            },
+            Color(0.f, 0.f, 0.f, night ? 0.2f : 0.12f), 0.f,
+            Box{x, hy - 4, x + bw + 2, hy + bh + 2});
         for (float wy = hy + 8.f; wy < hy + bh - 8.f; wy += 10.f)
             for (float wx = x + 6.f; wx < x + bw - 6.f; wx += 8.f) {
                 bool lit = night ? rnd.Next() < 0.45f : false;
                 Color wc = lit ? WithAlpha(kAccent, 0.9f)
                                : (night ? Color(0.08f, 0.09f, 0.14f, 1.f)
                                         : Color(0.45f, 0.58f, 0.72f, 0.8f));
-                r.Fill([&](Vec2 p) { return RoundBox(p, {wx, wy}, {2.2f, 3.f}, 0.8f); }, wc, 0.f, Box::Around({wx, wy}, 5.f));
+                r.Fill(
+                    [&](Vec2 p) {
+                        return RoundBox(p, {wx, wy}, {2.2f, 3.f}, 0.8f);
+                    },
+                    wc, 0.f, Box::Around({wx, wy}, 5.f));
             }
         x += bw + rnd.Range(2.f, 8.f);
     }
     // Street in front.
-    r.Fill([&](Vec2 p) { return RoundBox(p, {160.f, 36.f}, {170.f, 20.f}, 0.f); },
-           night ? Color(0.07f, 0.08f, 0.11f, 1.f) : Color(0.30f, 0.32f, 0.36f, 1.f));
+    r.Fill(
+        [&](Vec2 p) {
+            return RoundBox(p, {160.f, 36.f}, {170.f, 20.f}, 0.f);
+        },
+        night ? Color(0.07f, 0.08f, 0.11f, 1.f) : Color(0.30f, 0.32f, 0.36f, 1.f));
     for (float dx = 10.f; dx < 320.f; dx += 40.f)
         r.Fill(
             [&](Vec2 p) {
@@ -558,9 +638,13 @@ struct Entry {
 const Entry ENTRIES[] = {
     {InterfaceArt::LOGO, Logo},
     {InterfaceArt::MENU_BACKGROUND,
-     [] { return Backdrop(960, 540, {0.66f, 0.40f, true, false, 11u}, "MenuBackground"); }},
+     [] {
+         return Backdrop(960, 540, {0.66f, 0.40f, true, false, 11u}, "MenuBackground");
+     }},
     {InterfaceArt::LOADING_BACKGROUND,
-     [] { return Backdrop(960, 540, {0.5f, 0.36f, false, true, 23u}, "LoadingBackground"); }},
+     [] {
+         return Backdrop(960, 540, {0.5f, 0.36f, false, true, 23u}, "LoadingBackground");
+     }},
     {InterfaceArt::LEVEL_DAY, [] { return Town(false, "TownDay"); }},
     {InterfaceArt::LEVEL_NIGHT, [] { return Town(true, "TownNight"); }},
     {InterfaceArt::BUTTON, Button},
@@ -569,6 +653,9 @@ const Entry ENTRIES[] = {
     {InterfaceArt::PANEL, Panel},
     {InterfaceArt::PILL, Pill},
     {InterfaceArt::CIRCLE, CircleShape},
+    {InterfaceArt::FOCUS_RING, FocusRing},
+    {InterfaceArt::FADE_RIGHT, FadeRight},
+    {InterfaceArt::FOCUS_RING_ROUND, FocusRingRound},
     {InterfaceArt::GLOW, Glow},
     {InterfaceArt::GRADIENT, Gradient},
     {InterfaceArt::ICON_PLAY, [] { return Icon("Play", Play); }},

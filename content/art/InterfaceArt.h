@@ -12,16 +12,17 @@ namespace vorn::art {
 
 class InterfaceArt {
 public:
-    static constexpr const char* LOGO = "Art/Logo";                   // 768 x 384, on dark
+    static constexpr const char* LOGO = "Art/Logo";                       // 768 x 384, on dark
     static constexpr const char* MENU_BACKGROUND = "Art/MenuBackground";  // 16:9, dusk road
     static constexpr const char* LOADING_BACKGROUND = "Art/LoadingBackground";
-    static constexpr const char* LEVEL_DAY = "Art/Levels/TownDay";    // level thumbnails, 16:9
+    static constexpr const char* LEVEL_DAY = "Art/Levels/TownDay";  // level thumbnails, 16:9
     static constexpr const char* LEVEL_NIGHT = "Art/Levels/TownNight";
 
     // Sliced shapes (white): use with ImageType::Sliced and the border beside them.
     static constexpr const char* BUTTON = "Art/Button";  // soft-shaded rounded button
     static constexpr const char* BUTTON_OUTLINE = "Art/ButtonOutline";
-    static constexpr const char* BUTTON_SHADOW = "Art/ButtonShadow";  // black, soft; behind a button
+    static constexpr const char* BUTTON_SHADOW =
+        "Art/ButtonShadow";  // black, soft; behind a button
     static constexpr const char* PANEL = "Art/Panel";
     static constexpr const char* PILL = "Art/Pill";  // round-ended bars: sliders, toggles, progress
     static inline const Vec4 BUTTON_BORDER{32.f, 32.f, 32.f, 32.f};
@@ -31,18 +32,25 @@ public:
 
     // Simple shapes (white).
     static constexpr const char* CIRCLE = "Art/Circle";
-    static constexpr const char* GLOW = "Art/Glow";          // soft radial fall-off (lamp glows)
-    static constexpr const char* GRADIENT = "Art/Gradient";  // transparent at the bottom, opaque at the top
+    // The keyboard focus: a light ring with a dark edge, plain on any colour.
+    static constexpr const char* FOCUS_RING = "Art/FocusRing";
+    // Opaque on the left, fading smoothly to clear on the right.
+    static constexpr const char* FADE_RIGHT = "Art/FadeRight";
+    static constexpr const char* FOCUS_RING_ROUND = "Art/FocusRingRound";
+    static inline const Vec4 FOCUS_RING_BORDER{36.f, 36.f, 36.f, 36.f};
+    static constexpr const char* GLOW = "Art/Glow";  // soft radial fall-off (lamp glows)
+    static constexpr const char* GRADIENT =
+        "Art/Gradient";  // transparent at the bottom, opaque at the top
 
     // Icons, 128 x 128, white.
     static constexpr const char* ICON_PLAY = "Art/Icons/Play";
     static constexpr const char* ICON_FREE_RIDE = "Art/Icons/FreeRide";  // steering wheel
     static constexpr const char* ICON_GARAGE = "Art/Icons/Garage";
-    static constexpr const char* ICON_EXIT = "Art/Icons/Exit";          // power symbol
-    static constexpr const char* ICON_RATE = "Art/Icons/Rate";          // star
-    static constexpr const char* ICON_MORE = "Art/Icons/More";          // four tiles
-    static constexpr const char* ICON_SOCIAL_A = "Art/Icons/SocialA";   // speech bubble
-    static constexpr const char* ICON_SOCIAL_B = "Art/Icons/SocialB";   // video
+    static constexpr const char* ICON_EXIT = "Art/Icons/Exit";         // power symbol
+    static constexpr const char* ICON_RATE = "Art/Icons/Rate";         // star
+    static constexpr const char* ICON_MORE = "Art/Icons/More";         // four tiles
+    static constexpr const char* ICON_SOCIAL_A = "Art/Icons/SocialA";  // speech bubble
+    static constexpr const char* ICON_SOCIAL_B = "Art/Icons/SocialB";  // video
     static constexpr const char* ICON_LOCK = "Art/Icons/Lock";
     static constexpr const char* ICON_BACK = "Art/Icons/Back";
     static constexpr const char* ICON_CLOSE = "Art/Icons/Close";

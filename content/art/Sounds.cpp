@@ -124,6 +124,31 @@ std::shared_ptr<AudioClip> MakeCoin() {
     return Make("coin", std::move(s));
 }
 
+std::shared_ptr<AudioClip> MakeTyreSkid() {
+    // A band of noise around 1-2 kHz with a slow judder, the squeal of rubber sliding. Half a
+    // second, the tail cross-faded into the start so the loop has no seam.
+    const int n = Sounds::RATE / 2;
+    const int fade = Sounds::RATE / 20;
+    std::vector<float> raw(static_cast<size_t>(n + fade));
+    Noise noise;
+    float lp = 0, hp = 0, prev = 0;
+    for (int i = 0; i < n + fade; ++i) {
+        const float t = float(i) / Sounds::RATE;
+        lp += (noise.Next() - lp) * 0.3f;
+        hp = 0.92f * (hp + lp - prev);
+        prev = lp;
+        const float squeal = std::sin(kTwoPi * 1400.f * t + 3.f * std::sin(kTwoPi * 6.f * t));
+        raw[size_t(i)] = 0.6f * hp + 0.25f * squeal * (0.6f + 0.4f * std::sin(kTwoPi * 12.f * t));
+    }
+    for (int i = 0; i < fade; ++i) {
+        const float w = float(i) / float(fade);
+        raw[size_t(i)] = raw[size_t(i)] * w + raw[size_t(n + i)] * (1 - w);
+    }
+    raw.resize(static_cast<size_t>(n));
+    for (auto& v : raw) v = 0.35f * Saturate(2.f * v);
+    return Make("tyre_skid", std::move(raw));
+}
+
 template <typename F>
 std::shared_ptr<AudioClip> Cached(std::shared_ptr<AudioClip>& slot, F make) {
     if (!slot) slot = make();
@@ -140,6 +165,12 @@ std::shared_ptr<AudioClip> Sounds::Horn() {
     static std::shared_ptr<AudioClip> c;
     return Cached(c, MakeHorn);
 }
+
+std::shared_ptr<AudioClip> Sounds::TyreSkid() {
+    static std::shared_ptr<AudioClip> c;
+    return Cached(c, MakeTyreSkid);
+}
+
 std::shared_ptr<AudioClip> Sounds::EngineLoop() {
     static std::shared_ptr<AudioClip> c;
     return Cached(c, MakeEngineLoop);
@@ -157,6 +188,7 @@ void Sounds::Register() {
     Resources::RegisterFactory<AudioClip>("Sounds/click", [] { return Click(); });
     Resources::RegisterFactory<AudioClip>("Sounds/horn", [] { return Horn(); });
     Resources::RegisterFactory<AudioClip>("Sounds/engine_loop", [] { return EngineLoop(); });
+    Resources::RegisterFactory<AudioClip>("Sounds/tyre_skid", [] { return TyreSkid(); });
     Resources::RegisterFactory<AudioClip>("Sounds/siren", [] { return Siren(); });
     Resources::RegisterFactory<AudioClip>("Sounds/coin", [] { return Coin(); });
 }

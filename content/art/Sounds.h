@@ -16,10 +16,12 @@ public:
     static std::shared_ptr<AudioClip> Click();       // interface press, 40 ms
     static std::shared_ptr<AudioClip> Horn();        // two-tone car horn, loops while held
     static std::shared_ptr<AudioClip> EngineLoop();  // idle engine, loop; pitch follows the revs
+    static std::shared_ptr<AudioClip> TyreSkid();    // sliding tyres, 0.5 s loop
     static std::shared_ptr<AudioClip> Siren();       // police wail, 2 s loop
     static std::shared_ptr<AudioClip> Coin();        // pickup / reward chime
 
-    // "Sounds/click", "Sounds/horn", "Sounds/engine_loop", "Sounds/siren", "Sounds/coin".
+    // "Sounds/click", "Sounds/horn", "Sounds/engine_loop", "Sounds/tyre_skid", "Sounds/siren",
+    // "Sounds/coin".
     static void Register();
 };
 

@@ -67,7 +67,8 @@ void AudioMixer::Mix(float* out, int frames, int channels, int rate) {
     if (!out || frames <= 0 || channels <= 0 || rate <= 0) return;
     std::fill(out, out + size_t(frames) * size_t(channels), 0.f);
     const float gain = AudioListener::volume();
-    for (AudioSource* src : Playing()) src->MixInto(out, frames, channels, rate, gain);
+    for (AudioSource* src : Playing())
+        src->MixInto(out, frames, channels, rate, gain * BusVolume(src->bus));
     // Overlapping sounds clip at full scale.
     for (size_t i = 0; i < size_t(frames) * size_t(channels); ++i)
         out[i] = std::clamp(out[i], -1.f, 1.f);
@@ -79,6 +80,18 @@ void AudioMixer::Advance(double seconds) {
     const int frames = int(std::min(seconds, 1.0) * rate + 0.5);
     if (frames <= 0) return;
     for (AudioSource* src : Playing()) src->MixInto(nullptr, frames, 2, rate, 1.f);
+}
+
+namespace {
+float busVolume[2] = {1.f, 1.f};
+}
+
+void AudioMixer::SetBusVolume(AudioBus bus, float volume) {
+    busVolume[int(bus) & 1] = std::clamp(volume, 0.f, 1.f);
+}
+
+float AudioMixer::BusVolume(AudioBus bus) {
+    return busVolume[int(bus) & 1];
 }
 
 int AudioMixer::PlayingCount() {

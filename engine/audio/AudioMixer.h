@@ -10,6 +10,7 @@
 namespace vorn {
 
 class AudioSource;
+enum class AudioBus;
 
 class AudioOutput {
 public:
@@ -33,6 +34,9 @@ public:
     // Advances all playing sources by seconds of real time, silently.
     static void Advance(double seconds);
     static int PlayingCount();
+    // Volume of everything on a bus, 0..1 (clamped), on top of the listener's master volume.
+    static void SetBusVolume(AudioBus bus, float volume);
+    static float BusVolume(AudioBus bus);
 };
 
 }  // namespace vorn

@@ -14,6 +14,8 @@
 
 namespace vorn {
 
+enum class AudioBus { Effects = 0, Music = 1 };
+
 class AudioSource : public Behaviour<AudioSource> {
 public:
     std::shared_ptr<AudioClip> clip;
@@ -24,6 +26,8 @@ public:
     bool mute = false;
     // Keeps playing while the listener is paused (interface sounds in a pause menu).
     bool ignoreListenerPause = false;
+    // The mixer bus it plays on; each bus has its own volume (AudioMixer::SetBusVolume).
+    AudioBus bus = AudioBus::Effects;
 
     void Play();
     void Stop();

@@ -1,5 +1,4 @@
 #include "engine/desktop/DesktopBackend.h"
-#include "engine/desktop/audio/SdlAudioOutput.h"
 
 #include <SDL.h>
 
@@ -17,7 +16,11 @@
 #include "engine/desktop/GlFunctions.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/InterfaceRenderer.h"
+#include "engine/desktop/audio/SdlAudioOutput.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/UI.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VORN_LEAK_CHECKS 1
@@ -38,19 +41,26 @@ namespace {
 // reports show only our own leaks.
 struct DriverAllocations {
 #ifdef VORN_LEAK_CHECKS
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
+    DriverAllocations() {
+        __lsan_disable();
+    }
+    ~DriverAllocations() {
+        __lsan_enable();
+    }
 #endif
 };
 
 bool TryVideo(const char* driver) {
     if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-    Log::Warning("Video driver {} is not available: {}", driver ? driver : "(default)", SDL_GetError());
+    Log::Warning("Video driver {} is not available: {}", driver ? driver : "(default)",
+                 SDL_GetError());
     return false;
 }
 
-void* GetProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* GetProc(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}
 
 }  // namespace
 
@@ -100,7 +110,8 @@ bool DesktopBackend::Init(const DesktopConfig& config) {
     flags |= cfg.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int w = std::clamp(cfg.width, 64, 8192), h = std::clamp(cfg.height, 64, 8192);
-    window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                              h, flags);
     if (!window) {
         Log::Error("The window cannot be opened: {}", SDL_GetError());
         SDL_Quit();
@@ -124,7 +135,8 @@ bool DesktopBackend::Init(const DesktopConfig& config) {
     int fps = cfg.maxFps;
     if (fps == 0) {
         SDL_DisplayMode mode;
-        fps = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0
+        fps = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 &&
+                      mode.refresh_rate > 0
                   ? mode.refresh_rate
                   : 60;
     }
@@ -154,15 +166,18 @@ bool DesktopBackend::Init(const DesktopConfig& config) {
     }
 
     isFullscreen = cfg.fullscreen;
+    Screen::NoteFullScreen(isFullscreen);
+    Screen::SetFullScreenHook([this](bool on) {
+        if (on != isFullscreen) SetFullscreen(on);
+    });
     Screen::SetSleepHook([](SleepTimeout timeout) {
         if (timeout == SleepTimeout::NeverSleep)
             SDL_DisableScreenSaver();
         else
             SDL_EnableScreenSaver();
     });
-    Screenshot::SetFrameReader([this](Screenshot::Pixels& px) {
-        return ReadFrame(px.width, px.height, px.rgba);
-    });
+    Screenshot::SetFrameReader(
+        [this](Screenshot::Pixels& px) { return ReadFrame(px.width, px.height, px.rgba); });
     RenderTexture::readbackHook = [this](RenderTexture& t) {
         if (gl) gl->cache().ReadBack(t);
     };
@@ -176,6 +191,7 @@ DesktopBackend::~DesktopBackend() {
     Screenshot::SetFrameReader(nullptr);
     RenderTexture::readbackHook = nullptr;
     Screen::SetSleepHook(nullptr);
+    Screen::SetFullScreenHook(nullptr);
     if (context) {
         SDL_GL_MakeCurrent(window, context);
         input.reset();
@@ -203,7 +219,9 @@ std::string DesktopBackend::glRenderer() const {
     return s ? reinterpret_cast<const char*>(s) : "unknown";
 }
 
-double DesktopBackend::Now() { return double(SDL_GetPerformanceCounter() - startCounter) * counterPeriod; }
+double DesktopBackend::Now() {
+    return double(SDL_GetPerformanceCounter() - startCounter) * counterPeriod;
+}
 
 void DesktopBackend::UpdateSize() {
     SDL_GetWindowSize(window, &winW, &winH);
@@ -212,7 +230,9 @@ void DesktopBackend::UpdateSize() {
     drawH = std::max(drawH, 1);
     float dpi = 96.f;
     float ddpi = 0;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) dpi = ddpi;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &ddpi, nullptr, nullptr) == 0 &&
+        ddpi > 0)
+        dpi = ddpi;
     Screen::SetSize(drawW, drawH);
     Screen::SetDpi(dpi);
     input->SetWindowSize(winW, winH, drawW, drawH);
@@ -224,6 +244,7 @@ void DesktopBackend::SetFullscreen(bool on) {
         return;
     }
     isFullscreen = on;
+    Screen::NoteFullScreen(on);
     UpdateSize();
 }
 
@@ -240,12 +261,16 @@ void DesktopBackend::BeginFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: quit = true; break;
+            case SDL_QUIT:
+                quit = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateSize();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input->ReleaseAll();
+                redrawRequested = true;  // any window change may have cost the window its picture
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) {
@@ -259,7 +284,9 @@ void DesktopBackend::BeginFrame() {
                 }
                 input->Handle(e);
                 break;
-            default: input->Handle(e); break;
+            default:
+                input->Handle(e);
+                break;
         }
     }
     input->Update(dt);
@@ -277,7 +304,8 @@ void DesktopBackend::EnsureSceneTarget() {
     sceneH = drawH;
     gl::GenTextures(1, &sceneColor);
     gl::BindTexture(GL_TEXTURE_2D, sceneColor);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneW, sceneH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneW, sceneH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::GenRenderbuffers(1, &sceneDepth);
@@ -292,7 +320,9 @@ void DesktopBackend::EnsureSceneTarget() {
     frameReady = false;
 }
 
-float DesktopBackend::renderScale() const { return gl ? gl->renderScale : 1.f; }
+float DesktopBackend::renderScale() const {
+    return gl ? gl->renderScale : 1.f;
+}
 
 void DesktopBackend::SetRenderScale(float scale) {
     if (gl) gl->renderScale = std::clamp(scale, 0.25f, 1.f);
@@ -308,10 +338,12 @@ void DesktopBackend::AdaptResolution(double renderSeconds) {
     float scale = gl->renderScale;
     float next = scale;
     if (renderAverage > budget * 1.05 && scale > cfg.minRenderScale)
-        next = std::max(cfg.minRenderScale, scale * float(std::clamp(std::sqrt(budget / renderAverage), 0.8, 0.95)));
+        next = std::max(cfg.minRenderScale,
+                        scale * float(std::clamp(std::sqrt(budget / renderAverage), 0.8, 0.95)));
     else if (renderAverage < budget * 0.6 && scale < 1.f)
         next = std::min(1.f, scale + 0.05f);
-    next = std::round(next * 20.f) / 20.f;  // whole steps of 5 %, so the picture is not re-made every frame
+    next = std::round(next * 20.f) /
+           20.f;  // whole steps of 5 %, so the picture is not re-made every frame
     if (next != scale) {
         gl->renderScale = next;
         framesSinceScaleChange = 0;
@@ -319,15 +351,89 @@ void DesktopBackend::AdaptResolution(double renderSeconds) {
     }
 }
 
+namespace {
+
+// Whether any camera draws the 3D scene this frame (the menu's camera only clears).
+bool SceneDrawsAnything() {
+    for (Camera* c : Camera::allCameras())
+        if (c->cullingMask != 0 || c->targetTexture) return true;
+    return false;
+}
+
+// What the picture of a frame without 3D depends on: the cameras' clears and every interface
+// command, textures by identity and pixel version.
+uint64_t Signature(const UiDrawList& list) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    auto mixValue = [&mix](const auto& v) { mix(&v, sizeof(v)); };
+    mixValue(list.screenWidth);
+    mixValue(list.screenHeight);
+    for (Camera* c : Camera::allCameras()) {
+        mixValue(c->backgroundColor);
+        mixValue(c->clearFlags);
+        mixValue(c->depth);
+    }
+    for (const UiDrawCommand& cmd : list.commands) {
+        const Texture2D* t = cmd.texture.get();
+        mixValue(t);
+        const uint64_t version = t ? t->version() : 0;
+        mixValue(version);
+        mixValue(cmd.color);
+        mixValue(cmd.clipped);
+        if (cmd.clipped) mixValue(cmd.clip);
+        for (const UiQuad& q : cmd.quads) {
+            mixValue(q.rect);
+            mixValue(q.uv);
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+bool DesktopBackend::Unseen() const {
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    if (flags & SDL_WINDOW_MINIMIZED) return true;
+    return (flags & SDL_WINDOW_HIDDEN) && !cfg.hidden;
+}
+
 void DesktopBackend::Render() {
     renderStart = Now();
     EnsureSceneTarget();
+    drawThisFrame = true;
+    sceneDeferred = false;
+    if (cfg.rest && Unseen()) {
+        drawThisFrame = false;
+        redrawRequested = true;
+        return;
+    }
+    if (cfg.rest && !SceneDrawsAnything()) {
+        sceneDeferred = true;
+        return;
+    }
+    lastSignature = 0;  // a 3D picture is never taken as still
     gl->RenderFrame(sceneFbo, sceneW, sceneH);
 }
 
 void DesktopBackend::RenderInterface() {
+    if (!drawThisFrame) return;
+    UiDrawList list;
+    UI::BuildDrawList(list);
+    if (sceneDeferred) {
+        const uint64_t signature = Signature(list);
+        if (frameReady && !redrawRequested && signature == lastSignature) {
+            drawThisFrame = false;
+            return;
+        }
+        lastSignature = signature;
+        gl->RenderFrame(sceneFbo, sceneW, sceneH);
+    }
+    redrawRequested = false;
     gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    ui->Render(sceneW, sceneH);
+    ui->Render(list, sceneW, sceneH);
     frameReady = true;
 }
 
@@ -359,10 +465,19 @@ bool DesktopBackend::ReadFrame(int& width, int& height, std::vector<uint8_t>& rg
 void DesktopBackend::Pace() {
     if (frameInterval <= 0) return;
     double now = Now();
-    if (nextFrameAt <= 0 || now - nextFrameAt > frameInterval) nextFrameAt = now;  // fell behind: restart
+    if (nextFrameAt <= 0 || now - nextFrameAt > frameInterval)
+        nextFrameAt = now;  // fell behind: restart
     nextFrameAt += frameInterval;
     double wait = nextFrameAt - now;
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+void DesktopBackend::Rest() {
+    // Input wakes the loop at once; otherwise the frame logic runs a few times a second.
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    const bool focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0 || cfg.hidden;
+    SDL_WaitEventTimeout(nullptr, focused && !Unseen() ? 33 : 50);
+    nextFrameAt = 0;
 }
 
 void DesktopBackend::EndFrame() {
@@ -371,6 +486,11 @@ void DesktopBackend::EndFrame() {
         screenshotRequested = false;
         Screenshot::Capture(Screenshot::NewFileName(Screenshot::PicturesFolder()));
     }
+    if (!drawThisFrame) {
+        if (frameInterval > 0 || cfg.maxFps >= 0) Rest();
+        return;
+    }
+    ++presented;
     if (adaptive) {
         // The software renderer draws at the flush; time it without the swap's own waiting.
         gl::Finish();
@@ -381,12 +501,20 @@ void DesktopBackend::EndFrame() {
         DriverAllocations driverAllocations;
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl::BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, drawW, drawH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl::BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, drawW, drawH, GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(window);
     }
     // A minimised window or an ignored swap interval would otherwise spin as fast as it can.
-    bool unseen = SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
+    const uint32_t flags = SDL_GetWindowFlags(window);
+    bool unseen = flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN);
+    if (cfg.rest && !cfg.hidden && !(flags & SDL_WINDOW_INPUT_FOCUS)) {
+        // In the background the game goes on at a walking pace.
+        SDL_Delay(50);
+        nextFrameAt = 0;
+        return;
+    }
     if (!vsyncActive || unseen || cfg.maxFps > 0) Pace();
 }
 

@@ -36,6 +36,11 @@ struct DesktopConfig {
     // Open the sound device (the game does; tests and benchmarks draw in silence).
     bool audio = false;
     float minRenderScale = 0.5f;
+    // Rest when nothing changes: a frame whose picture would equal the last one (no 3D camera
+    // draws and the interface is the same) is neither drawn nor presented, and the loop waits
+    // for input instead of spinning; an unfocused window runs slowly, a minimised one draws
+    // nothing.
+    bool rest = false;
 };
 
 class DesktopBackend final : public Backend {
@@ -70,6 +75,13 @@ public:
     float renderScale() const;
     void SetRenderScale(float scale);
 
+    // Frames actually drawn and presented (resting frames are not).
+    uint64_t presentedFrames() const { return presented; }
+    void SetResting(bool on) {
+        cfg.rest = on;
+        redrawRequested = true;
+    }
+
     // Last finished frame, RGBA top row first.
     bool ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba);
 
@@ -80,6 +92,8 @@ private:
     void EnsureSceneTarget();
     void Pace();
     void AdaptResolution(double renderSeconds);
+    bool Unseen() const;
+    void Rest();
 
     DesktopConfig cfg;
     SDL_Window* window = nullptr;
@@ -103,6 +117,11 @@ private:
     int framesSinceScaleChange = 0;
     bool software = false;
     bool adaptive = false;
+    bool drawThisFrame = true;    // false: the last picture stands
+    bool sceneDeferred = false;   // no 3D camera: the clear waits for the interface's verdict
+    bool redrawRequested = true;  // exposed, resized, shown: the window lost its picture
+    uint64_t lastSignature = 0;
+    uint64_t presented = 0;
     uint64_t startCounter = 0;
     double counterPeriod = 0;
 };

@@ -10,7 +10,9 @@
 
 namespace vorn {
 
-InterfaceRenderer::~InterfaceRenderer() { Release(); }
+InterfaceRenderer::~InterfaceRenderer() {
+    Release();
+}
 
 bool InterfaceRenderer::Init() {
     gl::GenVertexArrays(1, &vao);
@@ -22,7 +24,8 @@ bool InterfaceRenderer::Init() {
     gl::EnableVertexAttribArray(1);
     gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, u));
     gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, r));
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                            (void*)offsetof(Vertex, r));
     gl::BindVertexArray(0);
     return library.Find("Vorn/Interface") != nullptr;
 }
@@ -35,9 +38,13 @@ void InterfaceRenderer::Release() {
 }
 
 void InterfaceRenderer::Render(int width, int height) {
-    calls = quads = 0;
     UiDrawList list;
     UI::BuildDrawList(list);
+    Render(list, width, height);
+}
+
+void InterfaceRenderer::Render(const UiDrawList& list, int width, int height) {
+    calls = quads = 0;
     if (list.commands.empty()) return;
 
     const ShaderProgram* p = library.Find("Vorn/Interface");
@@ -58,7 +65,16 @@ void InterfaceRenderer::Render(int width, int height) {
     vertices.clear();
     for (const UiDrawCommand& cmd : list.commands) {
         Use(cmd.texture, cmd.clipped ? &cmd.clip : nullptr);
+        const size_t first = vertices.size();
         for (const UiQuad& q : cmd.quads) Quad(q.rect, q.uv, cmd.color);
+        if (cmd.rotation != 0.f) {
+            const float c = std::cos(cmd.rotation), s = std::sin(cmd.rotation);
+            for (size_t i = first; i < vertices.size(); ++i) {
+                const float dx = vertices[i].x - cmd.pivot.x, dy = vertices[i].y - cmd.pivot.y;
+                vertices[i].x = cmd.pivot.x + dx * c - dy * s;
+                vertices[i].y = cmd.pivot.y + dx * s + dy * c;
+            }
+        }
     }
     Flush();
     gl::Disable(GL_SCISSOR_TEST);
@@ -96,7 +112,8 @@ void InterfaceRenderer::Use(const std::shared_ptr<Texture>& texture, const UiRec
 
 void InterfaceRenderer::Flush() {
     if (vertices.empty()) return;
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
+                   GL_STREAM_DRAW);
     gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
     ++calls;
     vertices.clear();

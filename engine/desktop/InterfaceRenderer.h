@@ -15,6 +15,7 @@ namespace vorn {
 class GpuCache;
 class ShaderLibrary;
 class Texture;
+struct UiDrawList;
 
 class InterfaceRenderer {
 public:
@@ -26,6 +27,8 @@ public:
     void Release();
     // Draws into the bound framebuffer of the given size.
     void Render(int width, int height);
+    // Draws a list built by the caller (who may have compared it with the last one).
+    void Render(const UiDrawList& list, int width, int height);
 
     int drawCalls() const { return calls; }
     int quadCount() const { return quads; }

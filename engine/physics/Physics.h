@@ -10,6 +10,7 @@ namespace vorn {
 
 class Collider;
 class Node;
+class Rigidbody;
 
 struct RaycastHit {
     Vec3 point{0};
@@ -24,6 +25,10 @@ struct Physics {
     // direction need not be normalised; distance is in metres along it.
     static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                         RaycastHit& hit, uint32_t layerMask = AllLayers, bool hitTriggers = false);
+    // The same, passing through one body (a car's own wheel rays).
+    static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                        RaycastHit& hit, uint32_t layerMask, bool hitTriggers,
+                        const Rigidbody* ignore);
     static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction,
                            float maxDistance, RaycastHit& hit, uint32_t layerMask = AllLayers);
     static std::vector<Collider*> OverlapSphere(const Vec3& centre, float radius,

@@ -588,6 +588,26 @@ btDiscreteDynamicsWorld* PhysicsWorld::world() {
     return impl_->world.get();
 }
 
+bool PhysicsWorld::AddAction(Rigidbody& rb, btActionInterface* action) {
+    impl_->Sync();
+    auto& o = rb.physics.object;
+    if (!o || o->removed || !action) return false;
+    if (std::find(o->actions.begin(), o->actions.end(), action) != o->actions.end()) return true;
+    o->actions.push_back(action);
+    impl_->world->addAction(action);
+    return true;
+}
+
+void PhysicsWorld::RemoveAction(btActionInterface* action) {
+    for (auto& o : impl_->bodies) {
+        auto it = std::find(o->actions.begin(), o->actions.end(), action);
+        if (it == o->actions.end()) continue;
+        o->actions.erase(it);
+        impl_->world->removeAction(action);
+        return;
+    }
+}
+
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
         Log::Error("PhysicsWorld: layer out of range ({}, {})", a, b);

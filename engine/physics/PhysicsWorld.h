@@ -13,6 +13,7 @@
 
 #include "engine/Math.h"
 
+class btActionInterface;
 class btDiscreteDynamicsWorld;
 
 namespace vorn {
@@ -32,6 +33,10 @@ public:
     static PhysicsWorld* Find();
 
     btDiscreteDynamicsWorld* world();  // for platform/vehicle only
+    // An action (the raycast vehicle) stepped with the world on rb's body; it leaves the world
+    // with the body, so it never runs on a body that is gone. False when rb has no body yet.
+    bool AddAction(Rigidbody& rb, btActionInterface* action);
+    void RemoveAction(btActionInterface* action);
 
     // Layers 0..31; symmetric. Default: every layer collides with every layer.
     void SetLayerCollision(int layerA, int layerB, bool collide);

@@ -24,6 +24,11 @@ float Canvas::ScaleFactor() const {
     }
     if (scaleMode == CanvasScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.f;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.f;
+    if (scaleMode == CanvasScaleMode::Expand) {
+        const float s = std::min(float(Screen::width()) / referenceResolution.x,
+                                 float(Screen::height()) / referenceResolution.y);
+        return s > 0 ? s : 1.f;
+    }
     const float lw = std::log2(float(Screen::width()) / referenceResolution.x);
     const float lh = std::log2(float(Screen::height()) / referenceResolution.y);
     const float s = std::exp2(Lerp(lw, lh, Clamp01(matchWidthOrHeight)));

@@ -12,7 +12,9 @@
 
 namespace vorn {
 
-enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+// Expand: the largest scale at which the whole reference resolution fits on the screen, so a
+// layout made for it never overlaps itself at other shapes (it gains room instead).
+enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1, Expand = 2 };
 
 class Canvas : public Behaviour<Canvas> {
 public:

@@ -297,6 +297,8 @@ void EventSystem::ProcessNavigation() {
             }
         }
         SetSelectedGameObject(start ? start->node() : nullptr);
+        // Return presses where the focus lands: the player sees the press, not a silent pick.
+        if (start && submit) start->OnSubmit();
         return;
     }
     if (dir != MoveDirection::None && !sel->OnMove(dir))

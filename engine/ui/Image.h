@@ -23,6 +23,9 @@ public:
     float fillAmount = 1.f;
     // Simple: fit the sprite's aspect ratio inside the rectangle.
     bool preserveAspect = false;
+    // Simple: cover the whole rectangle keeping the sprite's aspect ratio, cropping what
+    // overhangs evenly on both sides (backgrounds at any window shape).
+    bool coverAspect = false;
 
     // Sets sizeDelta to the sprite's pixel size.
     void SetNativeSize();

@@ -5,7 +5,8 @@
 // rectangle) grown by sizeDelta; its pivot sits at the anchor point of the pivot plus
 // anchoredPosition. Units are canvas units (screen pixels divided by the canvas scale factor);
 // y grows upwards, origin bottom-left, like Input's pointer positions. The node's localScale
-// (x, y) scales it around its pivot. Rotation is not applied to interface nodes.
+// (x, y) scales it around its pivot. Layout and hit testing ignore rotation; an image whose node
+// is turned about the depth axis is drawn turned about its pivot (gauge needles, wheels).
 //
 // A node under a canvas without a RectTransform takes its parent's rectangle.
 #include "engine/Component.h"

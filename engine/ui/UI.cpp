@@ -82,6 +82,17 @@ void AddImage(const Image& img, UiDrawCommand& cmd) {
                     size.y = size.x / aspect;
                 const Vec2 c = r.center();
                 r = {c - size * 0.5f, c + size * 0.5f};
+            } else if (img.coverAspect && sprite && sprite->rect.width > 0 &&
+                       sprite->rect.height > 0) {
+                const float aspect = sprite->rect.width / sprite->rect.height;
+                const float rectAspect = r.size().x / r.size().y;
+                Vec2 uvSize = uv.size();
+                if (rectAspect > aspect)
+                    uvSize.y *= aspect / rectAspect;
+                else
+                    uvSize.x *= rectAspect / aspect;
+                const Vec2 c = uv.center();
+                uv = {c - uvSize * 0.5f, c + uvSize * 0.5f};
             }
             cmd.quads.push_back({r, uv});
             break;
@@ -211,8 +222,15 @@ void UI::BuildDrawList(UiDrawList& out) {
         cmd.source = g;
         cmd.clipped = RectMask2D::ClipOf(g->node(), cmd.clip);
         if (cmd.clipped && cmd.clip.Empty()) continue;
-        if (auto* img = dynamic_cast<Image*>(g))
+        if (auto* img = dynamic_cast<Image*>(g)) {
             AddImage(*img, cmd);
+            const Vec3 x = g->node()->rotation() * Vec3(1.f, 0.f, 0.f);
+            const float turn = std::atan2(x.y, x.x);
+            if (std::abs(turn) > 1e-5f) {
+                cmd.rotation = turn;
+                cmd.pivot = RectTransform::SpaceOf(g->node()).Apply(Vec2(0.f));
+            }
+        }
         else if (auto* text = dynamic_cast<Text*>(g))
             AddText(*text, cmd);
         if (!cmd.quads.empty()) out.commands.push_back(std::move(cmd));

@@ -35,6 +35,10 @@ struct UiDrawCommand {
     UiRect clip;
     std::vector<UiQuad> quads;
     const Graphic* source = nullptr;
+    // Images on a node turned about the screen's depth axis (needles, wheels) turn their quads
+    // by this many radians, counter-clockwise, about `pivot` (screen pixels).
+    float rotation = 0.f;
+    Vec2 pivot{0.f};
 };
 
 struct UiDrawList {

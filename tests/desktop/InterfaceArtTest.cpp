@@ -49,13 +49,14 @@ TEST_P(InterfaceArtTest, LoadsAsASpriteWithAPicture) {
     EXPECT_EQ(sprite->rect.width, float(t.width()));
     Coverage c = Measure(t);
     const std::string& path = GetParam();
-    bool backdrop = path.find("Background") != std::string::npos || path.find("Levels/") != std::string::npos;
+    bool backdrop =
+        path.find("Background") != std::string::npos || path.find("Levels/") != std::string::npos;
     if (backdrop) {
         EXPECT_EQ(c.opaque, c.total) << "backgrounds cover the screen";
         // Not a flat fill: the corners and the middle differ.
         EXPECT_NE(t.GetPixel32(0, 0), t.GetPixel32(t.width() / 2, t.height() / 2));
     } else if (path != InterfaceArt::GRADIENT && path != InterfaceArt::GLOW &&
-               path != InterfaceArt::BUTTON_SHADOW) {
+               path != InterfaceArt::BUTTON_SHADOW && path != InterfaceArt::FADE_RIGHT) {
         // A shape on a transparent ground: both kinds of pixel, and a clear corner.
         EXPECT_GT(c.opaque, c.total / 20) << path;
         EXPECT_GT(c.clear, c.total / 20) << path;
@@ -78,15 +79,17 @@ TEST_P(InterfaceArtTest, IsTheSamePictureEveryTime) {
 INSTANTIATE_TEST_SUITE_P(EveryPicture, InterfaceArtTest, ::testing::ValuesIn(AllPaths()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n;
-                             for (char c : info.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : info.param)
+                                 n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return n;
                          });
 
 TEST(InterfaceArtShapesTest, TintableShapesAreWhiteSoTheImageColourDecides) {
     Resources::ClearCache();
     InterfaceArt::Register();
-    for (const char* path : {InterfaceArt::BUTTON_OUTLINE, InterfaceArt::PILL, InterfaceArt::ICON_PLAY,
-                             InterfaceArt::ICON_LOCK, InterfaceArt::CIRCLE}) {
+    for (const char* path :
+         {InterfaceArt::BUTTON_OUTLINE, InterfaceArt::PILL, InterfaceArt::ICON_PLAY,
+          InterfaceArt::ICON_LOCK, InterfaceArt::CIRCLE}) {
         auto s = Resources::Load<Sprite>(path);
         for (Color32 p : s->texture->GetPixels32())
             if (p.a > 128) {
@@ -117,7 +120,8 @@ TEST(InterfaceArtShapesTest, SliceBordersFitTheirPictures) {
         int y = t.height() / 2;
         Color32 first = t.GetPixel32(int(c.border.x), y);
         for (int x = int(c.border.x); x < t.width() - int(c.border.z); ++x)
-            EXPECT_LE(std::abs(int(t.GetPixel32(x, y).a) - int(first.a)), 2) << c.path << " x " << x;
+            EXPECT_LE(std::abs(int(t.GetPixel32(x, y).a) - int(first.a)), 2)
+                << c.path << " x " << x;
     }
 }
 
@@ -129,7 +133,8 @@ TEST(RasterTest, EdgesAreAntiAliasedAndShapesCompositeOver) {
     float edge = r.At(16, 10).a;  // the edge crosses this pixel: its centre is 0.2 px outside
     EXPECT_GT(edge, 0.f);
     EXPECT_LT(edge, 1.f);
-    r.Fill([](Vec2 p) { return sdf::RoundBox(p, Vec2(10.f), Vec2(10.f), 0.f); }, Color(0.f, 0.f, 1.f, 0.5f));
+    r.Fill([](Vec2 p) { return sdf::RoundBox(p, Vec2(10.f), Vec2(10.f), 0.f); },
+           Color(0.f, 0.f, 1.f, 0.5f));
     Color mid = r.At(10, 10);
     EXPECT_NEAR(mid.r, 0.5f, 1e-4f);
     EXPECT_NEAR(mid.b, 0.5f, 1e-4f);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/SceneKit.h"
 #include "app/cars/CarTemplates.h"
 #include "core/ContentSettings.h"
 #include "core/GameType.h"
@@ -161,6 +162,15 @@ TEST_F(Walk, OptionsTestButtonsShowEachNetworksAdvert) {
     PlacementVideoService::Reset(config.placement);
     ZoneVideoNetwork::Reset(config.zone);
     LocationAdNetwork::UseSettings(config.location);
+    // A player's options hold no test buttons; a developer's do.
+    SceneManager::LoadScene(int(VornScene::MENU));
+    ASSERT_TRUE(ReachScene(VornScene::MENU));
+    Click("BtnOptions");
+    EXPECT_EQ(UI::Find("BtnTestPlacementAd"), nullptr);
+    kit::SetDeveloperMode(true);
+    struct Reset {
+        ~Reset() { kit::SetDeveloperMode(false); }
+    } reset;
     SceneManager::LoadScene(int(VornScene::MENU));
     ASSERT_TRUE(ReachScene(VornScene::MENU));
     Seconds(5);  // the menu's scheduler has started the networks; let them load

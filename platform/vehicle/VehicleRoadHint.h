@@ -1,0 +1,15 @@
+#pragma once
+// Where the road is, for putting a car back on it. The town registers the query; null means
+// reset in place, upright.
+#include <functional>
+
+#include "engine/Math.h"
+
+namespace vorn {
+
+struct VehicleRoadHint {
+    std::function<bool(const Vec3& from, Vec3& point, Vec3& forward)> nearestRoad;
+    static VehicleRoadHint& Get();
+};
+
+}  // namespace vorn

@@ -1,0 +1,198 @@
+// The real menu scene, headless, driven by keys and the pointer: focus, the back key's order,
+// the options' settings and the music that plays across scenes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/Game.h"
+#include "app/cars/CarTemplates.h"
+#include "content/art/Music.h"
+#include "core/AudioVolume.h"
+#include "core/Constants.h"
+#include "core/ContentSettings.h"
+#include "core/ExtendedPrefs.h"
+#include "core/SceneTransaction.h"
+#include "core/StaticSoundManager.h"
+#include "core/ToggleShadows.h"
+#include "core/VornScene.h"
+#include "engine/Input.h"
+#include "engine/Node.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/Screen.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Light.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/FocusRing.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UI.h"
+#include "support/EngineFixture.h"
+
+namespace vorn {
+namespace {
+
+class MenuScreens : public testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        RegisterGameContent();
+        CarTemplates::Register();
+        ContentSettings::ResetInstance();
+        Screen::SetSize(1280, 720);
+        SceneTransaction::Instance().Clear();
+        SceneManager::LoadScene(int(VornScene::MENU));
+        ASSERT_TRUE(engine->RunUntil(
+            [] { return SceneManager::ActiveSceneIndex() == int(VornScene::MENU); }, 300));
+        Frames(2);
+    }
+    void TearDown() override {
+        if (StaticSoundManager::instance) Node::Destroy(StaticSoundManager::instance->node());
+        Frames(1);
+        AudioMixer::SetBusVolume(AudioBus::Effects, 1.f);
+        AudioMixer::SetBusVolume(AudioBus::Music, 1.f);
+        EngineFixture::TearDown();
+    }
+    void Press(KeyCode key) {
+        Input::InjectKey(key, true);
+        Frames(1);
+        Input::InjectKey(key, false);
+        Frames(1);
+    }
+    static bool Shown(const char* name) {
+        Node* n = UI::Find(name);
+        return n && n->activeInHierarchy();
+    }
+};
+
+TEST_F(MenuScreens, BackKeyClosesWhatIsOpenFirstAndOnlyThenAsksToQuit) {
+    UI::Click(UI::Find("BtnOptions"));
+    Frames(2);
+    ASSERT_TRUE(Shown("OptionsPanel"));
+    for (KeyCode key : {KeyCode::Escape, KeyCode::PadB}) {
+        SCOPED_TRACE(Input::KeyName(key));
+        UI::Press("BtnOptions");
+        Frames(1);
+        ASSERT_TRUE(Shown("OptionsPanel"));
+        Press(key);
+        EXPECT_FALSE(Shown("OptionsPanel"));
+        EXPECT_FALSE(Shown("ExitPanel"));
+        Press(key);  // the bare menu: the exit confirmation, not a quit
+        EXPECT_TRUE(Shown("ExitPanel"));
+        EXPECT_FALSE(engine->QuitRequested());
+        Press(key);  // closes the confirmation again
+        EXPECT_FALSE(Shown("ExitPanel"));
+        EXPECT_FALSE(engine->QuitRequested());
+    }
+}
+
+TEST_F(MenuScreens, FirstReturnPressesTheFocusedButtonAndTheRingShowsWhereFocusIs) {
+    auto* ring = Node::FindObjectOfType<FocusRing>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->target(), nullptr);  // no ring before the player navigates
+    Press(KeyCode::Down);
+    Node* focused = EventSystem::current()->currentSelectedGameObject();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(ring->target(), focused);
+    Node* ringNode = UI::Find("FocusRing");
+    ASSERT_NE(ringNode, nullptr);
+    const UiRect around = RectTransform::ScreenRectOf(ringNode);
+    const UiRect button = RectTransform::ScreenRectOf(focused);
+    EXPECT_LT(around.min.x, button.min.x);
+    EXPECT_GT(around.max.y, button.max.y);
+
+    // A fresh menu: the very first Return presses the button focus starts on (Play).
+    SceneManager::LoadScene(int(VornScene::MENU));
+    Frames(3);
+    Press(KeyCode::Return);
+    EXPECT_TRUE(engine->RunUntil(
+        [] { return SceneManager::ActiveSceneIndex() == int(VornScene::SELECT_LEVEL); }, 600));
+}
+
+TEST_F(MenuScreens, OptionsSettingsApplyAndAreKept) {
+    UI::Press("BtnOptions");
+    Frames(2);
+    auto* sound = UI::Find("SoundVolume")->GetComponent<Slider>();
+    auto* music = UI::Find("MusicVolume")->GetComponent<Slider>();
+    sound->SetValue(0.25f);
+    music->SetValue(0.5f);
+    EXPECT_FLOAT_EQ(AudioMixer::BusVolume(AudioBus::Effects), 0.25f);
+    EXPECT_FLOAT_EQ(AudioMixer::BusVolume(AudioBus::Music), 0.5f);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(Constants::SOUND_VOLUME_PREF), 0.25f);
+
+    // Shadows: on when nothing is stored; switching off clears every light's shadows.
+    auto* shadows = UI::Find("ShadowsToggle")->GetComponent<Toggle>();
+    EXPECT_TRUE(shadows->isOn);
+    Node* sun = Node::Create("Sun");
+    auto* light = sun->AddComponent<Light>();
+    light->shadows = LightShadows::Soft;
+    shadows->SetIsOn(false);
+    EXPECT_EQ(light->shadows, LightShadows::None);
+    EXPECT_FALSE(ExtendedPrefs::GetBool(Constants::SHADOWS_PREF, true));
+
+    // Full screen follows the switch (headless it is only remembered).
+    UI::Find("FullscreenToggle")->GetComponent<Toggle>()->SetIsOn(true);
+    EXPECT_TRUE(Screen::fullScreen());
+    EXPECT_TRUE(ExtendedPrefs::GetBool(Constants::FULLSCREEN_PREF, false));
+    Screen::SetFullScreen(false);
+}
+
+TEST_F(MenuScreens, StoredVolumesOutOfRangeFallBackSafely) {
+    struct Case {
+        float stored;
+        float expected;
+    } cases[] = {{0.3f, 0.3f}, {-2.f, 0.f}, {7.f, 1.f}, {std::nanf(""), 1.f}};
+    for (const Case& c : cases) {
+        Prefs::SetFloat(Constants::SOUND_VOLUME_PREF, c.stored);
+        AudioVolume::ApplyStored();
+        EXPECT_FLOAT_EQ(AudioMixer::BusVolume(AudioBus::Effects), c.expected) << c.stored;
+    }
+}
+
+TEST_F(MenuScreens, MusicPlaysOnAcrossScenesAndMovesToTheNextTrackWhenStopped) {
+    StaticSoundManager* music = StaticSoundManager::instance;
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(music->Audio, nullptr);
+    EXPECT_TRUE(music->Audio->isPlaying());
+    EXPECT_EQ(music->Audio->bus, AudioBus::Music);
+    const auto loops = Music::Loops();
+    ASSERT_EQ(loops.size(), 3u);
+    // The looping source repeats its track; each stop moves on: 0, 1, 2, 0.
+    for (int expected : {0, 1, 2, 0}) {
+        EXPECT_EQ(music->currentSoundIndex, expected);
+        EXPECT_EQ(music->Audio->clip, loops[size_t(expected)]);
+        music->Stop();
+        Frames(1);
+    }
+    // Another scene brings its own player; the first one plays on and the new one goes away.
+    SceneManager::LoadScene(int(VornScene::MENU));
+    Frames(5);
+    EXPECT_EQ(StaticSoundManager::instance, music);
+    EXPECT_EQ(Node::FindObjectsOfType<StaticSoundManager>().size(), 1u);
+}
+
+TEST_F(MenuScreens, ExpandingCanvasKeepsTheWholeLayoutOnScreenAtAnyShape) {
+    struct Case {
+        int w, h;
+        float scale;
+    } cases[] = {{1280, 720, 1.f},
+                 {1280, 300, 300.f / 720.f},
+                 {720, 1280, 720.f / 1280.f},
+                 {2560, 1440, 2.f}};
+    Node* n = Node::Create("C");
+    auto* canvas = n->AddComponent<Canvas>();
+    canvas->scaleMode = CanvasScaleMode::Expand;
+    for (const Case& c : cases) {
+        Screen::SetSize(c.w, c.h);
+        EXPECT_FLOAT_EQ(canvas->ScaleFactor(), c.scale) << c.w << "x" << c.h;
+        const Vec2 size = canvas->CanvasSize();
+        EXPECT_GE(size.x, 1279.9f);
+        EXPECT_GE(size.y, 719.9f);
+    }
+    Screen::SetSize(1280, 720);
+}
+
+}  // namespace
+}  // namespace vorn
