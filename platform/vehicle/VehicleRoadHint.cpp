@@ -1,10 +1,11 @@
 #include "platform/vehicle/VehicleRoadHint.h"
 
+#include "engine/Engine.h"
+
 namespace vorn {
 
 VehicleRoadHint& VehicleRoadHint::Get() {
-    static VehicleRoadHint hint;
-    return hint;
+    return Engine::Get().Service<VehicleRoadHint>();
 }
 
 }  // namespace vorn
