@@ -3,16 +3,21 @@
 #include <chrono>
 #include <thread>
 
+#include "app/Autopilot.h"
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
+#include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/Music.h"
 #include "content/art/Sounds.h"
 #include "core/AudioVolume.h"
 #include "core/FullscreenToggle.h"
+#include "core/SceneLoader.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
+#include "engine/InputScript.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Prefs.h"
@@ -36,6 +41,7 @@ void RegisterGameContent() {
     done = true;
     // Generated art first: the catalogue names car templates by path when it first loads.
     art::InterfaceArt::Register();
+    art::DrivingArt::Register();
     Sounds::Register();
     Music::Register();
     CarTemplates::Register();
@@ -77,6 +83,14 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
 }
 
 int RunGame(const GameOptions& options) {
+    // A script with a fault stops the game before anything opens, so a test never runs half of it.
+    InputScript script;
+    if (!options.inputScript.empty()) {
+        script = InputScript::Load(options.inputScript);
+        for (const auto& e : script.errors)
+            Log::Error("Input script {}:{}: {}", options.inputScript.string(), e.line, e.reason);
+        if (!script.ok()) return 2;
+    }
     PrepareGame(options);
     auto engine = CreateGameEngine(options);
     kit::SetDeveloperMode(options.developer);
@@ -90,7 +104,15 @@ int RunGame(const GameOptions& options) {
             return 2;
         }
     }
+    if (first == int(VornScene::PRELOADER) && !SceneLoader::Storage::Instance()->loadScene) {
+        // Opened directly the loading screen has nothing to wait for: it takes the player on.
+        SceneLoader::Storage::Instance()->sceneIndex = int(VornScene::MENU);
+        SceneLoader::Storage::Instance()->loadScene = true;
+    }
     SceneManager::LoadScene(first);
+    if (!options.inputScript.empty()) InputScriptPlayer::Install(std::move(script));
+    if (options.trace) Trace::Install();
+    if (options.autopilot) Autopilot::Install();
     if (!options.server.empty() && !MultiplayerSettings::SetServer(options.server)) return 2;
     bool online = !options.onlineCheck.empty();
     if (online) {

@@ -22,6 +22,9 @@ struct GameOptions {
     bool developer = false;   // developer tools in the options (advert test buttons)
     std::string server;       // HOST[:PORT] of the room server; empty: the settings' address
     std::string onlineCheck;  // nickname: go online beside the menu and log who is there
+    std::filesystem::path inputScript;  // scripted input played on the unscaled clock
+    bool trace = false;                 // one state line per second of game time
+    bool autopilot = false;             // the computer drives the player's car
 };
 
 // Opens the save store, registers scenes and generated content. Safe to call more than once.

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     cli.add_option("--server", options.server, "HOST[:PORT] of the room server");
     cli.add_option("--online-check", options.onlineCheck,
                    "Go online with this nickname beside the menu and log who is in the room");
+    std::string inputScript;
+    cli.add_option("--input-script", inputScript, "Play this input script (keys, axes, clicks)");
+    cli.add_flag("--trace", options.trace, "Log the car's state once per second of game time");
+    cli.add_flag("--autopilot", options.autopilot, "The computer drives the player's car");
     std::string window;
     cli.add_option("--window", window, "Window size WxH (default 1280x720)")
         ->check([](const std::string& v) {
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
     if (!window.empty())
         std::sscanf(window.c_str(), "%d%*c%d", &options.windowWidth, &options.windowHeight);
     options.dataDir = dataDir;
+    options.inputScript = inputScript;
     if (!screenshot.empty()) options.screenshot = screenshot;
     options.seed = seed;
     return vorn::RunGame(options);

@@ -18,10 +18,14 @@ public:
     Color32 colorWhite{255, 255, 255, 0};
     Color32 colorBlack{255, 255, 255, 255};
     bool up = true;
+    // Any key, click or tap ends the splash early.
+    bool skippable = false;
+    // The fade out takes this long (0: the fade in's pace, which by then is one frame).
+    float fadeOutSeconds = 0.f;
 
     void Awake() override;
     void Update() override;
-    void ShowLogo() { up = false; }
+    void ShowLogo();
 
 protected:
     virtual Color32 StartColor() const { return colorWhite; }
@@ -29,6 +33,8 @@ protected:
 private:
     Routine ScheduleShowLogo();
     bool loading = false;
+    float fadeOutElapsed = 0.f;
+    float fadeOutFrom = 1.f;
 };
 
 // The same splash, starting from opaque black.

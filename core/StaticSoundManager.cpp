@@ -5,24 +5,30 @@
 
 namespace vorn {
 
-StaticSoundManager* StaticSoundManager::instance = nullptr;
+Handle<StaticSoundManager> StaticSoundManager::instance;
+
+StaticSoundManager* StaticSoundManager::Instance() {
+    return instance.Get();
+}
 
 void StaticSoundManager::Awake() {
-    if (instance && instance != this && destroyInstance) {
-        Node::Destroy(instance->node());
-        instance = nullptr;
+    StaticSoundManager* current = instance.Get();
+    if (current && current != this && destroyInstance) {
+        Node::Destroy(current->node());
+        current = nullptr;
+        instance = {};
     }
-    if (instance && instance != this) {
-        instance->musicLoop = musicLoop;
-        instance->playOnAwake = playOnAwake;
+    if (current && current != this) {
+        current->musicLoop = musicLoop;
+        current->playOnAwake = playOnAwake;
         if (overrideLoop) {
-            instance->currentSoundIndex = 0;
-            instance->PlayCurrent();
+            current->currentSoundIndex = 0;
+            current->PlayCurrent();
         }
         Node::Destroy(node());
         return;
     }
-    instance = this;
+    instance = Handle<StaticSoundManager>(this);
     if (!destroyInstance) Node::DontDestroyOnLoad(node()->root());
 }
 
@@ -43,7 +49,7 @@ void StaticSoundManager::Update() {
 }
 
 void StaticSoundManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    if (instance.Get() == this) instance = {};
 }
 
 void StaticSoundManager::PlayCurrent() {

@@ -15,7 +15,9 @@ class AudioSource;
 
 class StaticSoundManager : public Behaviour<StaticSoundManager> {
 public:
-    static StaticSoundManager* instance;
+    // The process-wide player, or null; reads null once its node is gone, whatever engine
+    // it belonged to.
+    static StaticSoundManager* Instance();
 
     bool playOnAwake = true;
     std::vector<std::shared_ptr<AudioClip>> musicLoop;
@@ -37,6 +39,7 @@ public:
 
 private:
     void PlayCurrent();
+    static Handle<StaticSoundManager> instance;
 };
 
 }  // namespace vorn

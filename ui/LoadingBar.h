@@ -7,6 +7,7 @@ namespace vorn {
 class Image;
 class Text;
 class SceneLoader;
+class CanvasGroup;
 
 class LoadingBar : public Behaviour<LoadingBar> {
 public:
@@ -14,11 +15,17 @@ public:
     Handle<Image> fill;  // a Filled image
     Handle<Text> label;
     const char* labelText = "Loading";
+    // The label and bar stay hidden this long (real seconds) and then fade in, so a load that
+    // is over in a few frames shows no flash of text.
+    Handle<CanvasGroup> group;
+    float showAfter = 0.f;
+    float fadeInSeconds = 0.25f;
 
     void Update() override;
 
 private:
     float shown = 0.f;
+    float elapsed = 0.f;
 };
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 #include "app/Scenes.h"
 #include "core/SceneLoader.h"
 #include "engine/Node.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/LoadingBar.h"
@@ -15,10 +16,15 @@ void BuildPreloaderScene(Scene&) {
     Node* canvas = kit::MakeCanvas("LoadingCanvas");
     kit::MakeImage(kit::MakeFill(canvas, "Backdrop"), "Ink", Vec2(0.5f), Vec2(0.f), Vec2(4000.f),
                    kit::kInk);
-    Text* label = kit::MakeText(canvas, "Label", "Loading", Vec2(0.5f), Vec2(0.f, 40.f),
+    // What the player reads sits in a group that shows only when the load takes a while.
+    Node* shown = kit::MakeFill(canvas, "Shown");
+    auto* group = shown->AddComponent<CanvasGroup>();
+    group->alpha = 0.f;
+    group->blocksRaycasts = false;
+    Text* label = kit::MakeText(shown, "Label", "Loading", Vec2(0.5f), Vec2(0.f, 40.f),
                                 Vec2(600.f, 60.f), 36);
-    kit::MakeImage(canvas, "Track", Vec2(0.5f), Vec2(0.f, -20.f), Vec2(520.f, 14.f), kit::kPanel);
-    Image* fill = kit::MakeImage(canvas, "Fill", Vec2(0.5f), Vec2(0.f, -20.f), Vec2(520.f, 14.f),
+    kit::MakeImage(shown, "Track", Vec2(0.5f), Vec2(0.f, -20.f), Vec2(520.f, 14.f), kit::kPanel);
+    Image* fill = kit::MakeImage(shown, "Fill", Vec2(0.5f), Vec2(0.f, -20.f), Vec2(520.f, 14.f),
                                  kit::kAccent);
     fill->type = ImageType::Filled;
     fill->fillMethod = FillMethod::Horizontal;
@@ -28,6 +34,8 @@ void BuildPreloaderScene(Scene&) {
     bar->loader = loader;
     bar->fill = fill;
     bar->label = label;
+    bar->group = group;
+    bar->showAfter = 0.3f;
 }
 
 }  // namespace vorn

@@ -17,12 +17,14 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "monetisation/AdsShower.h"
 #include "platform/vehicle/VehicleHandling.h"
 #include "ui/LoadSceneOnBack.h"
-#include "monetisation/AdsShower.h"
+#include "ui/PressPulse.h"
 
 namespace vorn {
 
@@ -84,7 +86,8 @@ Node* ChoiceRow(Node* parent, const char* name, const char* title, float y, Node
 }
 
 Node* LevelCard(Node* parent, const char* name, const char* title, const char* picture,
-                Vec2 position, bool locked, const char* openedBy) {
+                Vec2 position, bool locked, const char* openedBy,
+                const char* openedByTitle = nullptr) {
     const Vec2 size(420.f, 270.f);
     Node* n = kit::MakeRect(parent, name, Vec2(0.5f, 0.f), position, size);
     Image* frame = n->AddComponent<Image>();
@@ -102,13 +105,35 @@ Node* LevelCard(Node* parent, const char* name, const char* title, const char* p
     label->fontStyle = FontStyle::Bold;
     // Shown by Level while the level is locked.
     Node* lock = kit::MakeFill(n, Level::LOCK_NODE_NAME);
+    // Opaque while locked: the card says how it opens and answers a press with a pulse.
     auto* dim = lock->AddComponent<Image>();
-    dim->color = Color(0.f, 0.f, 0.f, 0.55f);
-    dim->raycastTarget = false;
+    dim->sprite = kit::Art(InterfaceArt::BUTTON);
+    dim->type = ImageType::Sliced;
+    dim->border = InterfaceArt::BUTTON_BORDER;
+    dim->pixelsPerUnitMultiplier = 2.f;
+    dim->color = kit::kPanel;
     Image* icon =
-        kit::MakeImage(lock, "Icon", Vec2(0.5f), Vec2(0.f, 20.f), Vec2(72.f), kit::kPaper);
+        kit::MakeImage(lock, "Icon", Vec2(0.5f), Vec2(0.f, 50.f), Vec2(72.f), kit::kPaper);
     icon->sprite = kit::Art(InterfaceArt::ICON_LOCK);
     icon->raycastTarget = false;
+    Text* lockedTitle = kit::MakeText(lock, "Title", title, Vec2(0.5f, 0.f), Vec2(0.f, 18.f),
+                                      Vec2(380.f, 44.f), 26, kit::kMuted);
+    lockedTitle->fontStyle = FontStyle::Bold;
+    lockedTitle->raycastTarget = false;
+    if (openedByTitle) {
+        Text* how =
+            kit::MakeText(lock, "HowToOpen", std::string("Finish ") + openedByTitle + " to open",
+                          Vec2(0.5f), Vec2(0.f, -10.f), Vec2(380.f, 40.f), 22, kit::kMuted);
+        how->raycastTarget = false;
+        auto* pressed = lock->AddComponent<Button>();
+        pressed->targetGraphic = Handle<Graphic>(dim);
+        auto* pulse = lock->AddComponent<PressPulse>();
+        pulse->target = Handle<Node>(icon->node());
+        pulse->text = Handle<Text>(how);
+        pressed->onClick.AddListener([p = Handle<PressPulse>(pulse)] {
+            if (PressPulse* x = p.Get()) x->Pulse();
+        });
+    }
 
     auto* b = n->AddComponent<Button>();
     b->targetGraphic = Handle<Graphic>(frame);
@@ -146,6 +171,7 @@ void BuildSelectLevelScene(Scene&) {
 
     Node* panel = kit::MakeFill(canvas, "SelectPanel");
     select->selectPanel = Handle<Node>(panel);
+    select->raceLabel = "Race";  // the heading names the chosen game, like "Free ride" does
     Text* heading = kit::MakeText(panel, "Heading", select->freeRideLabel, Vec2(0.5f, 1.f),
                                   Vec2(0.f, -56.f), Vec2(700.f, 60.f), 42);
     heading->fontStyle = FontStyle::Bold;
@@ -194,10 +220,16 @@ void BuildSelectLevelScene(Scene&) {
     Node* cards =
         kit::MakeRect(panel, "Levels", Vec2(0.5f, 0.f), Vec2(0.f, 36.f), Vec2(900.f, 270.f));
     cards->GetComponent<RectTransform>()->pivot = Vec2(0.5f, 0.f);
+    // A row centred on the screen: a single card (online, the day map only) sits in the middle.
+    auto* row = cards->AddComponent<HorizontalLayoutGroup>();
+    row->spacing = 30.f;
+    row->childAlignment = TextAnchor::MiddleCenter;
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
     LevelCard(cards, "Town_Day", "Town by day", InterfaceArt::LEVEL_DAY, Vec2(-225.f, 0.f), false,
               nullptr);
     Node* night = LevelCard(cards, "Town_Night", "Town by night", InterfaceArt::LEVEL_NIGHT,
-                            Vec2(225.f, 0.f), true, "Town_Day");
+                            Vec2(225.f, 0.f), true, "Town_Day", "Town by day");
 
     // Online rooms choose their own start and have only the day map.
     select->singplePlayerLevels = {Handle<Node>(startRow), Handle<Node>(night)};

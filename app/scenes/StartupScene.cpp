@@ -22,6 +22,8 @@ void BuildStartupScene(Scene&) {
     logo->preserveAspect = true;
     auto* fader = logo->node()->AddComponent<ScreenFader>();
     fader->showLogoDelay = 1.5f;
+    fader->skippable = true;       // a key, a click or a tap goes straight on
+    fader->fadeOutSeconds = 0.4f;  // and the logo fades out rather than vanishing
     fader->nextLevelName = kSceneNames[int(VornScene::PRELOADER)];
 }
 

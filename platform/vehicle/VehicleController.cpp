@@ -45,11 +45,11 @@ struct Tune {
 Tune TuneFor(HandlingPreset p) {
     switch (p) {
         case HandlingPreset::SPORT:
-            return {1.25f, 1.2f, 1.2f, 1.3f, 0.1f, 0.3f, 1.3f, 1.1f, 1.f};
+            return {1.12f, 1.2f, 1.2f, 1.3f, 0.1f, 0.3f, 1.3f, 1.1f, 1.f};
         case HandlingPreset::DRIFT:
-            return {1.1f, 1.05f, 0.68f, 1.2f, 0.12f, 0.f, 1.f, 1.f, 1.7f};
+            return {1.05f, 1.05f, 0.62f, 1.2f, 0.12f, 0.f, 1.f, 1.f, 1.7f};
         case HandlingPreset::ARCADE:
-            return {1.1f, 1.15f, 1.15f, 1.f, 0.03f, 2.5f, 1.6f, 1.1f, 1.f};
+            return {1.05f, 1.15f, 1.15f, 1.f, 0.03f, 1.5f, 1.6f, 1.1f, 1.f};
         case HandlingPreset::STANDARD:
             break;
     }
@@ -456,8 +456,10 @@ void VehicleController::Drive(float dt) {
         btWheelInfo& w = v.getWheelInfo(i);
         float load = w.m_raycastInfo.m_isInContact ? std::max(w.m_wheelsSuspensionForce, 0.f) : 0.f;
         float grip = w.m_frictionSlip;
+        // Braking grip is the tyre's own: a loose rear in DRIFT slides sideways, not longer.
+        float brakeGrip = spec.tyreGrip * std::max(tune.gripFront, tune.gripRear);
         float share = (w.m_bIsFrontWheel ? spec.brakeBalance : 1 - spec.brakeBalance) * 0.5f;
-        float wheelBrake = std::min(brakeForce * share, grip * load);
+        float wheelBrake = std::min(brakeForce * share, brakeGrip * load);
         bool rear = !w.m_bIsFrontWheel;
         if (rear && handbrake > 0) {
             wheelBrake = std::max(wheelBrake, handbrake * 2 * grip * load);  // locks

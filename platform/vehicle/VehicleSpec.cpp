@@ -49,11 +49,11 @@ VehicleSpec VehicleSpec::ForClass(std::string_view carClass) {
         s.rideFrequency = 1.45f;
     } else if (carClass == "coupe") {
         s.mass = 1380;
-        s.peakTorque = 350;
+        s.peakTorque = 305;
         s.peakTorqueRpm = 4500;
         s.redlineRpm = 7000;
         s.gearRatios = {3.4f, 2.1f, 1.5f, 1.15f, 0.92f, 0.75f};
-        s.finalDrive = 3.6f;
+        s.finalDrive = 3.4f;
         s.topSpeed = 245;
         s.drive = DriveType::Rear;
         s.wheelRadius = 0.34f;
@@ -99,17 +99,17 @@ VehicleSpec VehicleSpec::ForClass(std::string_view carClass) {
         s.cylinders = 6;
     } else if (carClass == "van") {
         s.mass = 2100;
-        s.peakTorque = 300;
+        s.peakTorque = 345;
         s.peakTorqueRpm = 2000;
         s.redlineRpm = 4800;
-        s.finalDrive = 4.1f;
+        s.finalDrive = 4.3f;
         s.topSpeed = 160;
         s.drive = DriveType::Front;
         s.wheelRadius = 0.37f;
         s.dragCoefficient = 0.4f;
         s.frontalArea = 3.2f;
         s.tyreGrip = 0.95f;
-        s.brakeDecel = 8.6f;
+        s.brakeDecel = 9.f;
         s.rideFrequency = 1.25f;
         s.centreOfMassHeight = 0.75f;
         s.antiRoll = 0.8f;

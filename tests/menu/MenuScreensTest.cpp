@@ -20,16 +20,20 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusRing.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UI.h"
 #include "support/EngineFixture.h"
+#include "ui/PressPulse.h"
 
 namespace vorn {
 namespace {
@@ -49,7 +53,7 @@ protected:
         Frames(2);
     }
     void TearDown() override {
-        if (StaticSoundManager::instance) Node::Destroy(StaticSoundManager::instance->node());
+        if (StaticSoundManager::Instance()) Node::Destroy(StaticSoundManager::Instance()->node());
         Frames(1);
         AudioMixer::SetBusVolume(AudioBus::Effects, 1.f);
         AudioMixer::SetBusVolume(AudioBus::Music, 1.f);
@@ -152,7 +156,7 @@ TEST_F(MenuScreens, StoredVolumesOutOfRangeFallBackSafely) {
 }
 
 TEST_F(MenuScreens, MusicPlaysOnAcrossScenesAndMovesToTheNextTrackWhenStopped) {
-    StaticSoundManager* music = StaticSoundManager::instance;
+    StaticSoundManager* music = StaticSoundManager::Instance();
     ASSERT_NE(music, nullptr);
     ASSERT_NE(music->Audio, nullptr);
     EXPECT_TRUE(music->Audio->isPlaying());
@@ -169,7 +173,7 @@ TEST_F(MenuScreens, MusicPlaysOnAcrossScenesAndMovesToTheNextTrackWhenStopped) {
     // Another scene brings its own player; the first one plays on and the new one goes away.
     SceneManager::LoadScene(int(VornScene::MENU));
     Frames(5);
-    EXPECT_EQ(StaticSoundManager::instance, music);
+    EXPECT_EQ(StaticSoundManager::Instance(), music);
     EXPECT_EQ(Node::FindObjectsOfType<StaticSoundManager>().size(), 1u);
 }
 
@@ -192,6 +196,69 @@ TEST_F(MenuScreens, ExpandingCanvasKeepsTheWholeLayoutOnScreenAtAnyShape) {
         EXPECT_GE(size.y, 719.9f);
     }
     Screen::SetSize(1280, 720);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+class OtherScreens : public testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        RegisterGameContent();
+        CarTemplates::Register();
+        ContentSettings::ResetInstance();
+        Screen::SetSize(1280, 720);
+        SceneTransaction::Instance().Clear();
+    }
+    void TearDown() override {
+        if (StaticSoundManager::Instance()) Node::Destroy(StaticSoundManager::Instance()->node());
+        Frames(1);
+        EngineFixture::TearDown();
+    }
+    bool Reach(VornScene scene, int frames = 600) {
+        return engine->RunUntil([&] { return SceneManager::ActiveSceneIndex() == int(scene); },
+                                frames);
+    }
+};
+
+TEST_F(OtherScreens, SplashGoesOnAtAKeyAndFadesOut) {
+    SceneManager::LoadScene(int(VornScene::INIT));
+    Frames(20);
+    ASSERT_EQ(SceneManager::ActiveSceneIndex(), int(VornScene::INIT));
+    auto* logo = UI::Find("Logo")->GetComponent<Image>();
+    Input::InjectKey(KeyCode::Space, true);
+    Frames(1);
+    Input::InjectKey(KeyCode::Space, false);
+    const float before = logo->color.a;
+    Frames(6);  // a tenth of a second into the fade: on the way out, not gone at once
+    EXPECT_LT(logo->color.a, before);
+    EXPECT_GT(logo->color.a, 0.05f);
+    EXPECT_TRUE(Reach(VornScene::MENU, 120));  // long before the 1.5 s hold would have ended
+    EXPECT_LT(Time::time, 1.5);
+}
+
+TEST_F(OtherScreens, LockedCardAnswersAPressAndASingleCardIsCentred) {
+    SceneManager::LoadScene(int(VornScene::SELECT_LEVEL));
+    ASSERT_TRUE(Reach(VornScene::SELECT_LEVEL));
+    Frames(2);
+    Node* night = UI::Find("Town_Night");
+    ASSERT_NE(night, nullptr);
+    auto* pulse = night->Find("Lock")->GetComponent<PressPulse>();
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_TRUE(UI::Click(night));
+    Frames(2);
+    EXPECT_TRUE(pulse->pulsing());
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), int(VornScene::SELECT_LEVEL));
+
+    ASSERT_TRUE(UI::Click(UI::Find("MULTIPLAYER_FREE_RIDE")));
+    Frames(3);
+    EXPECT_FALSE(night->activeInHierarchy());
+    const float dayCentre = RectTransform::ScreenRectOf(UI::Find("Town_Day")).center().x;
+    EXPECT_NEAR(dayCentre, Screen::width() / 2.f, 2.f);
 }
 
 }  // namespace

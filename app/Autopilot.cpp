@@ -1,0 +1,32 @@
+#include "app/Autopilot.h"
+
+#include "core/Constants.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "platform/vehicle/VehicleController.h"
+#if __has_include("platform/vehicle/AiDriver.h")
+#include "platform/vehicle/AiDriver.h"
+#define VORN_HAS_AI_DRIVER 1
+#endif
+
+namespace vorn {
+
+#ifndef VORN_HAS_AI_DRIVER
+void Autopilot::Install() {
+    Log::Error("--autopilot: this build has no computer driver; the car is not driven");
+}
+#else
+void Autopilot::Install() {
+    Engine::Get().AddFrameService("Autopilot", [] {
+        Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+        if (!car || car->GetComponent<AiDriver>() || !car->GetComponent<VehicleController>())
+            return;
+        auto* driver = car->AddComponent<AiDriver>();
+        driver->targetSpeed = 45.f;
+        Log::Info("Autopilot drives \"{}\"", car->name);
+    });
+}
+#endif
+
+}  // namespace vorn

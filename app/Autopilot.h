@@ -1,0 +1,11 @@
+#pragma once
+// --autopilot: the computer driver takes the wheel of the player's car in every level, along the
+// town's roads. For soak runs and demos; the player's own input stands aside while it drives.
+namespace vorn {
+
+class Autopilot {
+public:
+    static void Install();
+};
+
+}  // namespace vorn

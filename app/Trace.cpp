@@ -1,0 +1,78 @@
+#include "app/Trace.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "core/Constants.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/SceneManager.h"
+#include "engine/Time.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace vorn {
+namespace {
+
+std::vector<std::pair<std::string, Trace::Field>>& Fields() {
+    static std::vector<std::pair<std::string, Trace::Field>> fields;
+    return fields;
+}
+
+}  // namespace
+
+void Trace::AddField(std::string key, Field value) {
+    for (auto& [k, v] : Fields())
+        if (k == key) {
+            v = std::move(value);
+            return;
+        }
+    Fields().emplace_back(std::move(key), std::move(value));
+}
+
+void Trace::RemoveField(const std::string& key) {
+    std::erase_if(Fields(), [&](const auto& f) { return f.first == key; });
+}
+
+std::string Trace::Line() {
+    std::string line =
+        fmt::format("trace t={:.1f} scene={}", Time::time, SceneManager::ActiveSceneName());
+    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    if (car) {
+        const Vec3 p = car->position();
+        line += fmt::format(" pos={:.1f},{:.1f},{:.1f}", p.x, p.y, p.z);
+    } else {
+        line += " pos=-";
+    }
+    if (auto* vc = car ? car->GetComponent<VehicleController>() : nullptr)
+        line += fmt::format(" speed={:.1f} rpm={:.0f} gear={}", vc->speed(), vc->engineRpm(),
+                            vc->gear());
+    else
+        line += " speed=- rpm=- gear=-";
+    for (const auto& [key, value] : Fields()) {
+        std::string text;
+        try {
+            text = value ? value() : "";
+        } catch (const std::exception&) {
+            text = "?";
+        }
+        line += " " + key + "=" + (text.empty() ? "-" : text);
+    }
+    return line;
+}
+
+void Trace::Install() {
+    auto next = std::make_shared<double>(1.0);
+    Engine::Get().AddFrameService("Trace", [next] {
+        if (Time::time + 1e-6 < *next) return;
+        Log::Info("{}", Line());
+        // Catch up without a burst after a long frame: one line, then the next whole second.
+        *next = std::floor(Time::time + 1e-6) + 1.0;
+    });
+}
+
+}  // namespace vorn
