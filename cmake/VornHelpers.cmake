@@ -15,6 +15,21 @@ function(vorn_use_pch target kind)
   endif()
 endfunction()
 
+# vorn_reuse_test_pch(<target>): the first test executable builds the test precompiled header and
+# the others reuse it instead of building their own (each costs seconds and a few hundred
+# megabytes in debug builds). Executables share it, not libraries: they compile position
+# independent for executables. Extra definitions of a test target (VORN_SERVER_EXE, ...) do not
+# appear in the precompiled headers.
+function(vorn_reuse_test_pch target)
+  get_property(first GLOBAL PROPERTY VORN_TEST_PCH_TARGET)
+  if(first)
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  else()
+    vorn_use_pch(${target} test)
+    set_property(GLOBAL PROPERTY VORN_TEST_PCH_TARGET ${target})
+  endif()
+endfunction()
+
 # vorn_add_test_dir(<dir>): every .cpp under tests/<dir> becomes one test executable. It links
 # the libraries named in VORN_TEST_LINK_<dir> (the layer it tests), or the whole game with its
 # scenes (vorn_app) when that is not set.
@@ -31,7 +46,7 @@ function(vorn_add_test_dir dir)
     set(tested vorn_app)
   endif()
   target_link_libraries(${target} PRIVATE ${tested} vorn_testing GTest::gtest_main GTest::gmock)
-  vorn_use_pch(${target} test)
+  vorn_reuse_test_pch(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "VORN_CONTENT_DIR=${VORN_CONTENT_DIR}")
 endfunction()
