@@ -1,20 +1,49 @@
 #include "engine/Component.h"
 
+#include "engine/ComponentList.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace vorn {
 
+Component::~Component() {
+    LeaveLists();
+}
+
+void Component::LeaveLists() {
+    while (!listSlots.empty()) listSlots.back().list->Remove(*this);
+}
+
+void Component::SetRunning(bool value) {
+    if (running == value) return;
+    running = value;
+    if (value) {
+        if (Engine* e = Engine::Current()) e->StartedRunning(*this);
+    } else {
+        for (size_t i = 0; i < listSlots.size(); ++i) listSlots[i].list->Recheck(*this);
+    }
+}
+
+void Component::SetPresent(bool value) {
+    if (present == value) return;
+    present = value;
+    if (value) {
+        if (Engine* e = Engine::Current()) e->Appeared(*this);
+    } else {
+        for (size_t i = 0; i < listSlots.size(); ++i) listSlots[i].list->Recheck(*this);
+    }
+}
+
 void Component::SetEnabled(bool value) {
     if (enabledFlag == value) return;
     enabledFlag = value;
     if (!owner || !owner->scene() || !owner->scene()->IsLive()) return;
     if (value && !running && owner->activeInHierarchy() && !destroyPending) {
-        running = true;
+        SetRunning(true);
         OnEnable();
     } else if (!value && running) {
-        running = false;
+        SetRunning(false);
         OnDisable();
     }
 }

@@ -19,10 +19,15 @@
 // added during a phase get their first calls from the next phase that reaches them.
 //
 // Derive game components from Behaviour<Self> (or Behaviour<Self, Base> for a chain) so the
-// engine can clone them with their field values.
+// engine can clone them with their field values and call only the phases the class overrides:
+// a component without an Update costs the frame nothing.
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/Object.h"
 #include "engine/Routine.h"
@@ -31,13 +36,24 @@ namespace vorn {
 
 class Node;
 class Collider;
+class ComponentList;
 struct Collision;
+
+// The per-frame calls a class overrides (Component::PhaseMask).
+enum PhaseBits : uint32_t {
+    kFixedUpdatePhase = 1u << 0,
+    kUpdatePhase = 1u << 1,
+    kLateUpdatePhase = 1u << 2,
+    kOnGuiPhase = 1u << 3,
+    kStartPhase = 1u << 4,
+    kAllPhases = (1u << 5) - 1,
+};
 
 class Component : public Object {
 public:
     Component() = default;
     Component(const Component& other) : Object(other), enabledFlag(other.enabledFlag) {}
-    ~Component() override = default;
+    ~Component() override;
 
     Node* node() const { return owner; }
     Node& gameObject() const { return *owner; }
@@ -75,17 +91,55 @@ public:
     void StopAllRoutines();
 
     virtual std::shared_ptr<Component> CloneComponent() const = 0;
+    // Which of Start, FixedUpdate, Update, LateUpdate and OnGui the class overrides. Behaviour
+    // works it out from the class; a component deriving from Component directly gets them all.
+    virtual uint32_t PhaseMask() const { return kAllPhases; }
 
 private:
     friend class Node;
     friend class Engine;
+    friend class ComponentList;
+    struct ListSlot {
+        ComponentList* list;
+        uint32_t index;
+        bool joining;
+    };
+    // Every running (or just-stopped) component is listed where the engine finds it by phase
+    // and type; these record where, so leaving costs no search.
+    void SetRunning(bool value);
+    void SetPresent(bool value);
+    void LeaveLists();
+
     Node* owner = nullptr;
     bool enabledFlag = true;
     bool awoken = false;
     bool running = false;
     bool started = false;
     bool destroyedCalled = false;
+    bool present = false;  // on an active-in-hierarchy node of a live scene
+    std::vector<ListSlot> listSlots;
 };
+
+namespace detail {
+// A phase counts as overridden unless &Self::Phase is visibly Component's own: a hidden or
+// overloaded name counts as overridden, so a doubt costs a call, never a missed one.
+template <typename Self>
+constexpr uint32_t DeclaredPhases() {
+    using Plain = void (Component::*)();
+    uint32_t mask = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&Self::Start), Plain>; })
+        mask |= kStartPhase;
+    if constexpr (!requires { requires std::is_same_v<decltype(&Self::FixedUpdate), Plain>; })
+        mask |= kFixedUpdatePhase;
+    if constexpr (!requires { requires std::is_same_v<decltype(&Self::Update), Plain>; })
+        mask |= kUpdatePhase;
+    if constexpr (!requires { requires std::is_same_v<decltype(&Self::LateUpdate), Plain>; })
+        mask |= kLateUpdatePhase;
+    if constexpr (!requires { requires std::is_same_v<decltype(&Self::OnGui), Plain>; })
+        mask |= kOnGuiPhase;
+    return mask;
+}
+}  // namespace detail
 
 template <typename Self, typename Base = Component>
 class Behaviour : public Base {
@@ -93,6 +147,11 @@ public:
     using Base::Base;
     std::shared_ptr<Component> CloneComponent() const override {
         return std::make_shared<Self>(static_cast<const Self&>(*this));
+    }
+    uint32_t PhaseMask() const override {
+        // A class derived from Self without its own Behaviour may override more.
+        if (typeid(*this) != typeid(Self)) return kAllPhases;
+        return detail::DeclaredPhases<Self>();
     }
 };
 

@@ -5,8 +5,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "engine/Component.h"
+#include "engine/ComponentList.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -38,9 +40,33 @@ void Guarded(Component* c, const char* what, F&& f) {
     }
 }
 
+// The frame phases in PhaseBits order.
+constexpr int kFixedList = 0, kUpdateList = 1, kLateList = 2, kGuiList = 3, kPhaseCount = 4;
+
+// Every running component of one type (and every one on an active node, for the Find lookups).
+struct TypeRegistry {
+    bool (*isA)(const Component&);
+    ComponentList running{ComponentList::IsRunning, false};
+    ComponentList present{ComponentList::OnActiveNode, false};
+};
+
 }  // namespace
 
 struct Engine::Impl {
+    // Declared first so that they outlive every component the members below may still hold.
+    ComponentList starts{ComponentList::WaitsForStart, true};
+    ComponentList phases[kPhaseCount] = {{ComponentList::InFramePhases, true},
+                                         {ComponentList::InFramePhases, true},
+                                         {ComponentList::InFramePhases, true},
+                                         {ComponentList::InFramePhases, true}};
+    std::vector<std::unique_ptr<TypeRegistry>> registries;
+    std::unordered_map<std::type_index, TypeRegistry*> registryByType;
+    // Concrete class -> the registries it belongs to, worked out on its first instance.
+    std::unordered_map<std::type_index, std::vector<TypeRegistry*>> membership;
+    uint64_t orderEpoch = 1;
+
+    const std::vector<TypeRegistry*>& MembershipOf(const Component& c);
+
     std::map<uint64_t, RoutineEntry> routines;
     uint64_t nextRoutineId = 1;
 
@@ -100,17 +126,25 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-Engine* Engine::Current() { return g_current; }
-Engine& Engine::Get() { return *g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
+Engine& Engine::Get() {
+    return *g_current;
+}
 
-Scene* Engine::creationScene() { return impl->building ? impl->building : active.get(); }
+Scene* Engine::creationScene() {
+    return impl->building ? impl->building : active.get();
+}
 
 void Engine::Quit(int code) {
     quitRequested = true;
     exitCode = code;
 }
 
-void Engine::Post(std::function<void()> action) { impl->posted.push_back(std::move(action)); }
+void Engine::Post(std::function<void()> action) {
+    impl->posted.push_back(std::move(action));
+}
 
 void Engine::AddFrameService(std::string_view key, std::function<void()> service) {
     if (!impl->serviceKeys.insert(std::string(key)).second) return;
@@ -186,7 +220,9 @@ void Engine::StopRoutinesOf(const Component& owner) {
     }
 }
 
-bool Engine::IsRoutineRunning(uint64_t id) const { return impl->routines.count(id) != 0; }
+bool Engine::IsRoutineRunning(uint64_t id) const {
+    return impl->routines.count(id) != 0;
+}
 
 // physicsPass: resume routines waiting for a physics step; otherwise frame and timed waits.
 void Engine::ResumeRoutines(int physicsPass) {
@@ -208,47 +244,115 @@ void Engine::ResumeRoutines(int physicsPass) {
             case WaitKind::PhysicsStep:
                 ready = physicsPass && double(Time::fixedStepCount) > p.until;
                 break;
-            case WaitKind::NextFrame: ready = !physicsPass && double(Time::frameCount) > p.until; break;
-            case WaitKind::GameSeconds: ready = !physicsPass && Time::time >= p.until; break;
-            case WaitKind::RealSeconds: ready = !physicsPass && Time::unscaledTime >= p.until; break;
-            case WaitKind::Routine: ready = !physicsPass && !IsRoutineRunning(p.waitFor); break;
-            case WaitKind::None: ready = !physicsPass; break;
+            case WaitKind::NextFrame:
+                ready = !physicsPass && double(Time::frameCount) > p.until;
+                break;
+            case WaitKind::GameSeconds:
+                ready = !physicsPass && Time::time >= p.until;
+                break;
+            case WaitKind::RealSeconds:
+                ready = !physicsPass && Time::unscaledTime >= p.until;
+                break;
+            case WaitKind::Routine:
+                ready = !physicsPass && !IsRoutineRunning(p.waitFor);
+                break;
+            case WaitKind::None:
+                ready = !physicsPass;
+                break;
         }
         if (ready) impl->Resume(e);
     }
 }
 
+// ---- phase and type lists ----
+
+const std::vector<TypeRegistry*>& Engine::Impl::MembershipOf(const Component& c) {
+    auto it = membership.find(std::type_index(typeid(c)));
+    if (it != membership.end()) return it->second;
+    std::vector<TypeRegistry*> of;
+    for (auto& r : registries)
+        if (r->isA(c)) of.push_back(r.get());
+    return membership.emplace(std::type_index(typeid(c)), std::move(of)).first->second;
+}
+
+void Engine::StartedRunning(Component& c) {
+    const uint32_t mask = c.PhaseMask();
+    if (!c.started) {
+        if (mask) impl->starts.Add(c);
+    } else {
+        for (int p = 0; p < kPhaseCount; ++p)
+            if (mask & (1u << p)) impl->phases[p].Add(c);
+    }
+    if (!impl->registries.empty())
+        for (TypeRegistry* r : impl->MembershipOf(c)) r->running.Add(c);
+}
+
+void Engine::Appeared(Component& c) {
+    if (impl->registries.empty()) return;
+    for (TypeRegistry* r : impl->MembershipOf(c)) r->present.Add(c);
+}
+
+void Engine::HierarchyReordered() {
+    ++impl->orderEpoch;
+}
+
+const std::vector<Component*>& Engine::TypeList(std::type_index type, bool (*isA)(const Component&),
+                                                bool running) {
+    auto it = impl->registryByType.find(type);
+    TypeRegistry* r = nullptr;
+    if (it != impl->registryByType.end()) {
+        r = it->second;
+    } else {
+        impl->registries.push_back(std::make_unique<TypeRegistry>());
+        r = impl->registries.back().get();
+        r->isA = isA;
+        impl->registryByType.emplace(type, r);
+        impl->membership.clear();  // every class is asked again, this registry included
+        // Once per type and engine: the components already there.
+        Node::VisitScene([&](Node& n) {
+            if (!n.activeInHierarchy()) return false;
+            for (auto& c : n.Components()) {
+                if (!isA(*c)) continue;
+                if (c->present) r->present.Add(*c);
+                if (c->running) r->running.Add(*c);
+            }
+            return true;
+        });
+    }
+    ComponentList& list = running ? r->running : r->present;
+    list.Settle(impl->orderEpoch);
+    return list.Items();
+}
+
 // ---- phases ----
 
-std::vector<Component*> Engine::RunningComponents() {
-    std::vector<Component*> out;
-    Node::VisitScene([&](Node& n) {
-        if (!n.activeInHierarchy()) return false;
-        for (auto& c : n.Components())
-            if (c->running) out.push_back(c.get());
-        return true;
-    });
-    return out;
-}
-
 void Engine::RunStarts() {
-    for (Component* c : RunningComponents()) {
-        if (!c->started && c->running) {
-            c->started = true;
-            Guarded(c, "Start", [&] { c->Start(); });
-        }
+    ComponentList& list = impl->starts;
+    list.Settle(impl->orderEpoch);
+    // Components that start running during these calls join the list for the next frame.
+    const auto& items = list.Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        Component* c = items[i];
+        if (!c || !c->running || c->started) continue;
+        c->started = true;
+        const uint32_t mask = c->PhaseMask();
+        for (int p = 0; p < kPhaseCount; ++p)
+            if (mask & (1u << p)) impl->phases[p].Add(*c);
+        if (mask & kStartPhase) Guarded(c, "Start", [&] { c->Start(); });
     }
+    list.DropItems();
 }
 
-void Engine::RunPhase(void (Component::*call)()) {
+void Engine::RunPhase(int phase, void (Component::*call)()) {
     ++phaseDepth;
-    // Hold the components alive for the pass: a call may destroy others.
-    std::vector<std::shared_ptr<Object>> keep;
-    auto list = RunningComponents();
-    keep.reserve(list.size());
-    for (Component* c : list) keep.push_back(c->shared_from_this());
-    for (Component* c : list) {
-        if (!c->running || !c->started) continue;
+    ComponentList& list = impl->phases[phase];
+    list.Settle(impl->orderEpoch);
+    // The items stay put during the pass: components that start running now join at the next
+    // pass, and one that stops (or is destroyed) before its turn is skipped here.
+    const auto& items = list.Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        Component* c = items[i];
+        if (!c || !c->running || !c->started) continue;
         Guarded(c, "Frame call", [&] { (c->*call)(); });
     }
     --phaseDepth;
@@ -282,7 +386,7 @@ void Engine::Frame(double realSeconds) {
         accumulator -= Time::fixedDeltaTime;
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
-        RunPhase(&Component::FixedUpdate);
+        RunPhase(kFixedList, &Component::FixedUpdate);
         if (physicsStep) physicsStep(Time::fixedDeltaTime);
         ++Time::fixedStepCount;
         Time::fixedTime += Time::fixedDeltaTime;
@@ -312,12 +416,12 @@ void Engine::Frame(double realSeconds) {
         }
     }
     // 5-7.
-    RunPhase(&Component::Update);
+    RunPhase(kUpdateList, &Component::Update);
     ResumeRoutines(0);
-    RunPhase(&Component::LateUpdate);
+    RunPhase(kLateList, &Component::LateUpdate);
     // 8.
     backendPtr->Render();
-    RunPhase(&Component::OnGui);
+    RunPhase(kGuiList, &Component::OnGui);
     backendPtr->RenderInterface();
     // 9.
     FlushDestroys();
@@ -352,10 +456,12 @@ void Engine::DestroyNow(Component& c) {
     c.destroyedCalled = true;
     c.StopAllRoutines();
     if (c.running) {
-        c.running = false;
+        c.SetRunning(false);
         Guarded(&c, "OnDisable", [&] { c.OnDisable(); });
     }
     if (c.awoken) Guarded(&c, "OnDestroy", [&] { c.OnDestroy(); });
+    c.present = false;
+    c.LeaveLists();
     if (Node* n = c.owner) {
         auto& list = n->components;
         auto keep = c.shared_from_this();  // survive until the erase returns

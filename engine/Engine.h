@@ -14,11 +14,14 @@
 //  9. deferred destroys, then an immediate scene load requested this frame
 // Frame time is real time since the previous frame times Time::timeScale; the first frame's is
 // the fixed step. At FREEZE_TIME (1e-9) no physics step runs and game-time waits stand still.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "engine/Routine.h"
@@ -31,6 +34,45 @@ class Component;
 class Object;
 class Scene;
 struct AsyncOperation;
+
+// The running components of one type, read straight from the engine's list (Engine::Running).
+// In no set order. Valid until the next Running<T>() or FindObjectsOfType<T>() of the same type:
+// copy it (std::vector<T*>(v.begin(), v.end())) to start or stop such components while walking.
+// A component that stops running during the walk is still in it.
+template <typename T>
+class RunningView {
+public:
+    explicit RunningView(const std::vector<Component*>& items) : items(&items) {}
+    class iterator {
+    public:
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        explicit iterator(Component* const* p) : p(p) {}
+        T* operator*() const { return static_cast<T*>(*p); }
+        iterator& operator++() {
+            ++p;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++p;
+            return old;
+        }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        Component* const* p = nullptr;
+    };
+    iterator begin() const { return iterator(items->data()); }
+    iterator end() const { return iterator(items->data() + items->size()); }
+    size_t size() const { return items->size(); }
+    bool empty() const { return items->empty(); }
+    T* operator[](size_t i) const { return static_cast<T*>((*items)[i]); }
+
+private:
+    const std::vector<Component*>* items;
+};
 
 // Devices and drawing. The headless backend has a simulated clock and draws nothing.
 class Backend {
@@ -82,7 +124,7 @@ public:
     Backend& backend() { return *backendPtr; }
 
     // Hooks for services that live outside the engine core.
-    std::function<void(float)> physicsStep;      // simulates one fixed step
+    std::function<void(float)> physicsStep;            // simulates one fixed step
     std::vector<std::function<void()>> frameServices;  // pumped each frame before Update
     // Registers a service's per-frame pump once for this engine (a second call with the same
     // key does nothing). Safe from anywhere, including from inside another service's pump.
@@ -119,6 +161,23 @@ public:
     bool IsRoutineRunning(uint64_t id) const;
     bool InPhase() const { return phaseDepth > 0; }
 
+    // Every running component of type T (or derived from it), kept current as components start
+    // and stop running: the cost is that of the matches, never of the scene. The first call for
+    // a type walks the scene once to fill its list.
+    template <typename T>
+    RunningView<T> Running() {
+        static_assert(std::is_base_of_v<Component, T>, "Running<T>: T must be a component");
+        return RunningView<T>(TypeList(typeid(T), &IsA<T>, true));
+    }
+    // Lookup plumbing (Node::FindObjectsOfType): running components of the type, or with
+    // running false every component of it on an active-in-hierarchy node, enabled or not.
+    const std::vector<Component*>& TypeList(std::type_index type, bool (*isA)(const Component&),
+                                            bool running);
+    template <typename T>
+    static bool IsA(const Component& c) {
+        return dynamic_cast<const T*>(&c) != nullptr;
+    }
+
 private:
     friend class Node;
     friend class Component;
@@ -136,14 +195,19 @@ private:
     double lastNow = 0;
     double accumulator = 0;
 
-    void RunPhase(void (Component::*call)());
+    // Called by Component when it starts running or appears on an active node.
+    void StartedRunning(Component& c);
+    void Appeared(Component& c);
+    // Nodes changed their relative order (reparented, moved between scenes).
+    void HierarchyReordered();
+
+    void RunPhase(int phase, void (Component::*call)());
     void RunStarts();
     void ApplyPendingLoad(bool asyncOnly);
     void DoLoad(int buildIndex, std::shared_ptr<Scene> built);
     std::shared_ptr<Scene> BuildScene(int buildIndex);
     void FlushDestroys();
     void ResumeRoutines(int kinds);
-    std::vector<Component*> RunningComponents();
 };
 
 }  // namespace vorn

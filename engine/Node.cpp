@@ -16,7 +16,22 @@ Scene& Limbo() {
     return limbo;
 }
 
-bool IsLive(const Node* n) { return n->scene() && n->scene()->IsLive(); }
+bool IsLive(const Node* n) {
+    return n->scene() && n->scene()->IsLive();
+}
+
+int SceneRank(const Scene* s) {
+    Engine* e = Engine::Current();
+    if (e && s == e->activeScene()) return 0;
+    if (e && s == e->persistentScene()) return 1;
+    return 2;
+}
+
+int Depth(const Node* n) {
+    int d = 0;
+    while ((n = n->parent())) ++d;
+    return d;
+}
 
 template <typename F>
 void SafeCall(Component* c, const char* what, F&& f) {
@@ -31,6 +46,11 @@ void SafeCall(Component* c, const char* what, F&& f) {
 
 Node::~Node() = default;
 
+void Node::AppendTo(std::vector<std::shared_ptr<Node>>& list, std::shared_ptr<Node> n) {
+    n->siblingIndex = uint32_t(list.size());
+    list.push_back(std::move(n));
+}
+
 Node* Node::Create(std::string_view name, Node* parent) {
     auto n = std::make_shared<Node>();
     n->name = std::string(name);
@@ -38,13 +58,13 @@ Node* Node::Create(std::string_view name, Node* parent) {
         n->parentNode = parent;
         n->ownerScene = parent->ownerScene;
         n->hierarchyActive = parent->hierarchyActive;
-        parent->children.push_back(n);
+        AppendTo(parent->children, n);
     } else {
         Engine* e = Engine::Current();
         Scene* s = e ? e->creationScene() : nullptr;
         if (!s) s = &Limbo();
         n->ownerScene = s;
-        s->roots.push_back(n);
+        AppendTo(s->roots, n);
     }
     return n.get();
 }
@@ -74,7 +94,7 @@ std::shared_ptr<Node> Node::CloneTree(const Node& o, CloneScope& scope) {
     for (auto& child : o.children) {
         auto ch = CloneTree(*child, scope);
         ch->parentNode = n.get();
-        n->children.push_back(std::move(ch));
+        AppendTo(n->children, std::move(ch));
     }
     return n;
 }
@@ -89,13 +109,13 @@ Node* Node::Instantiate(const Node& original, Node* parent) {
     Node* raw = copy.get();
     if (parent) {
         raw->parentNode = parent;
-        parent->children.push_back(copy);
+        AppendTo(parent->children, copy);
         raw->SetSceneRecursive(parent->ownerScene);
     } else {
         Engine* e = Engine::Current();
         Scene* s = e ? e->creationScene() : nullptr;
         if (!s) s = &Limbo();
-        s->roots.push_back(copy);
+        AppendTo(s->roots, copy);
         raw->SetSceneRecursive(s);
     }
     // Lifecycle starts only now, with every handle inside the copy already remapped.
@@ -117,7 +137,9 @@ void Node::SetSceneRecursive(Scene* s) {
     for (auto& c : children) c->SetSceneRecursive(s);
 }
 
-bool Node::ParentActive() const { return !parentNode || parentNode->hierarchyActive; }
+bool Node::ParentActive() const {
+    return !parentNode || parentNode->hierarchyActive;
+}
 
 void Node::SetActive(bool value) {
     if (selfActive == value) return;
@@ -135,6 +157,7 @@ void Node::RefreshActive(bool live) {
         bool now = n.selfActive && n.ParentActive() && !n.destroyPending;
         n.hierarchyActive = now;
         if (was != now || (now && n.HasUnawokenComponents())) changed.emplace_back(&n, now);
+        for (auto& c : n.components) c->SetPresent(now && live);
         for (auto& ch : n.children) settle(*ch);
     };
     settle(*this);
@@ -166,7 +189,7 @@ void Node::RunEnable() {
             SafeCall(c.get(), "Awake", [&] { c->Awake(); });
         }
         if (c->enabledFlag && !c->running && hierarchyActive && !c->destroyPending) {
-            c->running = true;
+            c->SetRunning(true);
             SafeCall(c.get(), "OnEnable", [&] { c->OnEnable(); });
         }
     }
@@ -177,7 +200,7 @@ void Node::RunDisable() {
     for (auto& c : comps) {
         c->StopAllRoutines();  // deactivating the node stops its routines
         if (c->running) {
-            c->running = false;
+            c->SetRunning(false);
             SafeCall(c.get(), "OnDisable", [&] { c->OnDisable(); });
         }
     }
@@ -187,10 +210,11 @@ void Node::Attach(std::shared_ptr<Component> c) {
     c->owner = this;
     components.push_back(c);
     if (IsLive(this) && hierarchyActive) {
+        c->SetPresent(true);
         c->awoken = true;
         SafeCall(c.get(), "Awake", [&] { c->Awake(); });
         if (c->enabledFlag && !c->running && hierarchyActive && !c->destroyPending) {
-            c->running = true;
+            c->SetRunning(true);
             SafeCall(c.get(), "OnEnable", [&] { c->OnEnable(); });
         }
     }
@@ -208,24 +232,51 @@ Node* Node::GetChild(int index) const {
 }
 
 int Node::GetSiblingIndex() const {
-    const auto& list = parentNode ? parentNode->children
-                                  : (ownerScene ? ownerScene->roots : Limbo().roots);
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return int(i);
+    const auto& list =
+        parentNode ? parentNode->children : (ownerScene ? ownerScene->roots : Limbo().roots);
+    if (siblingIndex < list.size() && list[siblingIndex].get() == this) return int(siblingIndex);
     return -1;
 }
 
 std::shared_ptr<Node> Node::DetachFromParent() {
-    auto& list = parentNode ? parentNode->children : (ownerScene ? ownerScene->roots : Limbo().roots);
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->get() == this) {
-            auto keep = *it;
-            list.erase(it);
-            parentNode = nullptr;
-            return keep;
-        }
+    auto& list =
+        parentNode ? parentNode->children : (ownerScene ? ownerScene->roots : Limbo().roots);
+    if (siblingIndex >= list.size() || list[siblingIndex].get() != this) return nullptr;
+    auto keep = list[siblingIndex];
+    list.erase(list.begin() + siblingIndex);
+    for (size_t i = siblingIndex; i < list.size(); ++i) list[i]->siblingIndex = uint32_t(i);
+    parentNode = nullptr;
+    return keep;
+}
+
+bool Node::NodeBefore(const Node* a, const Node* b) {
+    if (a == b) return false;
+    if (a->ownerScene != b->ownerScene) {
+        const int ra = SceneRank(a->ownerScene), rb = SceneRank(b->ownerScene);
+        if (ra != rb) return ra < rb;
+        return std::less<const Scene*>()(a->ownerScene, b->ownerScene);
     }
-    return nullptr;
+    const int da = Depth(a), db = Depth(b);
+    const Node* x = a;
+    const Node* y = b;
+    for (int d = da; d > db; --d) x = x->parentNode;
+    for (int d = db; d > da; --d) y = y->parentNode;
+    if (x == y) return da < db;  // an ancestor comes before its subtree
+    while (x->parentNode != y->parentNode) {
+        x = x->parentNode;
+        y = y->parentNode;
+    }
+    return x->siblingIndex < y->siblingIndex;
+}
+
+bool Node::InHierarchyOrder(const Component* a, const Component* b) {
+    if (a->owner != b->owner) return NodeBefore(a->owner, b->owner);
+    if (a == b) return false;
+    for (auto& c : a->owner->components) {
+        if (c.get() == a) return true;
+        if (c.get() == b) return false;
+    }
+    return false;
 }
 
 bool Node::IsChildOf(const Node* ancestor) const {
@@ -244,15 +295,16 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     Quat wr = rotation();
     auto self = DetachFromParent();
     if (!self) return;
+    Engine* e = Engine::Current();
     if (newParent) {
         parentNode = newParent;
-        newParent->children.push_back(self);
+        AppendTo(newParent->children, self);
         SetSceneRecursive(newParent->ownerScene);
     } else {
-        Engine* e = Engine::Current();
         Scene* s = ownerScene ? ownerScene : (e ? e->creationScene() : &Limbo());
-        s->roots.push_back(self);
+        AppendTo(s->roots, self);
     }
+    if (e) e->HierarchyReordered();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -308,8 +360,12 @@ void Node::SetRotation(const Quat& world) {
     localRotation = parentNode ? glm::inverse(parentNode->rotation()) * world : world;
 }
 
-Vec3 Node::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
-void Node::SetEulerAngles(const Vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+Vec3 Node::eulerAngles() const {
+    return glm::degrees(glm::eulerAngles(rotation()));
+}
+void Node::SetEulerAngles(const Vec3& degrees) {
+    SetRotation(QuatFromEuler(degrees));
+}
 
 void Node::LookAt(const Vec3& target, const Vec3& worldUp) {
     Vec3 dir = target - position();
@@ -321,13 +377,17 @@ void Node::LookAt(const Vec3& target, const Vec3& worldUp) {
     SetRotation(glm::quatLookAtLH(dir, up));
 }
 
-Vec3 Node::TransformPoint(const Vec3& local) const { return Vec3(localToWorld() * Vec4(local, 1.f)); }
+Vec3 Node::TransformPoint(const Vec3& local) const {
+    return Vec3(localToWorld() * Vec4(local, 1.f));
+}
 
 Vec3 Node::InverseTransformPoint(const Vec3& world) const {
     return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.f));
 }
 
-void Node::Rotate(const Vec3& eulerDegrees) { localRotation = localRotation * QuatFromEuler(eulerDegrees); }
+void Node::Rotate(const Vec3& eulerDegrees) {
+    localRotation = localRotation * QuatFromEuler(eulerDegrees);
+}
 
 // ---- messages ----
 
@@ -440,7 +500,7 @@ void Node::Destroy(Component* c) {
     if (!c || c->destroyPending) return;
     c->StopAllRoutines();
     if (c->running) {
-        c->running = false;
+        c->SetRunning(false);
         SafeCall(c, "OnDisable", [&] { c->OnDisable(); });
     }
     c->destroyPending = true;
@@ -460,10 +520,13 @@ void Node::DontDestroyOnLoad(Node* node) {
     auto self = r->DetachFromParent();
     if (!self) return;
     r->persistent = true;
-    e->persistentScene()->roots.push_back(self);
+    AppendTo(e->persistentScene()->roots, self);
     r->SetSceneRecursive(e->persistentScene());
+    e->HierarchyReordered();
 }
 
-std::string_view Node::DebugPath() const { return name; }
+std::string_view Node::DebugPath() const {
+    return name;
+}
 
 }  // namespace vorn

@@ -7,13 +7,16 @@
 //
 // Nodes created while no scene is being built or played (for example templates built by code)
 // belong to no live scene and run no lifecycle until cloned into one with Instantiate.
+#include <algorithm>
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 
@@ -111,22 +114,26 @@ public:
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         T* found = nullptr;
-        Visit([&](const Node& n) {
-            if (found) return false;
-            if (!includeInactive && !n.activeInHierarchy()) return false;
-            found = n.GetComponent<T>();
-            return !found;
-        }, includeInactive);
+        Visit(
+            [&](const Node& n) {
+                if (found) return false;
+                if (!includeInactive && !n.activeInHierarchy()) return false;
+                found = n.GetComponent<T>();
+                return !found;
+            },
+            includeInactive);
         return found;
     }
     template <typename T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        Visit([&](const Node& n) {
-            if (!includeInactive && !n.activeInHierarchy()) return false;
-            for (auto* t : n.GetComponents<T>()) out.push_back(t);
-            return true;
-        }, includeInactive);
+        Visit(
+            [&](const Node& n) {
+                if (!includeInactive && !n.activeInHierarchy()) return false;
+                for (auto* t : n.GetComponents<T>()) out.push_back(t);
+                return true;
+            },
+            includeInactive);
         return out;
     }
     template <typename T>
@@ -143,12 +150,22 @@ public:
     bool SendMessageUpwards(std::string_view message, const std::any& arg = {});
     bool BroadcastMessage(std::string_view message, const std::any& arg = {});
 
-    // Scene-wide lookups (the active scene and nodes that survive scene changes).
+    // Scene-wide lookups (the active scene and nodes that survive scene changes). By type they
+    // read the engine's per-type list rather than walk the scene, unless inactive nodes are
+    // included; the results are the same either way, in hierarchy order.
     static Node* FindWithTag(std::string_view tag);
     static std::vector<Node*> FindAllWithTag(std::string_view tag);
     static Node* FindByName(std::string_view name, bool includeInactive = false);
     template <typename T>
     static T* FindObjectOfType(bool includeInactive = false) {
+        if (!includeInactive) {
+            Engine* e = Engine::Current();
+            if (!e) return nullptr;
+            Component* first = nullptr;
+            for (Component* c : e->TypeList(typeid(T), &Engine::IsA<T>, false))
+                if (!first || InHierarchyOrder(c, first)) first = c;
+            return static_cast<T*>(first);
+        }
         T* found = nullptr;
         VisitScene([&](Node& n) {
             if (!includeInactive && !n.activeInHierarchy()) return false;
@@ -160,6 +177,15 @@ public:
     template <typename T>
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
         std::vector<T*> out;
+        if (!includeInactive) {
+            Engine* e = Engine::Current();
+            if (!e) return out;
+            std::vector<Component*> found = e->TypeList(typeid(T), &Engine::IsA<T>, false);
+            std::sort(found.begin(), found.end(), InHierarchyOrder);
+            out.reserve(found.size());
+            for (Component* c : found) out.push_back(static_cast<T*>(c));
+            return out;
+        }
         VisitScene([&](Node& n) {
             if (!includeInactive && !n.activeInHierarchy()) return false;
             for (auto* t : n.GetComponents<T>()) out.push_back(t);
@@ -171,6 +197,10 @@ public:
     // Depth-first walk; the visitor returns false to skip a node's children.
     void Visit(const std::function<bool(const Node&)>& visitor, bool includeInactive = true) const;
     static void VisitScene(const std::function<bool(Node&)>& visitor);
+
+    // Scene order: the active scene before the nodes that survive scene changes, each depth
+    // first in child order, then component order on a node. Costs the depth of the two nodes.
+    static bool InHierarchyOrder(const Component* a, const Component* b);
 
 private:
     friend class Engine;
@@ -187,6 +217,8 @@ private:
     std::shared_ptr<Node> DetachFromParent();
     static std::shared_ptr<Node> CloneTree(const Node& original, class CloneScope& scope);
     bool ParentActive() const;
+    static bool NodeBefore(const Node* a, const Node* b);
+    static void AppendTo(std::vector<std::shared_ptr<Node>>& list, std::shared_ptr<Node> n);
 
     std::string_view DebugPath() const;
 
@@ -195,6 +227,7 @@ private:
     bool persistent = false;
     Node* parentNode = nullptr;
     Scene* ownerScene = nullptr;
+    uint32_t siblingIndex = 0;  // position in the parent's children (or the scene's roots)
     std::vector<std::shared_ptr<Node>> children;
     std::vector<std::shared_ptr<Component>> components;
 };

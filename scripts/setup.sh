@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Vorn needs that are missing on this machine.
-# As root it runs apt-get; otherwise it prints the exact apt-get line and stops.
+# As root it runs apt-get; otherwise through sudo when sudo is there, else it prints the exact
+# apt-get line and stops.
 set -euo pipefail
 
 PACKAGES=(
@@ -30,6 +31,10 @@ if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1; then
+  echo "Installing with sudo: ${missing[*]}"
+  sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "Vorn needs these Debian packages. Install them with:" >&2
   echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2

@@ -167,18 +167,17 @@ void BuildMenuScene(Scene&) {
     controlsTitle->fontStyle = FontStyle::Bold;
     // Two columns: a proportional font lines up only at a column's edge.
     const char* actions =
-        "Throttle\nBrake, reverse\nSteer\nHandbrake\nHorn\nLights\nCamera\nPause\nMenus\n"
-        "Full screen, picture";
+        "Throttle\nBrake, reverse\nSteer\nHandbrake\nHorn\nHigh beam\nIndicators, hazards\n"
+        "Drive / reverse gear\nReset the car\nCamera\nPause\nFull screen, picture";
     const char* keys =
         "W, Up, right trigger\nS, Down, left trigger\nA D, Left Right, left stick\n"
-        "Space, pad X\nH, pad Y\nL\nC\nP, Escape, pad Start\narrows, Return, Escape\n"
-        "F11, F12";
+        "Space, pad X\nH, pad Y\nL\nQ E, X\nG\nR, pad B\nC\nP, Escape, pad Start\nF11, F12";
     Text* actionText = kit::MakeText(controls, "Actions", actions, Vec2(0.f, 0.5f),
-                                     Vec2(24.f, -20.f), Vec2(170.f, 280.f), 18, kit::kPaper);
+                                     Vec2(24.f, -20.f), Vec2(190.f, 290.f), 17, kit::kPaper);
     actionText->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
     actionText->alignment = TextAnchor::MiddleLeft;
-    Text* keyText = kit::MakeText(controls, "Keys", keys, Vec2(0.f, 0.5f), Vec2(200.f, -20.f),
-                                  Vec2(240.f, 280.f), 18, kit::kMuted);
+    Text* keyText = kit::MakeText(controls, "Keys", keys, Vec2(0.f, 0.5f), Vec2(214.f, -20.f),
+                                  Vec2(240.f, 290.f), 17, kit::kMuted);
     keyText->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
     keyText->alignment = TextAnchor::MiddleLeft;
 
