@@ -2,9 +2,11 @@
 // Start-up of the game process shared by the `vorn` executable, the tools and the tests.
 #include <cstdint>
 #include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vorn {
 
@@ -12,7 +14,7 @@ class Engine;
 
 struct GameOptions {
     bool headless = false;
-    int64_t frames = -1;                              // stop after this many frames (-1: run on)
+    int64_t frames = -1;                              // stop after this many frames (-1: no limit)
     std::filesystem::path dataDir;                    // empty: the XDG data folder
     std::optional<std::filesystem::path> screenshot;  // capture the last frame (--frames)
     std::string startScene;                           // empty: the start-up scene
@@ -27,8 +29,22 @@ struct GameOptions {
     bool autopilot = false;             // the computer drives the player's car
 };
 
+// Exit code of a command line the game refuses (an option that makes no sense, a scene that
+// does not exist), before anything starts.
+constexpr int EXIT_BAD_OPTION = 2;
+
+// Reads the command line (args[0] is the program name) into options and checks them. nullopt:
+// run the game; otherwise the code to exit with (0 after --help), the reason printed on err.
+std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOptions& options,
+                                    std::ostream& out, std::ostream& err);
+// Why the options cannot run, or nullopt when they can (ParseGameOptions and RunGame check).
+std::optional<std::string> CheckGameOptions(const GameOptions& options);
+
 // Opens the save store, registers scenes and generated content. Safe to call more than once.
 void PrepareGame(const GameOptions& options);
+// The menu's dialog and line saying that this session's progress will not be kept, and why
+// (see StoreNotice); it lives across scenes. RunGame adds it.
+void AddStoreNotice();
 // Registers scenes and generated content only (tests with their own store).
 void RegisterGameContent();
 // Creates the engine with the desktop backend unless headless (or no display is available).

@@ -1,6 +1,6 @@
 // Desktop drawing speed on whatever GL the machine has (Mesa's llvmpipe on CI): frames per
-// second of the menu and of the garage turntable at 1280 x 720, and the time from opening the
-// window to a menu whose play button can be pressed.
+// second of the menu, the garage turntable and the town from the chase camera at 1280 x 720,
+// and the time from opening the window to a menu whose play button can be pressed.
 //
 //   bench_render_bench                      all cores
 //   LP_NUM_THREADS=2 bench_render_bench     llvmpipe on two threads
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/Game.h"
+#include "app/cars/CarTemplates.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
@@ -23,8 +24,14 @@
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/GlFunctions.h"
 #include "engine/desktop/GlRenderer.h"
+#include "engine/physics/Layers.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
+#include "platform/vehicle/AiDriver.h"
+#include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
+#include "world/TownBuilder.h"
 
 namespace vorn {
 namespace {
@@ -45,10 +52,13 @@ DesktopConfig WindowConfig(bool dynamicResolution = false) {
 
 std::string Label(DesktopBackend& b) {
     const char* threads = std::getenv("LP_NUM_THREADS");
-    return b.glRenderer() + ", " + b.videoDriver() + ", LP_NUM_THREADS=" + (threads ? threads : "all");
+    return b.glRenderer() + ", " + b.videoDriver() +
+           ", LP_NUM_THREADS=" + (threads ? threads : "all");
 }
 
-void Finish() { gl::Finish(); }
+void Finish() {
+    gl::Finish();
+}
 
 bool MenuInteractive() {
     Node* play = UI::Find("BtnPlay");
@@ -57,7 +67,37 @@ bool MenuInteractive() {
     return b && b->IsActiveAndInteractable() && UI::IsReachable(play);
 }
 
+// The town with a computer-driven car and the chase camera behind it, as the level shows it
+// (scene number kTownScene is only registered here).
+constexpr int kTownScene = 90;
+
+void BuildTownBenchScene(Scene&) {
+    TownLayout layout;
+    BuildTown(nullptr, 1, layout);
+    auto tpl = CarTemplates::Build("sedan", true);
+    const TownPlace& start = layout.startPoints[0];
+    Node* car = Node::Instantiate(
+        *tpl, start.position + Vec3(0, 0.05f, 0),
+        QuatFromEuler(Vec3(0, glm::degrees(std::atan2(start.forward.x, start.forward.z)), 0)));
+    car->layer = Layers::Player;
+    car->GetComponent<VehicleController>()->externalInput = true;
+    auto* ai = car->AddComponent<AiDriver>();
+    ai->targetSpeed = 50;
+    Node* cameraNode = Node::Create("Main Camera");
+    cameraNode->tag = Camera::MAIN_CAMERA_TAG;
+    auto* camera = cameraNode->AddComponent<Camera>();
+    ApplyTownDrawDistances(*camera);
+    auto* rig = cameraNode->AddComponent<VehicleCamera>();
+    rig->obstacleMask = Layers::Mask(Layers::Building);
+    rig->SetTarget(car);
+}
+
+void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution = false);
 void SceneFrames(benchmark::State& state, VornScene scene, bool dynamicResolution = false) {
+    SceneFrames(state, int(scene), dynamicResolution);
+}
+
+void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
     Prefs::OpenInMemory();
     RegisterGameContent();
     auto backend = DesktopBackend::Create(WindowConfig(dynamicResolution));
@@ -69,7 +109,7 @@ void SceneFrames(benchmark::State& state, VornScene scene, bool dynamicResolutio
     EngineConfig config;
     config.backend = std::move(backend);
     Engine engine(std::move(config));
-    SceneManager::LoadScene(int(scene));
+    SceneManager::LoadScene(scene);
     // Let the scene load, its pictures be drawn and every program be compiled first (and, with
     // dynamic resolution, the picture size settle).
     for (int i = 0; i < (dynamicResolution ? 400 : 90); ++i) engine.Frame(1.0 / 60.0);
@@ -84,19 +124,38 @@ void SceneFrames(benchmark::State& state, VornScene scene, bool dynamicResolutio
     state.counters["scale"] = window->renderScale();
     state.counters["draws"] = window->renderer().stats().drawCalls;
     state.counters["casters"] = window->renderer().stats().shadowCasters;
+    state.counters["culled"] = window->renderer().stats().culled;
     state.SetLabel(Label(*window));
 }
 
-void BM_MenuFrame(benchmark::State& state) { SceneFrames(state, VornScene::MENU); }
+void BM_MenuFrame(benchmark::State& state) {
+    SceneFrames(state, VornScene::MENU);
+}
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void BM_GarageTurntableFrame(benchmark::State& state) { SceneFrames(state, VornScene::GARAGE); }
+void BM_GarageTurntableFrame(benchmark::State& state) {
+    SceneFrames(state, VornScene::GARAGE);
+}
 BENCHMARK(BM_GarageTurntableFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The driving level's town from the chase camera, shadows on, full 1280 x 720.
+void BM_TownChaseFrame(benchmark::State& state) {
+    RegisterGameContent();
+    if (SceneManager::NameOf(kTownScene).empty())
+        SceneManager::Register(kTownScene, "TownBench", BuildTownBenchScene);
+    SceneFrames(state, kTownScene);
+}
+BENCHMARK(BM_TownChaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // As the game runs it on a software renderer: the 3D picture drops below 1280 x 720 (the
 // interface stays full size) until frames fit the 60 Hz budget; "scale" is where it settled.
-void BM_GarageTurntableDynamicResolution(benchmark::State& state) { SceneFrames(state, VornScene::GARAGE, true); }
-BENCHMARK(BM_GarageTurntableDynamicResolution)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+void BM_GarageTurntableDynamicResolution(benchmark::State& state) {
+    SceneFrames(state, VornScene::GARAGE, true);
+}
+BENCHMARK(BM_GarageTurntableDynamicResolution)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 // From nothing to a menu the player can use: window, GL context and programs, the menu scene
 // with its pictures drawn from scratch, frames until the play button takes presses.
@@ -142,7 +201,10 @@ void BM_StartupToInteractiveMenu(benchmark::State& state) {
     state.counters["window_ms"] = windowSeconds * 1000.0;
     state.SetLabel(label);
 }
-BENCHMARK(BM_StartupToInteractiveMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_StartupToInteractiveMenu)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // The same from the first scene a player sees: the splash, the preloader, then the menu.
 void BM_StartupThroughSplash(benchmark::State& state) {

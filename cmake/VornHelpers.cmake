@@ -31,8 +31,8 @@ function(vorn_reuse_test_pch target)
 endfunction()
 
 # vorn_add_test_dir(<dir>): every .cpp under tests/<dir> becomes one test executable. It links
-# the libraries named in VORN_TEST_LINK_<dir> (the layer it tests), or the whole game with its
-# scenes (vorn_app) when that is not set.
+# the libraries named in VORN_TEST_LINK_<dir> (the layer it tests) with the engine-only test
+# helpers, or vorn_testing (the helpers and the whole game with its scenes) when that is not set.
 function(vorn_add_test_dir dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT sources)
@@ -41,11 +41,11 @@ function(vorn_add_test_dir dir)
   set(target test_${dir})
   add_executable(${target} ${sources})
   if(DEFINED VORN_TEST_LINK_${dir})
-    set(tested ${VORN_TEST_LINK_${dir}})
+    set(tested ${VORN_TEST_LINK_${dir}} vorn_test_support)
   else()
-    set(tested vorn_app)
+    set(tested vorn_testing)
   endif()
-  target_link_libraries(${target} PRIVATE ${tested} vorn_testing GTest::gtest_main GTest::gmock)
+  target_link_libraries(${target} PRIVATE ${tested} GTest::gtest_main GTest::gmock)
   vorn_reuse_test_pch(${target})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300
                        ENVIRONMENT "VORN_CONTENT_DIR=${VORN_CONTENT_DIR}")

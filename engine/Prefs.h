@@ -6,15 +6,21 @@
 // SIGKILL right after a Set* call returns keeps that value, and the file is never left corrupt.
 // (Power loss may drop the last few commits, never corrupt the store.)
 //
-// A store that cannot be opened (corrupt file, foreign file, newer schema) is moved aside as
-// "<name>.<reason>-<UTC stamp>", the log says where it went, and the game starts from defaults.
+// A store that cannot be opened (corrupt file, foreign file, newer schema, a table of another
+// shape) is moved aside as "<name>.<reason>-<UTC stamp>", the log says where it went, and the
+// game starts from defaults.
+//
+// A store that can be read but not written (read-only or full disk) is read into memory and the
+// file is left as it is; one held by another process is waited for briefly, then left alone;
+// anything but a regular file is never opened. In each case Status() says why this session's
+// progress will not be kept, so the game can tell the player.
 //
 // Like the phone store it stands in for, a key holds one kind at a time; reading it as another
 // kind reads the default.
 #include <cstdint>
-#include <stdexcept>
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +28,23 @@
 namespace vorn {
 
 enum class PrefKind { Int = 0, Float = 1, String = 2 };
+
+enum class PrefsMode {
+    File,          // the store file: every write is kept
+    ReadOnlyCopy,  // what the file holds, read into memory; writes last this session only
+    Memory,        // defaults in memory (on purpose, or because the file cannot be used)
+};
+
+struct PrefsStatus {
+    PrefsMode mode = PrefsMode::Memory;
+    // Why this session's writes will not be kept, for the log and the player ("the disk is
+    // full"); empty when they are, or when memory was asked for.
+    std::string notKeptReason;
+    // Where the last Open moved an unusable store, and why.
+    std::optional<std::filesystem::path> movedAside;
+    std::string movedBecause;
+    bool persistent() const { return mode == PrefsMode::File && notKeptReason.empty(); }
+};
 
 struct PrefEntry {
     std::string key;
@@ -34,7 +57,11 @@ struct PrefEntry {
 class Prefs {
 public:
     // Opens (or creates) the store file. Called by the app at start; tests point it at a temp dir.
+    // True when the file is open for writing; otherwise Status() says what this session has.
     static bool Open(const std::filesystem::path& file);
+    static PrefsStatus Status();
+    // How long Open waits for a store another process holds.
+    static constexpr int kLockWaitMilliseconds = 2000;
     // Switches to a store held in memory only (tests, tools with saving off).
     static void OpenInMemory();
     static void Close();
@@ -55,7 +82,8 @@ public:
     static std::string GetString(std::string_view key, std::string_view defaultValue = "");
 
     static bool HasKey(std::string_view key);
-    static void DeleteKey(std::string_view key);
+    // True when the key was there and is gone.
+    static bool DeleteKey(std::string_view key);
     static void DeleteAll();
     // Writes are already durable; kept for callers that expect an explicit flush.
     static void Save() {}

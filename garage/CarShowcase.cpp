@@ -1,6 +1,8 @@
 #include "garage/CarShowcase.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "core/Constants.h"
 #include "core/ContentSettings.h"
@@ -10,6 +12,9 @@
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "garage/CarTuningController.h"
 
@@ -34,6 +39,7 @@ void CarShowcase::Start() {
     Node* model = car->InstantiateGarageModel(base, QuatFromEuler(Vec3(0.f, 150.f, 0.f)), stand);
     shown = Handle<Node>(model);
     if (!model) return;
+    FrameCar(*model);
     // The look the player stored for this car (or its defaults, logged, when there is none). A
     // controller that keeps its look in the store has loaded it already when it was enabled.
     if (auto* tuning = model->GetComponentInChildren<CarTuningController>();
@@ -44,6 +50,38 @@ void CarShowcase::Start() {
         if (!name.empty()) name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
         t->text = name;
     }
+}
+
+void CarShowcase::FrameCar(Node& model) {
+    Camera* cam = frameCamera.Get();
+    if (!cam) return;
+    // The sphere round every mesh of the car: it stays the same while the stand turns.
+    bool any = false;
+    Vec3 lo(0.f), hi(0.f);
+    for (MeshRenderer* r : model.GetComponentsInChildren<MeshRenderer>(true)) {
+        if (!r->mesh) continue;
+        const Bounds& b = r->mesh->bounds();
+        const Mat4 m = r->node()->localToWorld();
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                              (i & 4) ? b.max.z : b.min.z);
+            const Vec3 w = Vec3(m * Vec4(corner, 1.f));
+            lo = any ? glm::min(lo, w) : w;
+            hi = any ? glm::max(hi, w) : w;
+            any = true;
+        }
+    }
+    if (!any) return;
+    const Vec3 centre = (lo + hi) * 0.5f;
+    const float radius = glm::length(hi - lo) * 0.5f;
+    Node* camNode = cam->node();
+    const Vec3 back = -camNode->forward();
+    const float halfFov = glm::radians(std::clamp(cam->fieldOfView, 10.f, 120.f)) * 0.5f;
+    const float distance = radius / (std::tan(halfFov) * std::clamp(frameFill, 0.2f, 2.f));
+    // Aim a little above the middle: the header covers the top of the view.
+    const Vec3 target = centre + Vec3(0.f, radius * 0.12f, 0.f);
+    camNode->SetPosition(target + back * distance);
+    camNode->LookAt(target);
 }
 
 void CarShowcase::Update() {

@@ -8,6 +8,7 @@
 namespace vorn {
 
 class Text;
+class Camera;
 class CarState;
 
 class CarShowcase : public Behaviour<CarShowcase> {
@@ -16,6 +17,10 @@ public:
     float turnSpeed = 14.f;     // degrees per second of real time
     float standHeight = 0.f;    // the car stands this far above the stand's origin
     Handle<Text> carNameText;   // optional: shows the car's name
+    // Optional: the camera that looks at the stand; it is moved along its line of sight so the
+    // car, whatever its size, fills `frameFill` of the view's height below the header.
+    Handle<Camera> frameCamera;
+    float frameFill = 1.15f;  // the sphere is larger than the car's outline
 
     // The shown car's model, null when the catalogue had none to show.
     Node* currentCar() const { return shown.Get(); }
@@ -31,6 +36,7 @@ public:
     static CarState* CurrentCarState();
 
 private:
+    void FrameCar(Node& model);
     Handle<Node> shown;
 };
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -216,7 +217,8 @@ void CarTuningController::ApplyTuningState(std::string_view input) {
                            MAX_TUNING_STATE_LENGTH));
         return;
     }
-    auto pieces = Split(input, '|');
+    // Pieces after the fifth are ignored, so they are never made.
+    auto pieces = SplitFirst(input, '|', 5);
     auto missing = [&](size_t i) {
         if (i < pieces.size()) return false;
         reject(fmt::format("tuning state has {} fields, not 5", pieces.size()));
@@ -226,6 +228,10 @@ void CarTuningController::ApplyTuningState(std::string_view input) {
     int color = 0;
     if (missing(0)) return;
     if (!ParseInt(pieces[0], color)) return reject("body colour is not a number");
+    // Ignored, as on every device, but not silently; a car without colours ignores its 0.
+    if ((color < 0 || color >= int(colors.size())) && !(colors.empty() && color == 0))
+        Log::Warning("{} : body colour {} is not in the list of {}; the colour stays as it was",
+                     DisplayName(), color, colors.size());
     SetCarColor(color);
 
     if (missing(1)) return;
@@ -259,16 +265,17 @@ bool CarTuningController::DecodeDecalState(std::string_view field, DecalState& o
     text.reserve(field.size());
     for (char c : field)
         if (c != '[' && c != ']') text += c;
-    auto parts = Split(text, DecalState::SEPARATOR);
+    auto parts = SplitFirst(text, DecalState::SEPARATOR, 2);
     out.hasDecals = ParseBool(parts[0]);
     out.textures.clear();
     if (out.hasDecals && parts.size() > 1) {
-        auto encoded = Split(parts[1], '_');
-        if (encoded.size() > MAX_DECAL_TEXTURES) {
-            why = fmt::format("{} decal textures, at most {} allowed", encoded.size(),
-                              MAX_DECAL_TEXTURES);
+        // Counted before splitting: a field of separators must not become millions of pieces.
+        const size_t count = size_t(std::count(parts[1].begin(), parts[1].end(), '_')) + 1;
+        if (count > MAX_DECAL_TEXTURES) {
+            why = fmt::format("{} decal textures, at most {} allowed", count, MAX_DECAL_TEXTURES);
             return false;
         }
+        auto encoded = SplitFirst(parts[1], '_', MAX_DECAL_TEXTURES);
         // Declared sizes first, from the first bytes of each texture, so a string whose
         // textures would together exceed the budget is refused before any is decoded.
         size_t total = 0;
@@ -461,12 +468,19 @@ bool CarTuningController::ParseBool(std::string_view text) {
            lower(text[3]) == 'e';
 }
 
-std::vector<std::string_view> CarTuningController::Split(std::string_view s, char separator) {
+std::vector<std::string_view> CarTuningController::SplitFirst(std::string_view s, char separator,
+                                                              size_t count) {
     std::vector<std::string_view> out;
     size_t start = 0;
-    for (size_t at; (at = s.find(separator, start)) != std::string_view::npos; start = at + 1)
+    while (out.size() < count) {
+        size_t at = s.find(separator, start);
+        if (at == std::string_view::npos) {
+            out.push_back(s.substr(start));
+            break;
+        }
         out.push_back(s.substr(start, at - start));
-    out.push_back(s.substr(start));
+        start = at + 1;
+    }
     return out;
 }
 

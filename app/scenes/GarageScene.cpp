@@ -5,6 +5,7 @@
 #include "core/Constants.h"
 #include "core/LockScreenController.h"
 #include "engine/Node.h"
+#include "core/ToggleShadows.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -117,8 +118,10 @@ void BuildGarageScene(Scene&) {
     controllerNode->AddComponent<AdsShower>();  // one interstitial 30 s after it opens
     showcase->carContainer = Handle<Node>(stand);
     showcase->standHeight = 0.12f;
+    showcase->frameCamera = Handle<Camera>(camera);
     controllerNode->AddComponent<LockScreenController>();
     controllerNode->AddComponent<LoadSceneOnBack>()->target = VornScene::MENU;
+    controllerNode->AddComponent<ToggleShadows>();  // the options' shadows choice
 
     // Interface: title and car name at the top, ways out at the corners. Dressing the car comes
     // with the garage's own controls.

@@ -169,9 +169,9 @@ Node* MessageDialog(Node* canvas, const char* name, const char* title, const cha
 }
 
 // One switch of the control-type choice: sends its type to the option component when on.
-Toggle* ControlChoice(Node* row, ToggleGroup* group, const char* name, const char* label, float x,
+Toggle* ControlChoice(Node* row, ToggleGroup* group, const char* name, const char* label, float y,
                       int type, Node* options) {
-    Toggle* t = kit::MakeToggle(row, name, label, Vec2(0.5f), Vec2(x, 0.f), 170.f, false);
+    Toggle* t = kit::MakeToggle(row, name, label, Vec2(0.5f), Vec2(0.f, y), 300.f, false);
     t->group = Handle<ToggleGroup>(group);
     t->onValueChanged.AddListener([o = Handle<Node>(options), type](bool on) {
         if (Node* n = o.Get(); n && on) n->SendMessage("ControlType", type);
@@ -364,17 +364,18 @@ void BuildLevelScene(Scene&) {
 
     // ---- the control-type choice, shown at the start of every level
     Node* choose =
-        kit::MakePanel(canvas, "SelectControls", Vec2(0.5f), Vec2(0.f, 60.f), Vec2(640.f, 250.f));
+        kit::MakePanel(canvas, "SelectControls", Vec2(0.5f), Vec2(0.f, 40.f), Vec2(520.f, 380.f));
     Heading(choose, "How do you steer?", -40.f, 30);
     auto* controls = choose->AddComponent<ToggleControls>();
-    Node* row = kit::MakeRect(choose, "Choices", Vec2(0.5f), Vec2(0.f, 10.f), Vec2(600.f, 60.f));
+    // One choice a row: the labels keep their room.
+    Node* row = kit::MakeRect(choose, "Choices", Vec2(0.5f), Vec2(0.f, 12.f), Vec2(300.f, 180.f));
     auto* group = row->AddComponent<ToggleGroup>();
     controls->toggleGSensor =
-        Handle<Node>(ControlChoice(row, group, "ToggleTilt", "Tilt", -195.f, 0, choose)->node());
+        Handle<Node>(ControlChoice(row, group, "ToggleTilt", "Tilt", 60.f, 0, choose)->node());
     controls->toggleArrows =
         Handle<Node>(ControlChoice(row, group, "ToggleArrows", "Arrows", 0.f, 1, choose)->node());
     controls->toggleWheel =
-        Handle<Node>(ControlChoice(row, group, "ToggleWheel", "Wheel", 195.f, 2, choose)->node());
+        Handle<Node>(ControlChoice(row, group, "ToggleWheel", "Wheel", -60.f, 2, choose)->node());
     Button* drive =
         kit::MakeButton(choose, "BtnDrive", "Drive", Vec2(0.5f, 0.f), Vec2(0.f, 24.f),
                         Vec2(240.f, 62.f), kit::ButtonStyle::Primary, InterfaceArt::ICON_FLAG);

@@ -10,8 +10,14 @@ void MeshBuilder::SetSubmesh(int index) {
     current = index;
 }
 
+void MeshBuilder::SetColor(const Color& color) {
+    currentColor = Color32(color);
+    colored = true;
+}
+
 uint32_t MeshBuilder::AddVertex(const Vec3& position, const Vec2& uv, const Vec3& normal) {
     positions.push_back(position);
+    colors.push_back(currentColor);
     uvs.push_back(uv);
     normals.push_back(normal);
     return uint32_t(positions.size() - 1);
@@ -101,6 +107,7 @@ std::shared_ptr<Mesh> MeshBuilder::Build(std::string name) {
     auto mesh = Mesh::Create(std::move(name));
     mesh->vertices = positions;
     mesh->uv = uvs;
+    if (colored) mesh->colors = colors;
     // Vertices without a given normal take the smoothed normal of their triangles.
     std::vector<Vec3> smooth(positions.size(), Vec3(0.f));
     for (auto& tris : submeshes) {

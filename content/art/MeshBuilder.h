@@ -20,6 +20,10 @@ class MeshBuilder {
 public:
     // Subsequent faces go into this submesh.
     void SetSubmesh(int index);
+    // Subsequent vertices carry this colour (the lit shaders multiply it into the material's
+    // colour), so one material can draw a mesh of many colours. A mesh that never sets one has
+    // no colour array.
+    void SetColor(const Color& color);
 
     uint32_t AddVertex(const Vec3& position, const Vec2& uv, const Vec3& normal = Vec3(0.f));
     // A triangle of existing vertices, wound to face `outward` (zero: as given).
@@ -48,6 +52,9 @@ private:
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
+    std::vector<Color32> colors;
+    Color32 currentColor{255, 255, 255, 255};
+    bool colored = false;
     std::vector<std::vector<uint32_t>> submeshes{1};
     int current = 0;
 };

@@ -232,6 +232,130 @@ std::vector<uint8_t> EncodeUnfilteredParallel(int width, int height,
     return out;
 }
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// Bytes the image data of this header inflates to (each row with its filter byte, every pass of
+// an interlaced image); 0 for a pixel format PNG does not define.
+uint64_t InflatedSize(uint32_t w, uint32_t h, int depth, int colorType, int interlace) {
+    int channels = 0;
+    bool depthOk = false;
+    switch (colorType) {
+        case 0:
+            channels = 1;
+            depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+            break;
+        case 2:
+            channels = 3;
+            depthOk = depth == 8 || depth == 16;
+            break;
+        case 3:
+            channels = 1;
+            depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+            break;
+        case 4:
+            channels = 2;
+            depthOk = depth == 8 || depth == 16;
+            break;
+        case 6:
+            channels = 4;
+            depthOk = depth == 8 || depth == 16;
+            break;
+        default:
+            break;
+    }
+    if (!depthOk || interlace < 0 || interlace > 1) return 0;
+    const uint64_t bitsPerPixel = uint64_t(channels) * uint64_t(depth);
+    auto rows = [&](uint64_t pw, uint64_t ph) {
+        return pw == 0 || ph == 0 ? 0 : ph * (1 + (pw * bitsPerPixel + 7) / 8);
+    };
+    if (interlace == 0) return rows(w, h);
+    // Adam7: start and step of each pass, across and down.
+    static constexpr int kPass[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                        {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const auto& p : kPass) {
+        uint64_t pw = w > uint32_t(p[0]) ? (w - p[0] + p[1] - 1) / p[1] : 0;
+        uint64_t ph = h > uint32_t(p[2]) ? (h - p[2] + p[3] - 1) / p[3] : 0;
+        total += rows(pw, ph);
+    }
+    return total;
+}
+
+// Walks the chunks and inflates the image data once into a small scratch buffer, never past
+// the size the header declares, so a hostile file costs no more than an honest one of its size.
+// libpng alone would inflate whatever follows the last row (to check the stream's end) however
+// long it runs. Null when the image data is exactly one image; otherwise why not.
+const char* CheckImageData(std::span<const uint8_t> bytes, const PngLimits& limits) {
+    if (bytes.size() < 33 || BigEndian32(&bytes[8]) != 13) return "corrupt header";
+    const uint64_t expected = InflatedSize(BigEndian32(&bytes[16]), BigEndian32(&bytes[20]),
+                                           bytes[24], bytes[25], bytes[28]);
+    if (expected == 0) return "unsupported pixel format";
+    // Deflate's worst case (stored or fixed-code blocks on noise) stays well inside this.
+    const uint64_t maxImageData = expected + expected / 4 + 4096;
+
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return "out of memory";
+    struct End {
+        z_stream* z;
+        ~End() { inflateEnd(z); }
+    } end{&z};
+    std::vector<uint8_t> scratch(size_t(1) << 16);
+
+    uint64_t imageData = 0, other = 0, produced = 0;
+    size_t chunks = 0;
+    bool inImageData = false, imageDataDone = false, ended = false, sawEnd = false;
+    for (size_t pos = 8; !sawEnd;) {
+        if (bytes.size() - pos < 12) return "file is truncated";
+        const uint32_t length = BigEndian32(&bytes[pos]);
+        if (length > 0x7fffffffu) return "corrupt chunk length";
+        if (bytes.size() - pos - 12 < length) return "file is truncated";
+        if (++chunks > limits.maxChunks) return "too many chunks";
+        const uint8_t* type = &bytes[pos + 4];
+        const uint8_t* data = &bytes[pos + 8];
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (imageDataDone) return "image data is split by other chunks";
+            inImageData = true;
+            imageData += length;
+            if (imageData > maxImageData)
+                return "image data is larger than an image of its size can need";
+            z.next_in = const_cast<Bytef*>(data);
+            z.avail_in = uInt(length);
+            while (z.avail_in > 0) {
+                if (ended) return "bytes follow the end of the image data";
+                // Room for one byte past the declared size, so running over shows at once.
+                z.next_out = scratch.data();
+                z.avail_out = uInt(std::min<uint64_t>(scratch.size(), expected - produced + 1));
+                const uInt inBefore = z.avail_in;
+                const int rc = inflate(&z, Z_NO_FLUSH);
+                const size_t out = size_t(z.next_out - scratch.data());
+                produced += out;
+                if (out == 0 && z.avail_in == inBefore && rc != Z_STREAM_END)
+                    return "image data is corrupt";
+                if (produced > expected) return "image data runs past the declared size";
+                if (rc == Z_STREAM_END) {
+                    if (produced != expected) return "image data ends before the image does";
+                    ended = true;
+                } else if (rc == Z_MEM_ERROR) {
+                    return "out of memory";
+                } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                    return "image data is corrupt";
+                }
+            }
+        } else {
+            imageDataDone = inImageData;
+            other += uint64_t(length) + 12;
+            if (other > limits.maxOtherBytes) return "too much data outside the image";
+            sawEnd = std::memcmp(type, "IEND", 4) == 0;
+        }
+        pos += size_t(length) + 12;
+    }
+    if (!inImageData) return "no image data";
+    if (!ended) return "image data is truncated";
+    return nullptr;
+}
+
 }  // namespace
 
 std::optional<PngHeader> Png::ReadHeader(std::span<const uint8_t> bytes) {
@@ -262,6 +386,10 @@ PngDecodeResult Png::Decode(std::span<const uint8_t> bytes, const PngLimits& lim
     if (uint64_t(header->width) * uint64_t(header->height) * 4u >
         uint64_t(limits.maxDecodedBytes)) {
         result.error = "decoded image would exceed the memory budget";
+        return result;
+    }
+    if (const char* why = CheckImageData(bytes, limits)) {
+        result.error = why;
         return result;
     }
 

@@ -3,7 +3,10 @@
 //
 // Decoding never trusts the file: the declared size is checked against the limits before any
 // pixel buffer is made, libpng's own chunk limits are set, and a truncated or corrupt file gives
-// an error value. Pixels are RGBA8, top row first (file order).
+// an error value. The work is bounded by the declared size, not by the file: the image data may
+// take no more bytes than an image of that size can need, and it is inflated once up front and
+// only up to the declared size; image data that goes on past it (or leaves bytes after its end)
+// is an error. Pixels are RGBA8, top row first (file order).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +25,10 @@ struct PngLimits {
     size_t maxDecodedBytes = size_t(4096) * 4096 * 4;
     // Largest single ancillary chunk libpng may buffer (text, ICC profiles...).
     size_t maxChunkBytes = size_t(1) << 20;
+    // All chunks other than the image data together (headers, text, palettes...).
+    size_t maxOtherBytes = size_t(1) << 20;
+    // Chunks in the file; encoders split image data into pieces of 8 KiB or more.
+    size_t maxChunks = 16384;
 };
 
 // zlib strategies by name so callers need not include zlib.

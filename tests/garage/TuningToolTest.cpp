@@ -33,9 +33,10 @@ TEST_F(TuningTool, ApplyShowsTheValuesAndTheLogLines) {
               std::string::npos);
 }
 
-TEST_F(TuningTool, ARejectedStringStillExitsZeroAndTheLogSaysWhy) {
+TEST_F(TuningTool, ARejectedStringExitsNonZeroAndTheLogSaysWhy) {
     auto r = Run({"tuning", "coupe", "--apply", "3|AB|9|0.25|[False-]"});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, save::EXIT_NOT_FOUND);
+    EXPECT_NE(r.err.find("rejected"), std::string::npos) << r.err;
     auto j = FirstLine(r.out);
     EXPECT_EQ(j["accepted"], false);
     EXPECT_EQ(j["number"], "PLAYER");  // back to the defaults
@@ -61,6 +62,25 @@ TEST_F(TuningTool, ShowsTheStoredStateOrSaysThereIsNone) {
     ASSERT_EQ(j["decals"].size(), 1u);
     EXPECT_EQ(j["decals"][0]["width"], 64);
     EXPECT_EQ(j["decals"][0]["height"], 32);
+}
+
+TEST_F(TuningTool, AnOutOfRangeBodyColourIsAcceptedButLogged) {
+    auto r = Run({"tuning", "coupe", "--apply", "99|AB|0|0.25|[False-]"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    auto j = FirstLine(r.out);
+    EXPECT_EQ(j["accepted"], true);
+    EXPECT_EQ(j["number"], "AB");
+    EXPECT_NE(r.out.find("body colour 99 is not in the list"), std::string::npos) << r.out;
+}
+
+TEST_F(TuningTool, AStoredStringOfSeparatorsIsReportedAsUnreadable) {
+    ASSERT_TRUE(Prefs::Open(dir.path / Prefs::kFileName));
+    Prefs::SetString(CarTuningController::TuningPrefsTagOf("van"),
+                     "1|V|0|0.5|[True-" + std::string(1 << 20, '_') + "]");
+    Prefs::Close();
+    auto r = Run({"tuning", "van"});
+    EXPECT_EQ(r.code, save::EXIT_NOT_FOUND);
+    EXPECT_NE(r.err.find("decal textures, at most"), std::string::npos) << r.err.substr(0, 300);
 }
 
 TEST_F(TuningTool, AnUnknownCarIsReported) {

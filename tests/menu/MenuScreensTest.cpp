@@ -32,6 +32,11 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UI.h"
+#include "core/PlayerInfo.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "garage/CarShowcase.h"
 #include "support/EngineFixture.h"
 #include "ui/PressPulse.h"
 
@@ -259,6 +264,44 @@ TEST_F(OtherScreens, LockedCardAnswersAPressAndASingleCardIsCentred) {
     EXPECT_FALSE(night->activeInHierarchy());
     const float dayCentre = RectTransform::ScreenRectOf(UI::Find("Town_Day")).center().x;
     EXPECT_NEAR(dayCentre, Screen::width() / 2.f, 2.f);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST_F(OtherScreens, GarageFramesEveryCarBelowItsHeader) {
+    ContentSettings* catalogue = ContentSettings::Instance();
+    ASSERT_TRUE(catalogue && !catalogue->cars.empty());
+    for (const auto& car : catalogue->cars) {
+        SCOPED_TRACE(car->id);
+        PlayerInfo::SetCurrentCar(car->id);
+        SceneManager::LoadScene(int(VornScene::GARAGE));
+        ASSERT_TRUE(Reach(VornScene::GARAGE));
+        Frames(2);
+        auto* showcase = Node::FindObjectOfType<CarShowcase>();
+        ASSERT_TRUE(showcase && showcase->currentCar());
+        Camera* cam = Camera::main();
+        ASSERT_NE(cam, nullptr);
+        // Every corner of every mesh of the car lies on screen and below the header's band.
+        const float headerBottom = float(Screen::height()) - 140.f;
+        for (MeshRenderer* r : showcase->currentCar()->GetComponentsInChildren<MeshRenderer>()) {
+            if (!r->mesh) continue;
+            const Bounds& b = r->mesh->bounds();
+            const Mat4 m = r->node()->localToWorld();
+            for (int i = 0; i < 8; ++i) {
+                const Vec3 c((i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                             (i & 4) ? b.max.z : b.min.z);
+                const Vec3 p = cam->WorldToScreenPoint(Vec3(m * Vec4(c, 1.f)));
+                EXPECT_GT(p.x, 0.f);
+                EXPECT_LT(p.x, float(Screen::width()));
+                EXPECT_GT(p.y, 0.f);
+                EXPECT_LT(p.y, headerBottom) << r->node()->name;
+            }
+        }
+    }
 }
 
 }  // namespace

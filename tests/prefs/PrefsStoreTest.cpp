@@ -8,10 +8,10 @@
 #include <fstream>
 #include <limits>
 
-#include "support/TempDir.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -120,8 +120,9 @@ TEST_F(PrefsStore, DeleteRemovesOneKeyAndDeleteAllEveryKey) {
     ASSERT_TRUE(Prefs::Open(file));
     Prefs::SetInt("a", 1);
     Prefs::SetInt("b", 2);
-    Prefs::DeleteKey("a");
-    Prefs::DeleteKey("never-there");
+    EXPECT_TRUE(Prefs::DeleteKey("a"));
+    EXPECT_FALSE(Prefs::DeleteKey("never-there"));
+    EXPECT_FALSE(Prefs::DeleteKey("a"));
     EXPECT_FALSE(Prefs::HasKey("a"));
     EXPECT_TRUE(Prefs::HasKey("b"));
     Reopen();
@@ -198,8 +199,9 @@ void MakeGarbageWithWal(const fs::path& file) {
     WriteAll(fs::path(file.string() + "-wal"), "stale log");
 }
 void MakeForeign(const fs::path& file) {
-    RawSql(file, "PRAGMA application_id=1234; CREATE TABLE photos(id INTEGER, path TEXT);"
-                 "INSERT INTO photos VALUES(1, 'a.jpg');");
+    RawSql(file,
+           "PRAGMA application_id=1234; CREATE TABLE photos(id INTEGER, path TEXT);"
+           "INSERT INTO photos VALUES(1, 'a.jpg');");
 }
 void MakeForeignWithoutId(const fs::path& file) {
     RawSql(file, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('hello');");
@@ -212,17 +214,30 @@ void MakeNewer(const fs::path& file) {
 }
 void MakeTruncated(const fs::path& file) {
     ASSERT_TRUE(Prefs::Open(file));
-    for (int i = 0; i < 400; ++i) Prefs::SetString("key" + std::to_string(i), std::string(200, 'x'));
+    for (int i = 0; i < 400; ++i)
+        Prefs::SetString("key" + std::to_string(i), std::string(200, 'x'));
     Prefs::Close();
     std::string bytes = ReadAll(file);
     ASSERT_GT(bytes.size(), 8192u);
     WriteAll(file, std::string_view(bytes).substr(0, bytes.size() / 2));
 }
 void MakeWrongShape(const fs::path& file) {
-    RawSql(file, "PRAGMA application_id=1450144366; PRAGMA user_version=1; CREATE TABLE prefs(key TEXT);");
+    RawSql(
+        file,
+        "PRAGMA application_id=1450144366; PRAGMA user_version=1; CREATE TABLE prefs(key TEXT);");
+}
+// Every column is there and reads work; only writes (an upsert on the key) cannot.
+void MakeWithoutUniqueKey(const fs::path& file) {
+    RawSql(file,
+           "PRAGMA application_id=1450144366; PRAGMA user_version=1;"
+           "CREATE TABLE prefs(key TEXT NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
+           " float_value REAL, text_value TEXT);"
+           "INSERT INTO prefs(key, kind, int_value) VALUES('k', 0, 1);");
 }
 
-void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DamagedStore : public PrefsStore, public ::testing::WithParamInterface<DamagedCase> {};
 
@@ -236,7 +251,8 @@ TEST_P(DamagedStore, IsMovedAsideWithALogLineAndTheGameStartsFromDefaults) {
 
     ASSERT_TRUE(Prefs::Open(file));
 
-    const fs::path aside = dir.path / (std::string("prefs.db.") + GetParam().reason + "-20261223T064000Z");
+    const fs::path aside =
+        dir.path / (std::string("prefs.db.") + GetParam().reason + "-20261223T064000Z");
     ASSERT_TRUE(fs::exists(aside)) << log->Joined();
     EXPECT_EQ(ReadAll(aside), original);
     EXPECT_EQ(fs::exists(aside.string() + "-wal"), hadWal);
@@ -261,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"ForeignTablesWithoutId", "foreign", MakeForeignWithoutId},
                       DamagedCase{"NewerSchema", "newer", MakeNewer},
                       DamagedCase{"Truncated", "corrupt", MakeTruncated},
-                      DamagedCase{"TableOfAnotherShape", "corrupt", MakeWrongShape}),
+                      DamagedCase{"TableOfAnotherShape", "corrupt", MakeWrongShape},
+                      DamagedCase{"TableWithoutItsUniqueKey", "corrupt", MakeWithoutUniqueKey}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsStore, SecondDamagedStoreInTheSameSecondGetsItsOwnName) {
@@ -305,8 +322,12 @@ TEST_F(PrefsStore, StoreInUseByAnotherProcessIsLeftAloneAndThisSessionRunsInMemo
     ASSERT_EQ(read(fds[0], &ready, 1), 1);
 
     EXPECT_FALSE(Prefs::Open(file));
-    EXPECT_TRUE(log->Contains(LogLevel::Error, "in use by another process")) << log->Joined();
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "the store is in use by another process"))
+        << log->Joined();
+    EXPECT_FALSE(log->Contains("write-ahead"));
     EXPECT_FALSE(log->Contains("moved it to"));
+    EXPECT_EQ(Prefs::Status().mode, PrefsMode::Memory);
+    EXPECT_NE(Prefs::Status().notKeptReason.find("in use by another process"), std::string::npos);
     Prefs::SetInt("mine", 2);
     EXPECT_EQ(Prefs::GetInt("mine"), 2);
 
@@ -318,7 +339,8 @@ TEST_F(PrefsStore, StoreInUseByAnotherProcessIsLeftAloneAndThisSessionRunsInMemo
     EXPECT_EQ(Prefs::GetInt("owner"), 1);
     EXPECT_FALSE(Prefs::HasKey("mine"));
     for (auto& entry : fs::directory_iterator(dir.path))
-        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(PrefsStore, OpenCreatesMissingFolders) {
@@ -335,10 +357,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : name(name) {
         if (const char* old = std::getenv(name)) previous = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (previous) setenv(name, previous->c_str(), 1); else unsetenv(name);
+        if (previous)
+            setenv(name, previous->c_str(), 1);
+        else
+            unsetenv(name);
     }
 
 private:
@@ -413,7 +441,8 @@ TEST_F(PrefsStore, WritesReportedCompleteSurviveSigkillAndTheStoreOpensCleanly) 
         EXPECT_FALSE(log->Contains("moved it to")) << log->Joined();
         EXPECT_GE(Prefs::GetInt("counter"), reported);
         for (int i = 1; i <= reported; ++i)
-            ASSERT_EQ(Prefs::GetString("k" + std::to_string(i)), std::to_string(i)) << "round " << round;
+            ASSERT_EQ(Prefs::GetString("k" + std::to_string(i)), std::to_string(i))
+                << "round " << round;
         next = Prefs::GetInt("counter") + 1;
     }
     Prefs::Close();

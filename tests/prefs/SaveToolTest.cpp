@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "core/ExtendedPrefs.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Time.h"
+#include "support/FullDiskVfs.h"
 #include "support/SaveToolFixture.h"
 #include "tools/save/SaveCommands.h"
 
@@ -15,6 +19,9 @@ namespace vorn {
 namespace {
 
 using EP = ExtendedPrefs;
+
+// 2026-12-23 06:40:00 UTC
+constexpr int64_t kStampTicks = 639'336'048'000'000'000;
 
 class SaveTool : public testing::SaveToolFixture {
 protected:
@@ -253,6 +260,70 @@ TEST_F(SaveTool, DecodeAsVectorRefusesAnArrayOfAnotherType) {
     auto r = Run({"decode", "k", "--as", "vector2"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Int32"), std::string::npos) << r.err;
+}
+
+// --- stores the tool cannot use as asked ---------------------------------------------------------
+
+TEST_F(SaveTool, ReadingACorruptStoreMovesItAsideAndFails) {
+    DateTime::SetUtcNowOverride(kStampTicks);
+    for (auto args : std::vector<std::vector<std::string>>{{"list"}, {"get", "k"}}) {
+        std::ofstream(dir.path / Prefs::kFileName) << "not a database, whatever it once was";
+        const fs::path aside = dir.path / "prefs.db.corrupt-20261223T064000Z";
+        auto r = Run(args);
+        EXPECT_EQ(r.code, save::EXIT_NOT_FOUND) << args[0];
+        EXPECT_NE(r.err.find("could not be used (it is not a database); it was moved to " + aside.string() +
+                             " and nothing could be read from it"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        std::ifstream in(aside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database, whatever it once was");
+        for (auto& e : fs::directory_iterator(dir.path)) fs::remove(e.path());
+    }
+    DateTime::SetUtcNowOverride(0);
+}
+
+TEST_F(SaveTool, WritingOverACorruptStoreStartsAFreshOneAndSaysWhereTheOldWent) {
+    std::ofstream(dir.path / Prefs::kFileName) << "not a database";
+    auto r = Run({"set", "k", "int", "4"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("it was moved to"), std::string::npos) << r.err;
+    EXPECT_EQ(Run({"get", "k"}).out, "int 4\n");
+}
+
+TEST_F(SaveTool, AFifoNamedLikeTheStoreIsRefusedWithoutWaitingForIt) {
+    ASSERT_EQ(mkfifo((dir.path / Prefs::kFileName).c_str(), 0600), 0);
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"list"}, {"get", "k"}, {"set", "k", "int", "1"}, {"delete", "k"}}) {
+        auto r = Run(args);
+        EXPECT_EQ(r.code, save::EXIT_NOT_FOUND) << args[0];
+        EXPECT_NE(r.err.find("prefs.db is not a regular file"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir.path / Prefs::kFileName));
+}
+
+TEST_F(SaveTool, OnAFullDiskReadsWorkAndWritesAndDeletesFail) {
+    Seed([] {
+        Prefs::SetInt("a", 1);
+        Prefs::SetInt("b", 2);
+    });
+    testing::FullDiskVfs disk;
+    disk.full = true;
+    auto list = Run({"list"});
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_EQ(list.out, "a\tint 1\nb\tint 2\n");
+    EXPECT_NE(list.err.find("Reading the save store at"), std::string::npos) << list.err;
+    EXPECT_NE(list.err.find("the disk is full"), std::string::npos) << list.err;
+    EXPECT_EQ(Run({"get", "b"}).out, "int 2\n");
+    for (auto args :
+         std::vector<std::vector<std::string>>{{"delete", "a"}, {"set", "c", "int", "3"}}) {
+        auto r = Run(args);
+        EXPECT_EQ(r.code, save::EXIT_NOT_FOUND) << args[0];
+        EXPECT_NE(r.err.find("Cannot open the save store at"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("the disk is full"), std::string::npos) << r.err;
+    }
+    disk.full = false;
+    EXPECT_EQ(Run({"list"}).out, "a\tint 1\nb\tint 2\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/save/SaveCommands.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <ostream>
 
@@ -29,25 +31,45 @@ bool RegisterCommand(std::string name, std::string description, CommandSetup set
     return true;
 }
 
-fs::path Context::StoreFile() const { return dir / Prefs::kFileName; }
+fs::path Context::StoreFile() const {
+    return dir / Prefs::kFileName;
+}
 
 void Context::Fail(int code, const std::string& message) {
     err << message << "\n";
     exitCode = code;
 }
 
-bool Context::OpenStore(bool mustExist) {
+bool Context::OpenStore(bool mustExist, bool forWriting) {
     const fs::path file = StoreFile();
     std::error_code ec;
-    if (mustExist && !fs::exists(file, ec)) {
+    // symlink_status: a FIFO or a folder named like the store still "exists" here.
+    if (mustExist && !fs::exists(fs::symlink_status(file, ec))) {
         Fail(EXIT_NOT_FOUND, "No save store at " + file.string());
         return false;
     }
-    if (!Prefs::Open(file)) {
-        Fail(EXIT_NOT_FOUND, "Cannot open the save store at " + file.string());
-        return false;
+    const bool opened = Prefs::Open(file);
+    const PrefsStatus status = Prefs::Status();
+    if (status.movedAside) {
+        const std::string note =
+            fmt::format("The save store at {} could not be used ({}); it was moved to {}",
+                        file.string(), status.movedBecause, status.movedAside->string());
+        if (mustExist) {
+            Fail(EXIT_NOT_FOUND, note + " and nothing could be read from it");
+            return false;
+        }
+        err << note << " and a new store was started\n";
     }
-    return true;
+    if (opened) return true;
+    if (status.mode == PrefsMode::ReadOnlyCopy && !forWriting) {
+        err << fmt::format("Reading the save store at {} only: {}\n", file.string(),
+                           status.notKeptReason);
+        return true;
+    }
+    Fail(EXIT_NOT_FOUND,
+         fmt::format("Cannot open the save store at {}: {}", file.string(),
+                     status.notKeptReason.empty() ? "unknown error" : status.notKeptReason));
+    return false;
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -61,7 +83,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     // Stable help order whatever order the files registered in.
     std::vector<Registered> commands = Registry();
     std::sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.name < b.name; });
-    for (auto& command : commands) command.setup(*app.add_subcommand(command.name, command.description), context);
+    for (auto& command : commands)
+        command.setup(*app.add_subcommand(command.name, command.description), context);
 
     std::vector<const char*> argv;
     for (auto& a : args) argv.push_back(a.c_str());

@@ -16,7 +16,6 @@
 //
 // Adding a command is adding a .cpp file to tools/save/; main.cpp never changes.
 #include <CLI/CLI.hpp>
-
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -39,8 +38,10 @@ struct Context {
 
     std::filesystem::path StoreFile() const;
     // Opens the store in dir. With mustExist, a folder without a store is reported (exit 1) and
-    // left as it is. False (with the reason printed) when the store cannot be used.
-    bool OpenStore(bool mustExist);
+    // left as it is, and so is a store that had to be moved aside (nothing of it can be read).
+    // A store that can be read but not written serves readers (with a note on err), not
+    // writers. False (with the reason printed, exit 1) when the store cannot be used.
+    bool OpenStore(bool mustExist, bool forWriting = false);
     // Prints the message to err and sets the exit code.
     void Fail(int code, const std::string& message);
 };

@@ -1,10 +1,10 @@
 // The plain store commands: hash, get, set, delete, list.
+#include <fmt/format.h>
+
 #include <charconv>
 #include <memory>
-#include <ostream>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "core/HashedKey.h"
 #include "engine/Prefs.h"
@@ -15,18 +15,24 @@ namespace {
 
 const char* KindName(PrefKind kind) {
     switch (kind) {
-        case PrefKind::Int: return "int";
-        case PrefKind::Float: return "float";
-        case PrefKind::String: return "string";
+        case PrefKind::Int:
+            return "int";
+        case PrefKind::Float:
+            return "float";
+        case PrefKind::String:
+            return "string";
     }
     return "?";
 }
 
 std::string ValueText(const PrefEntry& e) {
     switch (e.kind) {
-        case PrefKind::Int: return std::to_string(e.intValue);
-        case PrefKind::Float: return fmt::format("{}", e.floatValue);
-        case PrefKind::String: return e.stringValue;
+        case PrefKind::Int:
+            return std::to_string(e.intValue);
+        case PrefKind::Float:
+            return fmt::format("{}", e.floatValue);
+        case PrefKind::String:
+            return e.stringValue;
     }
     return {};
 }
@@ -75,15 +81,19 @@ const bool setRegistered = RegisterCommand(
             std::optional<int32_t> i;
             std::optional<float> f;
             if (args->kind == "int" && !(i = ParseNumber<int32_t>(args->value)))
-                return context.Fail(EXIT_MALFORMED,
-                                    "Malformed int value \"" + args->value + "\" (a 32-bit integer is expected)");
+                return context.Fail(EXIT_MALFORMED, "Malformed int value \"" + args->value +
+                                                        "\" (a 32-bit integer is expected)");
             if (args->kind == "float" && !(f = ParseNumber<float>(args->value)))
-                return context.Fail(EXIT_MALFORMED, "Malformed float value \"" + args->value + "\"");
-            if (!context.OpenStore(false)) return;
+                return context.Fail(EXIT_MALFORMED,
+                                    "Malformed float value \"" + args->value + "\"");
+            if (!context.OpenStore(false, true)) return;
             try {
-                if (i) Prefs::SetInt(args->key, *i);
-                else if (f) Prefs::SetFloat(args->key, *f);
-                else Prefs::SetString(args->key, args->value);
+                if (i)
+                    Prefs::SetInt(args->key, *i);
+                else if (f)
+                    Prefs::SetFloat(args->key, *f);
+                else
+                    Prefs::SetString(args->key, args->value);
             } catch (const std::exception& e) {
                 context.Fail(EXIT_NOT_FOUND, std::string("Could not store the value: ") + e.what());
             }
@@ -95,9 +105,12 @@ const bool deleteRegistered = RegisterCommand(
         auto key = std::make_shared<std::string>();
         command.add_option("KEY", *key)->required();
         command.callback([&context, key] {
-            if (!context.OpenStore(true)) return;
-            if (!Prefs::HasKey(*key)) return context.Fail(EXIT_NOT_FOUND, "\"" + *key + "\" is not in the store");
-            Prefs::DeleteKey(*key);
+            if (!context.OpenStore(true, true)) return;
+            if (!Prefs::HasKey(*key))
+                return context.Fail(EXIT_NOT_FOUND, "\"" + *key + "\" is not in the store");
+            if (!Prefs::DeleteKey(*key))
+                context.Fail(EXIT_NOT_FOUND,
+                             "\"" + *key + "\" could not be deleted (see the error above)");
         });
     });
 
@@ -108,10 +121,11 @@ const bool listRegistered = RegisterCommand(
             if (!context.OpenStore(true)) return;
             for (const PrefEntry& e : Prefs::All()) {
                 // Texts are quoted as JSON so a value with a line break stays on its line.
-                std::string value = e.kind == PrefKind::String
-                                        ? nlohmann::json(e.stringValue).dump(-1, ' ', false,
-                                                                             nlohmann::json::error_handler_t::replace)
-                                        : ValueText(e);
+                std::string value =
+                    e.kind == PrefKind::String
+                        ? nlohmann::json(e.stringValue)
+                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                        : ValueText(e);
                 context.out << e.key << "\t" << KindName(e.kind) << " " << value << "\n";
             }
         });

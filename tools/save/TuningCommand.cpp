@@ -2,6 +2,7 @@
 // model (built headless, saving off) and shows what the game made of it.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -64,7 +65,7 @@ void ShowStored(Context& context, const std::string& carId) {
                      fmt::format("The stored tuning state of {} cannot be read ({}): {}", carId,
                                  why, state.size() > 300 ? state.substr(0, 300) + "..." : state));
     };
-    auto fields = Tuning::Split(state, '|');
+    auto fields = Tuning::SplitFirst(state, '|', 5);
     if (fields.size() < 5) return unreadable(fmt::format("{} fields, not 5", fields.size()));
     int color = 0, wheelColor = 0;
     float tone = 0;
@@ -75,11 +76,16 @@ void ShowStored(Context& context, const std::string& carId) {
     std::string decalField;
     for (char c : fields[4])
         if (c != '[' && c != ']') decalField += c;
-    auto decalParts = Tuning::Split(decalField, '-');
+    auto decalParts = Tuning::SplitFirst(decalField, '-', 2);
     bool hasDecals = Tuning::ParseBool(decalParts[0]);
     std::string decals = "[";
     if (hasDecals && decalParts.size() > 1) {
-        auto encoded = Tuning::Split(decalParts[1], '_');
+        const size_t count =
+            size_t(std::count(decalParts[1].begin(), decalParts[1].end(), '_')) + 1;
+        if (count > Tuning::MAX_DECAL_TEXTURES)
+            return unreadable(fmt::format("{} decal textures, at most {} allowed", count,
+                                          Tuning::MAX_DECAL_TEXTURES));
+        auto encoded = Tuning::SplitFirst(decalParts[1], '_', count);
         for (size_t i = 0; i < encoded.size(); ++i)
             decals += (i ? "," : "") + DecalSize(encoded[i]);
     }
@@ -132,6 +138,9 @@ void ApplyString(Context& context, const std::string& carId, std::string state) 
         Tuning::FormatTone(tuning->ClirrensValue));
     for (const LogLine& line : capture.Lines())
         context.out << LogLevelName(line.level) << ": " << line.text << "\n";
+    // The game refused the string (and went back to the last applied look): not a success.
+    if (!accepted)
+        context.Fail(EXIT_NOT_FOUND, "The tuning state was rejected (see the log lines above)");
 }
 
 const bool tuningRegistered = RegisterCommand(
