@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/Autopilot.h"
+#include "app/CarTraceFields.h"
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/Trace.h"
@@ -21,6 +22,7 @@
 #include "core/AudioVolume.h"
 #include "core/FullscreenToggle.h"
 #include "core/SceneLoader.h"
+#include "core/BackButton.h"
 #include "core/StoreNotice.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
@@ -97,6 +99,7 @@ void AddStoreNotice() {
     Button* ok = kit::MakeButton(box, "BtnStoreNoticeOk", "OK", Vec2(0.5f, 0.f), Vec2(0.f, 60.f),
                                  Vec2(220.f, 64.f), kit::ButtonStyle::Primary);
     kit::Bind(ok, canvas, "OnBtnClose");
+    dialog->AddComponent<BackButton>()->button = Handle<Button>(ok);  // Escape answers it first
     dialog->SetActive(false);
 
     Node* banner = kit::MakeRect(canvas, "StoreNoticeBanner", Vec2(0.5f, 1.f), Vec2(0.f, -8.f),
@@ -267,7 +270,10 @@ int RunGame(const GameOptions& options) {
     SceneManager::LoadScene(first);
     AddStoreNotice();
     if (!options.inputScript.empty()) InputScriptPlayer::Install(std::move(script));
-    if (options.trace) Trace::Install();
+    if (options.trace) {
+        Trace::Install();
+        AddCarTraceFields();
+    }
     if (options.autopilot) Autopilot::Install();
     bool online = !options.onlineCheck.empty();
     Handle<OnlineCheck> check;

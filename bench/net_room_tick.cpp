@@ -30,6 +30,7 @@ void RoomTickForThousandPlayers(benchmark::State& state) {
     ServerConfig config;
     config.seed = 1;
     config.tickStepSeconds = 0;
+    config.limits.maxSessionsPerAddress = players;  // all from one address here
     RoomServer server(config, transport);
     double now = 10.0;
     RoomOptions options;

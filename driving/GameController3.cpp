@@ -10,6 +10,7 @@
 #include "core/SceneTransaction.h"
 #include "driving/ControlTypeEnum.h"
 #include "driving/Dashboard.h"
+#include "driving/Gasoline.h"
 #include "driving/GuiController3.h"
 #include "driving/Horn.h"
 #include "driving/PlayerCarInput.h"
@@ -33,6 +34,7 @@
 #include "monetisation/AdsManagerV2.h"
 #include "multiplayer/Matchmaker.h"
 #include "multiplayer/MultiplayerSettings.h"
+#include "platform/net/WebCheck.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -192,6 +194,8 @@ void GameController3::InitializePlayer(const Vec3& position, const Quat& rotatio
         SetManualTransmission(Prefs::GetInt(Constants::TRANSMISSION_PREF, 0) == 1);
         SetCarDamage(Prefs::GetInt(Constants::CAR_DAMAGE_PREF, 0) == 1);
     }
+    // Only the local car burns fuel, and only where the level runs the fuel model.
+    if (auto* tank = made->GetComponent<Gasoline>()) tank->SetEnabled(enableGasoline);
     if (VehicleCamera* cam = cameraController.Get()) cam->SetTarget(made);
     UpdateHands();
 }
@@ -326,7 +330,20 @@ void GameController3::OnBtnChangeGear(int gear) {
 void GameController3::OnBtnRefuel() {
     AdsManagerV2* ads = AdsManagerV2::Instance();
     if (ads && ads->ShowRewardedVideo(AdsType::USE_ORDER)) return;
-    if (GuiController3* gui = guiCtrl.Get()) Show(gui->noVideoDialog, true);
+    // One check at a time; a second press while it runs waits for the same answer.
+    if (connectionCheck && connectionCheck.IsRunning()) return;
+    connectionCheck = StartRoutine(ConnectionCheck());
+}
+
+Routine GameController3::ConnectionCheck() {
+    WebCheck check(connectionCheckAddress, connectionCheckSeconds);
+    WebCheck::Result result;
+    // Real time: the answer comes while the game is paused too.
+    while ((result = check.Poll(Time::realtimeSinceStartup())) == WebCheck::Result::Pending)
+        co_await NextFrame();
+    if (GuiController3* gui = guiCtrl.Get())
+        Show(result == WebCheck::Result::Reachable ? gui->noVideoDialog : gui->noConnectionDialog,
+             true);
 }
 
 void GameController3::RefuelWithCans() {

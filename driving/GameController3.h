@@ -57,6 +57,10 @@ public:
     ContentSettings* contentSettings = nullptr;
     // Online start points drawn at random before any point is taken regardless (all busy).
     int maxSpawnDraws = 32;
+    // When no rewarded video can be shown: one web request here (a public web server, by
+    // number, so no name lookup blocks the frame) picks the dialog: no connection or no video.
+    std::string connectionCheckAddress = "1.1.1.1:80";
+    float connectionCheckSeconds = 5.f;
 
     // The scene transaction's "game_type" (default defaultGameType) is MULTIPLAYER_FREE_RIDE.
     bool IsMultiplayer() const;
@@ -112,6 +116,7 @@ private:
     void ShowOnlyFor(bool online);
     Node* FreeOnlineSpawnPoint();
     Routine SirenTimer(float seconds);
+    Routine ConnectionCheck();
 
     bool anyResetAccepted = false;
     bool sirenActive = false;
@@ -119,6 +124,7 @@ private:
     Subscription rewardListener;
     Subscription handsListener;
     RoutineHandle sirenRoutine;
+    RoutineHandle connectionCheck;
 };
 
 }  // namespace vorn

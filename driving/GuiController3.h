@@ -46,6 +46,8 @@ public:
     Handle<Node> noConnectionDialog;
     Handle<Node> noVideoDialog;
     Handle<Node> helpWhenFuelEnded;
+    Handle<Node> gasIndicator;  // the fuel bar, scaled across by the level
+    Handle<Image> gasLevel;     // the fuel gauge, coloured normal or low
     Handle<GameController3> levelController;
 
     // Touch controls, shown by control type: arrows for Arrows, the wheel for SteeringWheel.

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Prefs::SetString("k", text);
     // The 64-bit form reads two integers; feed it the first bytes as halves.
     int32_t halves[2] = {};
-    for (size_t i = 0; i < size && i < sizeof halves; ++i) reinterpret_cast<uint8_t*>(halves)[i] = data[i];
+    for (size_t i = 0; i < size && i < sizeof halves; ++i)
+        reinterpret_cast<uint8_t*>(halves)[i] = data[i];
     Prefs::SetInt("t_lowBits", halves[0]);
     Prefs::SetInt("t_highBits", halves[1]);
 

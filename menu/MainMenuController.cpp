@@ -31,29 +31,41 @@ void MainMenuController::OnBtnGarage() {
     SceneLoader::LoadScene(garageLevel);
 }
 
+void MainMenuController::Open(const std::string& link) {
+    if (Browser::OpenURL(link)) return;
+    Node* notice = linkFailedNotice.Get();
+    if (!notice) return;
+    notice->SetActive(true);
+    StopRoutine(noticeRoutine);
+    noticeRoutine = StartRoutine(HideNoticeLater());
+}
+
+Routine MainMenuController::HideNoticeLater() {
+    co_await WaitRealSeconds(noticeSeconds);
+    if (Node* notice = linkFailedNotice.Get()) notice->SetActive(false);
+}
+
 void MainMenuController::OnBtnMore() {
-    Browser::OpenURL(AdsSettingsV2::Instance().DeveloperURL());
+    Open(AdsSettingsV2::Instance().DeveloperURL());
 }
 void MainMenuController::OnBtnExitTryOurGames() {
     OnBtnMore();
 }
 void MainMenuController::OnBtnRate() {
-    Browser::OpenURL(AdsSettingsV2::Instance().AppMarketURL());
-}
-
-void MainMenuController::OpenSocial(const std::string& link) {
-    if (link.empty()) {
-        Log::Info("Social Group Link not defined");
-        return;
-    }
-    Browser::OpenURL(link);
+    Open(AdsSettingsV2::Instance().AppMarketURL());
 }
 
 void MainMenuController::OnBtnSocialA() {
-    OpenSocial(socialLinkA);
+    if (socialLinkA.empty())
+        Log::Info("Social Group Link not defined");
+    else
+        Open(socialLinkA);
 }
 void MainMenuController::OnBtnSocialB() {
-    OpenSocial(socialLinkB);
+    if (socialLinkB.empty())
+        Log::Info("Social Group Link not defined");
+    else
+        Open(socialLinkB);
 }
 
 void MainMenuController::OnBtnExit() {

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "multiplayer/Matchmaker.h"
 #include "multiplayer/MultiplayerSettings.h"
+#include "platform/net/LogText.h"
 #include "platform/net/Network.h"
 
 namespace vorn {
@@ -143,12 +144,12 @@ void MatchmakerBehaviour::OnCreateRoomFailed(ErrorCode, const std::string&) {
 }
 
 void MatchmakerBehaviour::OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>& player) {
-    Log::Info("Player connected {}", PlayerName(*player));
+    net::LogPeerText(LogLevel::Info, "Player connected {}", PlayerName(*player));
     OnMatchmakerEvent(MatchmakerEventType::PLAYER_CONNECTED, player);
 }
 
 void MatchmakerBehaviour::OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>& player) {
-    Log::Info("Player disconnected {}", PlayerName(*player));
+    net::LogPeerText(LogLevel::Info, "Player disconnected {}", PlayerName(*player));
     OnMatchmakerEvent(MatchmakerEventType::PLAYER_DISCONNECTED, player);
 }
 

@@ -7,6 +7,7 @@
 #include "garage/CarTuningController.h"
 #include "multiplayer/MultiplayerSettings.h"
 #include "multiplayer/PlayerHolder.h"
+#include "platform/net/LogText.h"
 
 namespace vorn {
 
@@ -38,8 +39,11 @@ void OnlineCheck::Report(const std::shared_ptr<NetPlayer>& player) {
     if (!player || player == Client().LocalPlayer()) return;
     auto other = PlayerHolder::With(player);
     std::string tuning = other.TuningState();
-    Log::Info("Online check: {} sees {} driving {} with a tuning state of {} characters (md5 {})",
-              nickname, other.Nickname(), other.Car(), tuning.size(), Utilities::Md5Sum(tuning));
+    net::LogPeerText(LogLevel::Info,
+                     "Online check: {} sees {} driving {} with a tuning state of {} characters "
+                     "(md5 {})",
+                     nickname, other.Nickname(), other.Car(), tuning.size(),
+                     Utilities::Md5Sum(tuning));
     seen.insert(other.Nickname());
 }
 
@@ -52,8 +56,8 @@ void OnlineCheck::OnMatchmakerEvent(MatchmakerEventType e, const std::any& arg) 
         case MatchmakerEventType::ROOM_JOINED: {
             joined = true;
             auto room = Client().CurrentRoom();
-            Log::Info("Online check: {} joined room {} ({} players)", nickname,
-                      room ? room->name : "?", room ? room->PlayerCount() : 0);
+            net::LogPeerText(LogLevel::Info, "Online check: {} joined room {} ({} players)",
+                             nickname, room ? room->name : "?", room ? room->PlayerCount() : 0);
             if (room)
                 for (auto& [actor, p] : room->players) Report(p);
             break;

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "multiplayer/Matchmaker.h"
+#include "platform/net/LogText.h"
 
 namespace vorn {
 
@@ -59,12 +60,13 @@ int32_t PlayerHolder::CarColor() const {
     return value;
 }
 
+// Shown on labels and written to logs: what a peer sent goes through the printable filter.
 std::string PlayerHolder::Nickname() const {
-    return StringOr(Props(), Matchmaker::PLAYER_NICKNAME_PROPERTY, "Driver!");
+    return net::Printable(StringOr(Props(), Matchmaker::PLAYER_NICKNAME_PROPERTY, "Driver!"));
 }
 
 std::string PlayerHolder::CarNumber() const {
-    return StringOr(Props(), Matchmaker::PLAYER_CARNUMBER_PROPERTY, "PLAYER");
+    return net::Printable(StringOr(Props(), Matchmaker::PLAYER_CARNUMBER_PROPERTY, "PLAYER"));
 }
 
 Properties PlayerHolder::SaveTuningState() const {

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "multiplayer/Matchmaker.h"
+#include "platform/net/LogText.h"
 
 namespace vorn {
 
@@ -47,8 +48,9 @@ bool RoomHolder::Full() const {
 }
 
 std::string RoomHolder::ToString() const {
-    return fmt::format("Room {} type {} map {}", NetworkRoom ? NetworkRoom->name : "(none)",
-                       RoomTypeName(Type()), Map());
+    return net::Printable(fmt::format("Room {} type {} map {}",
+                                      NetworkRoom ? NetworkRoom->name : "(none)",
+                                      RoomTypeName(Type()), Map()));
 }
 
 }  // namespace vorn

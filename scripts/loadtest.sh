@@ -5,6 +5,7 @@
 #
 #   scripts/loadtest.sh [clients] [seconds] [rate]      (defaults 1000 60 20)
 #   BUILD_DIR=build/release  where vorn-server and vorn-bot are (a release build)
+#   SERVER_ARGS, BOT_ARGS    extra options for vorn-server and vorn-bot (see scripts/loadtest-hostile.sh)
 set -euo pipefail
 
 CLIENTS=${1:-1000}
@@ -27,11 +28,12 @@ cleanup() {
 trap cleanup EXIT
 
 # Loopback only, on a port the kernel picks.
-"$SERVER" --bind 127.0.0.1 --port 0 --summary-seconds 5 >"$WORK/server.log" 2>&1 &
+# shellcheck disable=SC2086
+"$SERVER" --bind 127.0.0.1 --port 0 --summary-seconds 5 ${SERVER_ARGS:-} >"$WORK/server.log" 2>&1 &
 SERVER_PID=$!
 PORT=""
 for _ in $(seq 100); do
-  PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.log" | head -1)
+  PORT=$(sed -n 's/.*listening on [0-9.]*:\([0-9]*\).*/\1/p' "$WORK/server.log" | head -1)
   [[ -n $PORT ]] && break
   sleep 0.05
 done
@@ -40,8 +42,9 @@ done
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$SERVER_PID/stat"; }
 now_s() { date +%s.%N; }
 
+# shellcheck disable=SC2086
 "$BOT" --server "127.0.0.1:$PORT" --clients "$CLIENTS" --seconds "$SECONDS_TO_RUN" --rate "$RATE" \
-  --report "$WORK/report.json" >"$WORK/bot.out" 2>"$WORK/bot.err" &
+  --report "$WORK/report.json" ${BOT_ARGS:-} >"$WORK/bot.out" 2>"$WORK/bot.err" &
 BOT_PID=$!
 until grep -q "measuring for" "$WORK/bot.err" 2>/dev/null; do
   kill -0 "$BOT_PID" 2>/dev/null || break
@@ -65,6 +68,11 @@ awk -v c0="$C0" -v c1="$C1" -v t0="$T0" -v t1="$T1" -v tck="$TCK" -v rss="$RSS_K
   'BEGIN { printf "cpu %.3f s per second over %.1f s; rss %.1f MB (peak %.1f MB)\n", (c1 - c0) / tck / (t1 - t0), t1 - t0, rss / 1024, hwm / 1024 }'
 grep "Summary" "$WORK/server.log" | tail -3
 grep -E "Dropping|error" "$WORK/server.log" | head -5 || true
+echo "drops by reason:"
+sed -n 's/.*Dropping player .* from [0-9.]*:[0-9]*: \(.*\)/\1/p' "$WORK/server.log" | sed 's/[0-9][0-9.]*/N/g' | sort | uniq -c | sort -rn | head -12 || true
+if [[ -n ${RESULT_FILE:-} ]]; then
+  echo "{\"rssMB\": $(awk -v k="$RSS_KB" 'BEGIN {print k / 1024}'), \"peakMB\": $(awk -v k="$HWM_KB" 'BEGIN {print k / 1024}'), \"bot\": $(cat "$WORK/report.json")}" >"$RESULT_FILE"
+fi
 echo "== report"
 cat "$WORK/report.json"
 exit "$BOT_RC"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libbullet-dev libenet-dev libopenal-dev
   libsqlite3-dev nlohmann-json3-dev libpng-dev libstb-dev libssl-dev
   libfmt-dev libspdlog-dev libcli11-dev libglm-dev

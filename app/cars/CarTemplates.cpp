@@ -14,6 +14,7 @@
 
 #include "app/cars/CarDesign.h"
 #include "app/cars/CarDriving.h"
+#include "app/cars/CarSystems.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/CarMeshes.h"
 #include "engine/Resources.h"
@@ -261,7 +262,10 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     tuning->customizeNumber = true;
     tuning->defaultNumber = d.number;
     tuning->customizeDecals = true;
-    if (forGame) AddDrivingModel(*car, d.id, s);
+    if (forGame) {
+        AddDrivingModel(*car, d.id, s);
+        AddCarSystems(*car, s, {d.headLampY, d.tailLampY, d.headLampSize, d.tailLampSize});
+    }
     return root;
 }
 

@@ -113,7 +113,12 @@ bool NetClient::Connect(const std::string& hostName, uint16_t port, const std::s
         enet_address_set_host(&address, hostName.c_str()) != 0) {
         return failLater(fmt::format("cannot resolve server address '{}'", hostName));
     }
-    host = enet_host_create(nullptr, 1, net::CHANNEL_COUNT, 0, 0);
+    ENetAddress local{};
+    if (!settings.bindAddress.empty() &&
+        enet_address_set_host_ip(&local, settings.bindAddress.c_str()) != 0)
+        return failLater(fmt::format("'{}' is not a local IPv4 address", settings.bindAddress));
+    host = enet_host_create(settings.bindAddress.empty() ? nullptr : &local, 1, net::CHANNEL_COUNT,
+                            0, 0);
     if (!host) return failLater("cannot open a UDP socket");
     host->maximumPacketSize = CLIENT_MAX_MESSAGE_BYTES;
     host->maximumWaitingData = CLIENT_MAX_MESSAGE_BYTES * 2;
@@ -354,9 +359,9 @@ bool NetClient::LeaveRoom(bool becomeInactive) {
     return Send(msg::LeaveRoom{becomeInactive});
 }
 
-bool NetClient::RequestRoomList(const LobbyDescriptor& lobby) {
+bool NetClient::RequestRoomList(const LobbyDescriptor& lobby, uint32_t start) {
     if (!IsConnected()) return false;
-    return Send(msg::RoomListRequest{lobby});
+    return Send(msg::RoomListRequest{lobby, start});
 }
 
 bool NetClient::SetLocalPlayerProperties(const Properties& update) {

@@ -34,6 +34,7 @@ struct NetClientSettings {
     // late recent sends went out (a game sends only when it is serviced, once a frame).
     bool alignSends = true;
     uint32_t sendMarginMs = 10;
+    std::string bindAddress;  // local IPv4 address to send from; empty: any
 };
 
 enum class ClientState {
@@ -95,7 +96,8 @@ public:
     // becomeInactive is passed on; rooms keep no seats, so it leaves like any other leave and
     // the client returns to the lobby (OnLeftRoom, then OnConnectedToMaster).
     bool LeaveRoom(bool becomeInactive = false);
-    bool RequestRoomList(const LobbyDescriptor& lobby);
+    // The answer comes in pages (OnRoomList); ask again from `start` for the next one.
+    bool RequestRoomList(const LobbyDescriptor& lobby, uint32_t start = 0);
 
     // Local player: merged at once, kept across rooms, sent when connected.
     bool SetLocalPlayerProperties(const Properties& update);

@@ -221,7 +221,7 @@ void NetClient::Handle(msg::LeftRoom&) {
 }
 
 void NetClient::Handle(msg::RoomList& m) {
-    Emit([&](NetListener& l) { l.OnRoomList(m.rooms); });
+    Emit([&](NetListener& l) { l.OnRoomListPage(m); });
 }
 
 void NetClient::Handle(msg::PlayerRenamed& m) {

@@ -32,6 +32,8 @@ public:
     virtual void OnCreateRoomFailed(ErrorCode code, const std::string& reason) {}
     virtual void OnJoinRoomFailed(ErrorCode code, const std::string& reason) {}
     virtual void OnRoomList(const std::vector<msg::RoomInfo>& rooms) {}
+    // One page of a room list; by default its rooms go to OnRoomList.
+    virtual void OnRoomListPage(const msg::RoomList& page) { OnRoomList(page.rooms); }
 
     // Other players only.
     virtual void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>& player) {}

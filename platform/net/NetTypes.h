@@ -23,7 +23,7 @@ inline constexpr bool SeqNewer(uint32_t seq, uint32_t than) {
 namespace net {
 inline constexpr uint16_t DEFAULT_PORT = 27450;
 // Bumped whenever the wire format changes; sent as the connect data and in Hello.
-inline constexpr uint16_t PROTOCOL_VERSION = 1;
+inline constexpr uint16_t PROTOCOL_VERSION = 2;
 inline constexpr uint32_t CONNECT_MAGIC = 0x564E0000u;  // "VN" + protocol version
 inline constexpr uint8_t CHANNEL_CONTROL = 0;           // reliable, ordered
 inline constexpr uint8_t CHANNEL_STATE = 1;             // unreliable, sequenced

@@ -116,6 +116,7 @@ struct LeaveRoom {
 };
 struct RoomListRequest {
     LobbyDescriptor lobby;
+    uint32_t start = 0;  // index of the first room wanted, for the pages after the first
     bool operator==(const RoomListRequest&) const = default;
 };
 struct Instantiate {
@@ -214,8 +215,11 @@ struct RoomInfo {
     Properties lobbyProperties;
     bool operator==(const RoomInfo&) const = default;
 };
+// One page of the lobby's visible rooms; the server bounds a page by entries and bytes.
 struct RoomList {
     std::vector<RoomInfo> rooms;
+    uint32_t start = 0;  // index of rooms[0] among all visible rooms
+    uint32_t total = 0;  // visible rooms in the lobby; more pages follow while start + size < total
     bool operator==(const RoomList&) const = default;
 };
 struct PlayerRenamed {

@@ -212,8 +212,9 @@ bool DecodeClientBody(Check& c, Type type, ClientMessage& out) {
         case Type::ROOM_LIST_REQUEST: {
             msg::RoomListRequest m;
             if (!ReadLobby(c, m.lobby)) return false;
+            m.start = r.U32();
             out = std::move(m);
-            return true;
+            return r.Ok();
         }
         case Type::INSTANTIATE: {
             msg::Instantiate m;
@@ -334,6 +335,8 @@ bool DecodeServerBody(Check& c, Type type, ServerMessage& out) {
             return true;
         case Type::ROOM_LIST: {
             msg::RoomList m;
+            m.start = r.U32();
+            m.total = r.U32();
             uint16_t count = r.U16();
             if (!r.CountFits(count, 1 + 4 + 1 + 1 + 2))
                 return c.Fail("room count exceeds the message");

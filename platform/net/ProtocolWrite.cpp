@@ -122,6 +122,7 @@ struct ClientWriter {
     void operator()(const msg::RoomListRequest& m) {
         w.U8(uint8_t(Type::ROOM_LIST_REQUEST));
         WriteLobby(w, m.lobby);
+        w.U32(m.start);
     }
     void operator()(const msg::Instantiate& m) {
         w.U8(uint8_t(Type::INSTANTIATE));
@@ -207,6 +208,8 @@ struct ServerWriter {
     void operator()(const msg::LeftRoom&) { w.U8(uint8_t(Type::LEFT_ROOM)); }
     void operator()(const msg::RoomList& m) {
         w.U8(uint8_t(Type::ROOM_LIST));
+        w.U32(m.start);
+        w.U32(m.total);
         w.U16(static_cast<uint16_t>(m.rooms.size()));
         for (const auto& r : m.rooms) {
             w.Str8(r.name);

@@ -51,21 +51,47 @@ std::string RoomServer::Describe(const Session& s) const {
 
 // ------------------------------------------------------------------ connection
 
+namespace {
+
+std::string HostOf(const std::string& address) {
+    auto colon = address.rfind(':');
+    return colon == std::string::npos ? address : address.substr(0, colon);
+}
+
+}  // namespace
+
 void RoomServer::OnConnect(PeerId peer, uint32_t connectData, std::string address, double now) {
     lastNow = now;
     auto session = std::make_unique<Session>();
     session->peer = peer;
+    session->host = HostOf(address);
     session->address = std::move(address);
+    session->connectedAt = now;
     session->messageTokens = config.limits.messageBurst;
     session->byteTokens = config.limits.byteBurst;
     session->lastRefill = now;
+    session->listTokens = config.limits.listByteBurst;
+    session->lastListRefill = now;
     session->groups.set(0);
     Session& s = *session;
     sessions[peer] = std::move(session);
+    size_t fromHost = ++sessionsPerAddress[s.host];
+    liveSessions++;
+    const ServerLimits& l = config.limits;
     if (connectData != (net::CONNECT_MAGIC | net::PROTOCOL_VERSION)) {
         Drop(s, DisconnectCause::PROTOCOL_MISMATCH,
              fmt::format("connect data {:#x} is not protocol {}", connectData,
                          net::PROTOCOL_VERSION));
+    } else if (liveSessions > l.maxSessions) {
+        stats.fullRefusals++;
+        Drop(s, DisconnectCause::SERVER_FULL,
+             fmt::format("server is full ({} players)", l.maxSessions));
+    } else if (fromHost > l.maxSessionsPerAddress) {
+        stats.fullRefusals++;
+        Drop(s, DisconnectCause::SERVER_FULL,
+             fmt::format("more than {} connections from {}", l.maxSessionsPerAddress, s.host));
+    } else {
+        awaitingHello.push_back(peer);
     }
 }
 
@@ -75,9 +101,17 @@ void RoomServer::OnDisconnect(PeerId peer, bool timedOut) {
     if (!s->dropped) {
         net::LogPeerText(LogLevel::Info, "Player {} disconnected{}", Describe(*s),
                          timedOut ? " (timed out)" : "");
+        liveSessions--;
     }
     LeaveCurrentRoom(*s);
+    auto it = sessionsPerAddress.find(s->host);
+    if (it != sessionsPerAddress.end() && --it->second == 0) sessionsPerAddress.erase(it);
+    if (current == s) current = nullptr;
     sessions.erase(peer);
+}
+
+void RoomServer::DropPeer(PeerId peer, DisconnectCause cause, const std::string& reason, bool now) {
+    if (Session* s = Find(peer)) Drop(*s, cause, reason, now);
 }
 
 void RoomServer::DisconnectAll(DisconnectCause cause, const std::string& reason) {
@@ -86,6 +120,21 @@ void RoomServer::DisconnectAll(DisconnectCause cause, const std::string& reason)
         SendTo(*s, msg::Disconnecting{cause, reason});
         transport.Disconnect(peer, cause);
         s->dropped = true;
+        liveSessions--;
+    }
+}
+
+// Connections that never say hello would keep their slots for good.
+void RoomServer::ExpireHellos(double now) {
+    while (!awaitingHello.empty()) {
+        Session* s = Find(awaitingHello.front());
+        if (s && !s->greeted && !s->dropped) {
+            if (now < s->connectedAt + config.limits.helloSeconds) break;
+            stats.helloTimeouts++;
+            Drop(*s, DisconnectCause::PROTOCOL_VIOLATION,
+                 fmt::format("no hello within {:g} s", config.limits.helloSeconds));
+        }
+        awaitingHello.pop_front();
     }
 }
 
@@ -110,6 +159,18 @@ bool RoomServer::CheckRate(Session& s, size_t bytes, double now) {
     return true;
 }
 
+// A reply the peer asked for costs it bytes as if it had sent them, so a small request for a
+// large answer cannot be repeated at the message rate.
+void RoomServer::ChargeReply(Session& s, size_t bytes) {
+    s.byteTokens -= static_cast<double>(bytes);
+    if (s.byteTokens >= 0 || s.dropLater) return;
+    s.dropLater = true;
+    deferredDrops.push_back({s.peer, DisconnectCause::RATE_LIMITED,
+                             fmt::format("more than {:.0f} bytes per second (with replies)",
+                                         config.limits.bytesPerSecond),
+                             false});
+}
+
 void RoomServer::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double now) {
     lastNow = now;
     Session* s = Find(peer);
@@ -132,18 +193,47 @@ void RoomServer::OnReceive(PeerId peer, std::span<const uint8_t> bytes, double n
         Drop(*s, DisconnectCause::PROTOCOL_VIOLATION, "first message is not a hello");
         return;
     }
+    current = s;
     std::visit([&](auto& m) { Handle(*s, m); }, decoded.message);
+    current = nullptr;
+    DropDeferred();
 }
 
-void RoomServer::Drop(Session& s, DisconnectCause cause, const std::string& reason) {
+void RoomServer::Drop(Session& s, DisconnectCause cause, const std::string& reason, bool now) {
     if (s.dropped) return;
     stats.drops++;
     net::LogPeerText(LogLevel::Warning, "Dropping player {} from {}: {} ({})", Describe(s),
                      s.address, reason, DisconnectCauseName(cause));
-    SendTo(s, msg::Disconnecting{cause, reason.substr(0, 255)});
-    transport.Disconnect(s.peer, cause);
     s.dropped = true;
+    liveSessions--;
+    if (now) {
+        transport.DisconnectNow(s.peer, cause);
+    } else {
+        SendTo(s, msg::Disconnecting{cause, reason.substr(0, 255)});
+        transport.Disconnect(s.peer, cause);
+    }
     LeaveCurrentRoom(s);
+}
+
+// A send only notes a peer that must go; the drop waits until the handler or tick that was
+// sending is done, since it changes the room being walked.
+void RoomServer::NoteBacklog(Session& s) {
+    if (s.dropLater || s.dropped) return;
+    if (transport.QueuedBytes(s.peer) <= config.limits.maxQueuedBytesPerPeer) return;
+    s.dropLater = true;
+    stats.backlogDrops++;
+    deferredDrops.push_back({s.peer, DisconnectCause::LIMIT_EXCEEDED,
+                             fmt::format("more than {} bytes waiting to be sent to it",
+                                         config.limits.maxQueuedBytesPerPeer),
+                             true});
+}
+
+void RoomServer::DropDeferred() {
+    while (!deferredDrops.empty()) {
+        DeferredDrop d = std::move(deferredDrops.back());
+        deferredDrops.pop_back();
+        if (Session* s = Find(d.peer)) Drop(*s, d.cause, d.reason, d.now);
+    }
 }
 
 void RoomServer::Refuse(Session& s, NetOperation op, ErrorCode code, const std::string& reason) {
@@ -164,6 +254,8 @@ void RoomServer::SendTo(Session& s, const ServerMessage& m) {
     scratch.clear();
     Protocol::Encode(m, scratch);
     transport.Send(s.peer, scratch, true);
+    if (&s == current && !s.dropped) ChargeReply(s, scratch.size());
+    NoteBacklog(s);
 }
 
 void RoomServer::SendToRoom(Room& room, const ServerMessage& m, const Session* except) {
@@ -175,6 +267,9 @@ void RoomServer::SendToRoom(Room& room, const ServerMessage& m, const Session* e
     scratch.clear();
     Protocol::Encode(m, scratch);
     transport.SendMany(peerScratch, scratch, true);
+    for (Session* p : room.players) {
+        if (p != except) NoteBacklog(*p);
+    }
 }
 
 // ------------------------------------------------------------------ validation
@@ -263,17 +358,29 @@ void RoomServer::Handle(Session& s, msg::SetPlayerProperties& m) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED, why);
         return;
     }
-    Properties merged = s.properties;
-    MergeProperties(merged, m.properties);
-    size_t bytes = PropertiesByteSize(merged);
+    // Work in proportion to the update, not to what the player already holds: the count and
+    // bytes after the merge are worked out key by key before anything changes.
+    size_t count = s.properties.size();
+    size_t bytes = s.propertyBytes;
+    for (const auto& [key, value] : m.properties) {
+        auto it = s.properties.find(key);
+        if (it != s.properties.end()) {
+            bytes -= PropertyByteSize(it->first, it->second);
+            count--;
+        }
+        if (!IsNull(value)) {
+            bytes += PropertyByteSize(key, value);
+            count++;
+        }
+    }
     const ServerLimits& l = config.limits;
-    if (merged.size() > l.maxPlayerPropertyCount || bytes > l.maxPlayerPropertyBytes) {
+    if (count > l.maxPlayerPropertyCount || bytes > l.maxPlayerPropertyBytes) {
         Drop(s, DisconnectCause::LIMIT_EXCEEDED,
-             fmt::format("player properties would hold {} entries, {} bytes (limits {}, {})",
-                         merged.size(), bytes, l.maxPlayerPropertyCount, l.maxPlayerPropertyBytes));
+             fmt::format("player properties would hold {} entries, {} bytes (limits {}, {})", count,
+                         bytes, l.maxPlayerPropertyCount, l.maxPlayerPropertyBytes));
         return;
     }
-    s.properties = std::move(merged);
+    MergeProperties(s.properties, m.properties);
     s.propertyBytes = bytes;
     if (s.room) SendToRoom(*s.room, msg::PlayerProperties{s.actor, std::move(m.properties)}, &s);
 }

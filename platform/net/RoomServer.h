@@ -14,6 +14,7 @@
 // Single-threaded: the caller (ServerHost or a test) serialises every call.
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <random>
 #include <span>
@@ -27,8 +28,9 @@
 namespace vorn {
 
 struct ServerLimits {
-    size_t maxMessageBytes = 1536 * 1024;  // one message, any kind
-    size_t maxNameBytes = 64;              // player, room and object names, game version
+    // One message, any kind: the largest legitimate one is a full set of player properties.
+    size_t maxMessageBytes = 1024 * 1024 + 64 * 1024;
+    size_t maxNameBytes = 64;  // player, room and object names, game version
     size_t maxKeyBytes = 64;
     // A tuning state of several hundred kilobytes in 255-character pieces must fit.
     size_t maxPlayerPropertyCount = 8192;
@@ -40,11 +42,24 @@ struct ServerLimits {
     size_t maxStatesPerMessage = 64;
     size_t maxObjectsPerPlayer = 64;
     size_t maxPendingStatesPerObject = 4;  // per tick; beyond that the oldest is replaced
-    size_t maxRoomListEntries = 200;
+    size_t maxRoomListEntries = 100;       // per page
+    size_t maxRoomListBytes = 16 * 1024;   // per page, encoded
+    // Room list pages a peer may be sent, in bytes: a browser paging through is well inside it.
+    double listBytesPerSecond = 64 * 1024;
+    double listByteBurst = 256 * 1024;
+    // Bytes both ways: what a peer sends and what the server sends back because it asked.
     double messagesPerSecond = 100;
     double messageBurst = 200;
     double bytesPerSecond = 2.0 * 1024 * 1024;
-    double byteBurst = 4.0 * 1024 * 1024;
+    double byteBurst = 6.0 * 1024 * 1024;
+    // Sessions: a connection must say hello in time; a full server and a crowded address are
+    // answered with a cause instead of silence.
+    double helloSeconds = 5;
+    size_t maxSessions = 4000;
+    size_t maxSessionsPerAddress = 32;
+    // Reliable bytes waiting in the transport for one peer (sent but not acknowledged, or not
+    // sent yet). A join into a room of five whose four others hold full property sets fits.
+    size_t maxQueuedBytesPerPeer = 5 * 1024 * 1024;
 };
 
 struct ServerConfig {
@@ -71,6 +86,9 @@ struct ServerStats {
     uint64_t roomsClosed = 0;
     uint64_t joins = 0;
     uint64_t leaves = 0;
+    uint64_t helloTimeouts = 0;
+    uint64_t fullRefusals = 0;  // server full or address over its cap
+    uint64_t backlogDrops = 0;
 };
 
 class RoomServer {
@@ -84,6 +102,9 @@ public:
     void OnConnect(PeerId peer, uint32_t connectData, std::string address, double now);
     void OnReceive(PeerId peer, std::span<const uint8_t> bytes, double now);
     void OnDisconnect(PeerId peer, bool timedOut);
+    // The transport ran out of room for this peer (e.g. the server-wide buffer budget).
+    // now: without waiting for what is queued to go out.
+    void DropPeer(PeerId peer, DisconnectCause cause, const std::string& reason, bool now);
     // Runs the state ticks that are due; returns seconds until the next one (1 when idle).
     double Update(double now);
     // Tells every peer the server is going away.
@@ -133,7 +154,13 @@ private:
     bool CheckOptions(Session& s, const RoomOptions& options, std::string& why) const;
     bool CheckKeys(const Properties& props, std::string& why) const;
     bool CheckRate(Session& s, size_t bytes, double now);
-    void Drop(Session& s, DisconnectCause cause, const std::string& reason);
+    void ChargeReply(Session& s, size_t bytes);
+    // now: the transport drops what is queued instead of letting it drain (a peer that does not
+    // acknowledge would hold it until it times out).
+    void Drop(Session& s, DisconnectCause cause, const std::string& reason, bool now = false);
+    void NoteBacklog(Session& s);
+    void DropDeferred();
+    void ExpireHellos(double now);
     void Refuse(Session& s, NetOperation op, ErrorCode code, const std::string& reason);
     void Fail(Session& s, NetOperation op, ErrorCode code, const std::string& reason);
     void SendTo(Session& s, const ServerMessage& m);
@@ -154,6 +181,17 @@ private:
     double lastNow = 0;
     std::vector<uint8_t> scratch;
     std::vector<PeerId> peerScratch;
+    Session* current = nullptr;        // whose message is being handled: its replies are charged
+    std::deque<PeerId> awaitingHello;  // connection order, so deadlines come in order
+    std::unordered_map<std::string, size_t> sessionsPerAddress;
+    size_t liveSessions = 0;  // not dropped
+    struct DeferredDrop {
+        PeerId peer;
+        DisconnectCause cause;
+        std::string reason;
+        bool now;
+    };
+    std::vector<DeferredDrop> deferredDrops;  // once the current call is done with them
 };
 
 }  // namespace vorn

@@ -136,10 +136,17 @@ void RoomServer::Handle(Session& s, msg::LeaveRoom& m) {
 }
 
 void RoomServer::Handle(Session& s, msg::RoomListRequest& m) {
+    // A page is bounded by entries and by encoded bytes, so asking costs the server little
+    // whatever the rooms hold; the client pages on with `start`.
+    const ServerLimits& l = config.limits;
     msg::RoomList list;
+    list.start = m.start;
+    size_t pageBytes = 16;
+    bool pageFull = false;
     for (const Room* r : roomOrder) {
         if (!(r->lobby == m.lobby) || !r->options.isVisible) continue;
-        if (list.rooms.size() >= config.limits.maxRoomListEntries) break;
+        uint32_t index = list.total++;
+        if (index < m.start || pageFull) continue;
         msg::RoomInfo info{r->name,
                            static_cast<uint32_t>(r->players.size()),
                            r->options.maxPlayers,
@@ -149,7 +156,26 @@ void RoomServer::Handle(Session& s, msg::RoomListRequest& m) {
             auto it = r->options.customProperties.find(key);
             if (it != r->options.customProperties.end()) info.lobbyProperties.insert(*it);
         }
+        size_t size = 8 + info.name.size() + PropertiesByteSize(info.lobbyProperties) +
+                      6 * info.lobbyProperties.size();
+        if (list.rooms.size() >= l.maxRoomListEntries ||
+            (!list.rooms.empty() && pageBytes + size > l.maxRoomListBytes)) {
+            pageFull = true;
+            continue;
+        }
+        pageBytes += size;
         list.rooms.push_back(std::move(info));
+    }
+    s.listTokens =
+        std::min(l.listByteBurst,
+                 s.listTokens + std::max(0.0, lastNow - s.lastListRefill) * l.listBytesPerSecond);
+    s.lastListRefill = lastNow;
+    s.listTokens -= static_cast<double>(pageBytes);
+    if (s.listTokens < 0) {
+        Drop(s, DisconnectCause::RATE_LIMITED,
+             fmt::format("room lists asked for faster than {:.0f} bytes per second",
+                         l.listBytesPerSecond));
+        return;
     }
     SendTo(s, list);
 }

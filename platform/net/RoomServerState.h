@@ -48,7 +48,9 @@ struct RoomServer::Room {
 
 struct RoomServer::Session {
     PeerId peer = 0;
-    std::string address;
+    std::string address;  // ip:port
+    std::string host;     // ip, for the per-address cap
+    double connectedAt = 0;
     std::string name;
     bool greeted = false;
     bool dropped = false;
@@ -61,7 +63,10 @@ struct RoomServer::Session {
     double messageTokens = 0;
     double byteTokens = 0;
     double lastRefill = 0;
+    double listTokens = 0;
+    double lastListRefill = 0;
     int refusals = 0;
+    bool dropLater = false;  // queued in deferredDrops
 };
 
 }  // namespace vorn

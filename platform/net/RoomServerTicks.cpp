@@ -185,6 +185,7 @@ void RoomServer::FlushRoom(Room& room) {
             stats.statesOut += count;
         }
     }
+    for (Session* p : room.players) NoteBacklog(*p);
     room.pending.clear();
     room.pendingBytes.clear();
     for (auto& [id, o] : room.objects) o.pendingCount = 0;
@@ -197,7 +198,12 @@ double RoomServer::OnGrid(double t) const {
 
 double RoomServer::Update(double now) {
     lastNow = now;
+    ExpireHellos(now);
     double next = 1.0;
+    if (!awaitingHello.empty()) {
+        if (const Session* s = Find(awaitingHello.front()))
+            next = std::min(next, s->connectedAt + config.limits.helloSeconds - now);
+    }
     for (Room* room : roomOrder) {
         if (now >= room->nextTick) {
             FlushRoom(*room);
@@ -207,6 +213,7 @@ double RoomServer::Update(double now) {
         }
         next = std::min(next, room->nextTick - now);
     }
+    DropDeferred();
     return std::max(0.0, next);
 }
 

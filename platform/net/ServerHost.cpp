@@ -1,8 +1,12 @@
 #include "platform/net/ServerHost.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <fmt/format.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +21,90 @@ namespace vorn {
 namespace {
 
 constexpr int SOCKET_BUFFER_BYTES = 4 * 1024 * 1024;
+
+// The host whose service call is running on this thread, for ENet's intercept callback, which
+// is given no context of its own.
+thread_local ServerHost* serving = nullptr;
+
+struct Serving {
+    explicit Serving(ServerHost* host) : previous(serving) { serving = host; }
+    ~Serving() { serving = previous; }
+    ServerHost* previous;
+};
+
+bool HalfOpenState(ENetPeerState state) {
+    return state == ENET_PEER_STATE_CONNECTING || state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+           state == ENET_PEER_STATE_CONNECTION_PENDING ||
+           state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+// The fragments a datagram carries: fragments are the only commands that make ENet set aside a
+// buffer larger than the datagram (the whole message's, at the first one that arrives).
+struct Fragments {
+    bool any = false;
+    uint32_t largestTotal = 0;
+    uint32_t messages = 0;  // messages the datagram completes (a fragment: its last one)
+};
+
+Fragments ScanCommands(const uint8_t* d, size_t n) {
+    Fragments f;
+    auto u16 = [&](size_t at) { return uint32_t(d[at]) << 8 | d[at + 1]; };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    size_t off = 0;
+    while (off + sizeof(ENetProtocolCommandHeader) <= n) {
+        uint8_t number = d[off] & ENET_PROTOCOL_COMMAND_MASK;
+        if (number == ENET_PROTOCOL_COMMAND_NONE || number >= ENET_PROTOCOL_COMMAND_COUNT) break;
+        size_t size = enet_protocol_command_size(number);
+        if (size == 0 || off + size > n) break;
+        size_t data = 0;
+        switch (number) {
+            case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+                data = u16(off + 4);
+                f.messages++;
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+            case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+                data = u16(off + 6);
+                f.messages++;
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT:
+                f.any = true;
+                f.largestTotal = std::max(f.largestTotal, u32(off + 16));
+                if (u32(off + 12) + 1 == u32(off + 8)) f.messages++;
+                data = u16(off + 6);
+                break;
+            default:
+                break;
+        }
+        off += size + data;
+    }
+    return f;
+}
+
+// When the datagram just read reached the socket, on the steady clock: rates are charged by
+// arrival, so a moment the server spent busy does not turn a steady stream into a burst.
+double ArrivalTime(int socket, double steadyNow) {
+    timespec stamp{};
+    if (ioctl(socket, SIOCGSTAMPNS, &stamp) != 0) return steadyNow;
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    double age = double(real.tv_sec - stamp.tv_sec) + double(real.tv_nsec - stamp.tv_nsec) * 1e-9;
+    return age > 0 && age < 10 ? steadyNow - age : steadyNow;
+}
+
+constexpr size_t COMMAND_OVERHEAD = sizeof(ENetOutgoingCommand);
+
+size_t WalkQueued(ENetPeer* peer) {
+    size_t total = 0;
+    for (ENetList* list : {&peer->outgoingCommands, &peer->sentReliableCommands}) {
+        for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list);
+             it = enet_list_next(it)) {
+            total += reinterpret_cast<ENetOutgoingCommand*>(it)->fragmentLength + COMMAND_OVERHEAD;
+        }
+    }
+    return total;
+}
 
 PeerId IdOf(ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
@@ -47,7 +135,11 @@ size_t ProcessResidentBytes() {
 }
 
 ServerHost::ServerHost(ServerHostConfig cfg) : config(std::move(cfg)) {
-    server = std::make_unique<RoomServer>(config.server, *this);
+    ServerConfig serverConfig = config.server;
+    serverConfig.limits.maxSessions =
+        std::min(serverConfig.limits.maxSessions,
+                 std::min<size_t>(config.maxClients, ENET_PROTOCOL_MAXIMUM_PEER_ID));
+    server = std::make_unique<RoomServer>(serverConfig, *this);
 }
 
 ServerHost::~ServerHost() {
@@ -71,15 +163,24 @@ bool ServerHost::Start() {
         return false;
     }
     size_t maxClients = std::min<size_t>(config.maxClients, ENET_PROTOCOL_MAXIMUM_PEER_ID);
-    host = enet_host_create(&address, maxClients, net::CHANNEL_COUNT, 0, 0);
+    size_t slots = std::min<size_t>(maxClients + config.answerSlots, ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    host = enet_host_create(&address, slots, net::CHANNEL_COUNT, 0, 0);
     if (!host) {
         Log::Error("Room server: cannot bind {}:{}", config.bindAddress, config.port);
         return false;
     }
-    // Slightly oversized messages must reach the room logic so the sender is dropped with a
-    // reason; ENet discards anything beyond its own limit on its own.
-    host->maximumPacketSize = config.server.limits.maxMessageBytes * 4;
-    host->maximumWaitingData = config.server.limits.maxMessageBytes * 6;
+    // Larger messages are refused as their first fragment arrives (OnDatagram). One peer can
+    // hold at most one message of the largest size waiting: ENet refuses new data past
+    // maximumWaitingData.
+    const ServerLimits& limits = server->Config().limits;
+    host->maximumPacketSize = limits.maxMessageBytes;
+    host->maximumWaitingData = limits.maxMessageBytes + 4096;
+    // ENet's own per-address cap counts half-open handshakes too and applies before a slot is
+    // taken; a few over the session cap so the extra ones are answered instead of ignored.
+    host->duplicatePeers = std::min<size_t>(limits.maxSessionsPerAddress + 4, slots);
+    host->intercept = &ServerHost::Intercept;
+    arrivals.assign(host->peerCount, {});
+    halfOpen.assign(host->peerCount, HalfOpen{});
     // The loop reads once a millisecond; the buffer must hold the datagrams of a busy moment.
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
@@ -101,7 +202,7 @@ void ServerHost::HandleEvent(ENetEvent& ev) {
         case ENET_EVENT_TYPE_CONNECT: {
             PeerId id = nextPeerId++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-            peers[id] = ev.peer;
+            peers[id] = Slot{ev.peer};
             enet_peer_timeout(ev.peer, 32, config.peerTimeoutMs / 2, config.peerTimeoutMs);
             enet_peer_ping_interval(ev.peer, config.pingIntervalMs);
             // States are unreliable on purpose; ENet's own throttle would drop them under any
@@ -110,15 +211,24 @@ void ServerHost::HandleEvent(ENetEvent& ev) {
             server->OnConnect(id, ev.data, AddressText(ev.peer->address), Now());
             break;
         }
-        case ENET_EVENT_TYPE_RECEIVE:
-            server->OnReceive(IdOf(ev.peer), {ev.packet->data, ev.packet->dataLength}, Now());
+        case ENET_EVENT_TYPE_RECEIVE: {
+            double now = Now();
+            double at = now;
+            auto& queue = arrivals[ev.peer - host->peers];
+            if (!queue.empty()) {
+                at = std::min(now, queue.front().at);
+                if (--queue.front().messages == 0) queue.pop_front();
+            }
+            server->OnReceive(IdOf(ev.peer), {ev.packet->data, ev.packet->dataLength}, at);
             enet_packet_destroy(ev.packet);
             break;
+        }
         case ENET_EVENT_TYPE_DISCONNECT: {
             PeerId id = IdOf(ev.peer);
             server->OnDisconnect(id, ev.data != uint32_t(DisconnectCause::CLIENT_REQUESTED));
             peers.erase(id);
             ev.peer->data = nullptr;
+            arrivals[ev.peer - host->peers].clear();
             break;
         }
         default:
@@ -126,15 +236,134 @@ void ServerHost::HandleEvent(ENetEvent& ev) {
     }
 }
 
+int ServerHost::Intercept(ENetHost*, ENetEvent*) {
+    return serving ? serving->OnDatagram() : 0;
+}
+
+// Runs for every datagram before ENet reads it: notes its arrival, keeps the buffered-incoming
+// figure current and turns fragments away while that figure is over budget (their senders
+// resend them later).
+int ServerHost::OnDatagram() {
+    if (lastDatagramPeer) {
+        bufferedIncoming += lastDatagramPeer->totalWaitingData;
+        bufferedIncoming -= std::min(bufferedIncoming, lastDatagramWaiting);
+        lastDatagramPeer = nullptr;
+    }
+    const uint8_t* d = host->receivedData;
+    size_t n = host->receivedDataLength;
+    if (n < 2) return 1;
+    unsigned header = (unsigned(d[0]) << 8) | d[1];
+    if (header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return 1;  // never used here
+    size_t headerSize = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+    unsigned peerIndex =
+        header & ~unsigned(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (n <= headerSize) return 0;
+    Fragments f = ScanCommands(d + headerSize, n - headerSize);
+    if (peerIndex < host->peerCount) {
+        ENetPeer* peer = &host->peers[peerIndex];
+        if (f.messages > 0) {
+            if (arrivals[peerIndex].empty()) arrivalSlots.push_back(peerIndex);
+            arrivals[peerIndex].push_back({ArrivalTime(host->socket, Now()), f.messages});
+        }
+        lastDatagramPeer = peer;
+        lastDatagramWaiting = peer->totalWaitingData;
+    }
+    if (!f.any) return 0;
+    // A message over the limit is refused here, where its size is known, so the sender hears
+    // why; ENet would only ignore it and leave the sender to time out.
+    if (f.largestTotal > server->Config().limits.maxMessageBytes && peerIndex < host->peerCount) {
+        oversized.push_back({peerIndex, f.largestTotal});
+        return 1;
+    }
+    return bufferedIncoming > config.maxBufferedIncomingBytes ? 1 : 0;
+}
+
+// Handshakes that are never completed hold a slot until ENet's own timeout (up to 30 s), and a
+// peer that stopped reading holds what it is sent until its own timeout.
+void ServerHost::SweepPeers(double now) {
+    if (now < nextSweep) return;
+    nextSweep = now + 0.1;
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer& peer = host->peers[i];
+        if (!HalfOpenState(peer.state)) {
+            halfOpen[i].connectId = 0;
+        } else if (halfOpen[i].connectId != peer.connectID || halfOpen[i].since == 0) {
+            halfOpen[i] = {peer.connectID, now};
+        } else if (now - halfOpen[i].since > config.halfOpenSeconds) {
+            enet_peer_reset(&peer);
+            halfOpen[i] = {};
+            stats.halfOpenExpired++;
+            continue;
+        }
+        if (peer.state != ENET_PEER_STATE_CONNECTED || !peer.data) continue;
+        auto it = peers.find(IdOf(&peer));
+        if (it == peers.end() || it->second.queued < config.stalledQueueBytes) continue;
+        double silent = ENET_TIME_DIFFERENCE(host->serviceTime, peer.lastReceiveTime) / 1000.0;
+        if (silent < config.stalledSeconds) continue;
+        Slot& slot = it->second;
+        size_t queued = slot.queued = slot.queuedAtWalk = WalkQueued(slot.peer);
+        if (queued < config.stalledQueueBytes) continue;
+        stats.stalledDrops++;
+        server->DropPeer(
+            it->first, DisconnectCause::TIMEOUT,
+            fmt::format("{} bytes queued and nothing heard for {:.1f} s", queued, silent), true);
+    }
+}
+
+// The exact figure, and when it is over budget, drops the peers holding the most until it is not.
+void ServerHost::EnforceIncomingBudget() {
+    for (auto [index, size] : oversized) {
+        ENetPeer& p = host->peers[index];
+        if (p.state == ENET_PEER_STATE_CONNECTED && p.data) {
+            server->DropPeer(IdOf(&p), DisconnectCause::LIMIT_EXCEEDED,
+                             fmt::format("message of {} bytes exceeds {}", size,
+                                         server->Config().limits.maxMessageBytes),
+                             false);
+        }
+    }
+    oversized.clear();
+    lastDatagramPeer = nullptr;
+    bufferedIncoming = 0;
+    for (size_t i = 0; i < host->peerCount; ++i)
+        bufferedIncoming += host->peers[i].totalWaitingData;
+    while (bufferedIncoming > config.maxBufferedIncomingBytes) {
+        ENetPeer* largest = nullptr;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer& p = host->peers[i];
+            if (p.state == ENET_PEER_STATE_CONNECTED && p.data &&
+                (!largest || p.totalWaitingData > largest->totalWaitingData))
+                largest = &p;
+        }
+        if (!largest || largest->totalWaitingData == 0) break;
+        size_t held = largest->totalWaitingData;
+        server->DropPeer(IdOf(largest), DisconnectCause::LIMIT_EXCEEDED,
+                         fmt::format("holds {} bytes of unfinished messages while the server's "
+                                     "{} byte budget for them is spent",
+                                     held, config.maxBufferedIncomingBytes),
+                         true);
+        if (largest->state == ENET_PEER_STATE_CONNECTED) enet_peer_reset(largest);
+        bufferedIncoming -= std::min(bufferedIncoming, held);
+    }
+}
+
 // A service call reads datagrams until one of them completes a connection or a disconnection
 // (or 256 are read) and queues the events of the rest; check_events empties that queue without
 // walking the peers. Rounds go on until the socket is empty.
 void ServerHost::Drain() {
+    Serving scope(this);
     ENetEvent ev;
     while (host && enet_host_service(host, &ev, 0) > 0) {
         HandleEvent(ev);
         while (host && enet_host_check_events(host, &ev) > 0) HandleEvent(ev);
+        if (host) EnforceIncomingBudget();
     }
+    if (host) {
+        EnforceIncomingBudget();
+        SweepPeers(Now());
+    }
+    // Whatever is left matched no message (a resent datagram, a dropped peer's last words).
+    for (size_t slot : arrivalSlots) arrivals[slot].clear();
+    arrivalSlots.clear();
 }
 
 void ServerHost::Poll(int maxWaitMs) {
@@ -179,8 +408,8 @@ void ServerHost::Shutdown(uint32_t graceMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     // Whoever has not answered yet still gets one last word before the socket closes.
-    for (auto& [id, peer] : peers)
-        enet_peer_disconnect_now(peer, uint32_t(DisconnectCause::SERVER_SHUTDOWN));
+    for (auto& [id, slot] : peers)
+        enet_peer_disconnect_now(slot.peer, uint32_t(DisconnectCause::SERVER_SHUTDOWN));
     CollectCounters();
     enet_host_destroy(host);
     host = nullptr;
@@ -234,10 +463,12 @@ void ServerHost::Send(PeerId peer, std::span<const uint8_t> bytes, bool reliable
     ENetPacket* packet =
         enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (!packet) return;
-    if (enet_peer_send(it->second, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE, packet) <
-        0) {
+    if (enet_peer_send(it->second.peer, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE,
+                       packet) < 0) {
         enet_packet_destroy(packet);
+        return;
     }
+    it->second.queued += bytes.size() + COMMAND_OVERHEAD;
 }
 
 void ServerHost::SendMany(std::span<const PeerId> targets, std::span<const uint8_t> bytes,
@@ -247,16 +478,38 @@ void ServerHost::SendMany(std::span<const PeerId> targets, std::span<const uint8
     if (!packet) return;
     for (PeerId id : targets) {
         auto it = peers.find(id);
-        if (it != peers.end())
-            enet_peer_send(it->second, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE,
-                           packet);
+        if (it == peers.end()) continue;
+        if (enet_peer_send(it->second.peer, reliable ? net::CHANNEL_CONTROL : net::CHANNEL_STATE,
+                           packet) == 0)
+            it->second.queued += bytes.size() + COMMAND_OVERHEAD;
     }
     if (packet->referenceCount == 0) enet_packet_destroy(packet);
 }
 
+// The estimate only grows between walks; a walk (after every 64 KB queued, or when the estimate
+// says the budget is spent) finds what is still there. Walks cost what was queued since the last
+// one, so the check stays in proportion to the traffic.
+size_t ServerHost::QueuedBytes(PeerId peer) {
+    auto it = peers.find(peer);
+    if (it == peers.end()) return 0;
+    Slot& slot = it->second;
+    if (slot.queued - slot.queuedAtWalk > 64 * 1024 ||
+        slot.queued > server->Config().limits.maxQueuedBytesPerPeer) {
+        slot.queued = slot.queuedAtWalk = WalkQueued(slot.peer);
+        stats.peakQueuedBytes = std::max(stats.peakQueuedBytes, slot.queued);
+    }
+    return slot.queued;
+}
+
 void ServerHost::Disconnect(PeerId peer, DisconnectCause cause) {
     auto it = peers.find(peer);
-    if (it != peers.end()) enet_peer_disconnect_later(it->second, static_cast<uint32_t>(cause));
+    if (it != peers.end())
+        enet_peer_disconnect_later(it->second.peer, static_cast<uint32_t>(cause));
+}
+
+void ServerHost::DisconnectNow(PeerId peer, DisconnectCause cause) {
+    auto it = peers.find(peer);
+    if (it != peers.end()) enet_peer_disconnect(it->second.peer, static_cast<uint32_t>(cause));
 }
 
 }  // namespace vorn

@@ -7,9 +7,11 @@
 // packets themselves.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/net/EnetLibrary.h"
 #include "platform/net/RoomServer.h"
@@ -23,10 +25,23 @@ namespace vorn {
 struct ServerHostConfig {
     std::string bindAddress = "0.0.0.0";  // all interfaces
     uint16_t port = net::DEFAULT_PORT;    // 0: any free port (see Port())
-    size_t maxClients = 4000;             // ENet allows at most 4095
-    uint32_t peerTimeoutMs = 10000;       // a silent peer is dropped after this long
-    double summarySeconds = 5;            // 0: no summary lines
-    int pollMs = 10;                      // longest sleep while rooms are open
+    size_t maxClients = 4000;             // players; ENet allows at most 4095 peers
+    // Transport slots beyond maxClients, so a full server can still finish a handshake and say
+    // SERVER_FULL instead of staying silent.
+    size_t answerSlots = 64;
+    // A transport handshake that is not completed in this time gives its slot back.
+    double halfOpenSeconds = 3;
+    // A peer that has this much queued and has sent nothing, not even an acknowledgement, for
+    // this long is not reading: dropped long before its queue reaches the per-peer budget.
+    size_t stalledQueueBytes = 256 * 1024;
+    double stalledSeconds = 3;  // over the clients' ping interval
+    // Server-wide bytes of incoming messages not yet complete (ENet reassembles a fragmented
+    // message in a buffer of its full size from its first fragment). Past it, fragments are
+    // turned away until peers finish or are dropped, the largest holders first.
+    size_t maxBufferedIncomingBytes = 64 * 1024 * 1024;
+    uint32_t peerTimeoutMs = 10000;  // a silent peer is dropped after this long
+    double summarySeconds = 5;       // 0: no summary lines
+    int pollMs = 10;                 // longest sleep while rooms are open
     // ENet pings a peer this often to see it is alive. States keep no peer quiet, but ENet
     // only counts acknowledgements as signs of life, so at its default of 500 ms the pings
     // alone would be a sixth of all datagrams.
@@ -40,6 +55,9 @@ struct ServerHostStats {
     uint64_t bytesReceived = 0;
     uint64_t packetsSent = 0;
     uint64_t packetsReceived = 0;
+    size_t peakQueuedBytes = 0;  // largest reliable backlog of one peer, as last measured
+    uint64_t halfOpenExpired = 0;
+    uint64_t stalledDrops = 0;
 };
 
 class ServerHost : public ServerTransport {
@@ -70,8 +88,27 @@ public:
     void SendMany(std::span<const PeerId> peers, std::span<const uint8_t> bytes,
                   bool reliable) override;
     void Disconnect(PeerId peer, DisconnectCause cause) override;
+    void DisconnectNow(PeerId peer, DisconnectCause cause) override;
+    size_t QueuedBytes(PeerId peer) override;
+
+    // Bytes of incomplete incoming messages held for all peers, as of the last datagram read.
+    size_t BufferedIncomingBytes() const { return bufferedIncoming; }
 
 private:
+    struct Slot {
+        ENetPeer* peer = nullptr;
+        size_t queued = 0;  // estimate: exact at the last walk plus what was sent since
+        size_t queuedAtWalk = 0;
+    };
+    struct HalfOpen {
+        uint32_t connectId = 0;
+        double since = 0;
+    };
+
+    static int Intercept(ENetHost* host, ENetEvent* event);
+    int OnDatagram();
+    void SweepPeers(double now);
+    void EnforceIncomingBudget();
     void Drain();
     void HandleEvent(::ENetEvent& ev);
     void CollectCounters();
@@ -82,7 +119,22 @@ private:
     std::unique_ptr<RoomServer> server;
     ENetHost* host = nullptr;
     uint16_t boundPort = 0;
-    std::unordered_map<PeerId, ENetPeer*> peers;
+    std::unordered_map<PeerId, Slot> peers;
+    // Per ENet peer slot, in order: when datagrams reached the socket and how many messages each
+    // completes. ENet reads up to 256 datagrams before it hands out their messages, so the
+    // messages are matched to their datagrams in order; emptied after every drain.
+    struct Arrival {
+        double at;
+        uint32_t messages;
+    };
+    std::vector<std::deque<Arrival>> arrivals;
+    std::vector<size_t> arrivalSlots;  // slots with entries
+    std::vector<HalfOpen> halfOpen;    // per ENet peer slot
+    double nextSweep = 0;
+    size_t bufferedIncoming = 0;
+    ENetPeer* lastDatagramPeer = nullptr;  // its waiting data before ENet took the datagram in
+    size_t lastDatagramWaiting = 0;
+    std::vector<std::pair<size_t, uint32_t>> oversized;  // peer slot, message size: to drop
     PeerId nextPeerId = 1;
     ServerHostStats stats;
     double nextSummary = 0;

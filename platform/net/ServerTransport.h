@@ -1,6 +1,7 @@
 #pragma once
 // What the room logic needs from the network below it. The ENet host implements it; the fuzzer
 // and benchmarks use a transport that only counts.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -22,6 +23,10 @@ public:
     }
     // Ends the connection once what is queued for the peer has gone out.
     virtual void Disconnect(PeerId peer, DisconnectCause cause) = 0;
+    // Ends it now, discarding what is queued.
+    virtual void DisconnectNow(PeerId peer, DisconnectCause cause) { Disconnect(peer, cause); }
+    // Bytes queued for the peer and not yet acknowledged (an upper bound is fine).
+    virtual size_t QueuedBytes(PeerId peer) { return 0; }
 };
 
 }  // namespace vorn

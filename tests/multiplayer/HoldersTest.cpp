@@ -79,6 +79,25 @@ TEST(PlayerHolder, AbsentPropertiesReadAsDefaults) {
     EXPECT_EQ(wrongTypes.CarColor(), -1);
 }
 
+TEST(PlayerHolder, PeerTextForLabelsAndLogsIsPrintable) {
+    struct Case {
+        std::string sent, shown;
+    };
+    std::vector<Case> cases = {
+        {"Ann\n[error] forged line", "Ann?[error] forged line"},
+        {"\x1b[2Jclear", "?[2Jclear"},
+        {"tab\there\x7f", "tab?here?"},
+        {"Zoë", "Zoë"},
+    };
+    for (const auto& c : cases) {
+        auto holder =
+            PlayerHolder::With(PlayerWith({{"nickname", c.sent}, {"car_number", c.sent}}));
+        EXPECT_EQ(holder.Nickname(), c.shown);
+        EXPECT_EQ(holder.nickname, c.shown);
+        EXPECT_EQ(holder.CarNumber(), c.shown);
+    }
+}
+
 TEST(PlayerHolder, PublishedValuesAreReadWhileStagedOnesWaitForSave) {
     NetClient client;  // never connected: the local player's table still merges
     client.LocalPlayer()->properties = {{"player_car", std::string("sedan")},

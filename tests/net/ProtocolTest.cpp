@@ -40,7 +40,7 @@ std::vector<ClientMessage> SampleClientMessages() {
         msg::JoinRandomOrCreate{{{}, {{"room_type", int32_t(1)}}, 0, MatchmakingMode::FILL_ROOM},
                                 options},
         msg::LeaveRoom{true},
-        msg::RoomListRequest{{"x", LobbyKind::DEFAULT}},
+        msg::RoomListRequest{{"x", LobbyKind::DEFAULT}, 40},
         msg::Instantiate{MakeObjectId(3, 1), "car", {1, 2, 3}, Quat(0.5f, 0.5f, 0.5f, 0.5f), 4},
         msg::Destroy{MakeObjectId(3, 1)},
         msg::SetInterestGroups{{1, 2}, {3}},
@@ -65,7 +65,9 @@ std::vector<ServerMessage> SampleServerMessages() {
         msg::ServerStates{{{MakeObjectId(2, 5), 78, STATE_A}}},
         msg::LeftRoom{},
         msg::RoomList{
-            {{"room-1", 3, 5, true, {{"room_type", int32_t(1)}}}, {"room-2", 1, 0, false, {}}}},
+            {{"room-1", 3, 5, true, {{"room_type", int32_t(1)}}}, {"room-2", 1, 0, false, {}}},
+            40,
+            97},
         msg::PlayerRenamed{3, "Cyd"},
         msg::Disconnecting{DisconnectCause::VERSION_MISMATCH, "old"},
     };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "platform/net/LogText.h"
 #include "platform/net/NetClient.h"
 
 namespace vorn {
@@ -74,7 +75,7 @@ struct Tally {
     Histogram latency;
     uint64_t roomJoins = 0, statesSent = 0, statesReceived = 0, lost = 0, stale = 0, control = 0;
     uint64_t bytesDown = 0, packetsDown = 0;
-    uint64_t connectFailures = 0, unexpectedDisconnects = 0, afterGarbage = 0;
+    uint64_t connectFailures = 0, unexpectedDisconnects = 0, afterGarbage = 0, churn = 0;
     int garbageDropped = 0, garbageSent = 0;
     std::set<std::string> rooms;
     std::string firstFailure;
@@ -86,16 +87,19 @@ struct Shared {
     const LoadBotOptions& options;
     std::atomic<int> phase{RAMP};
     std::atomic<int> inRooms{0};
+    std::atomic<int> failed{0};  // gave up before getting into a room
     std::atomic<bool> garbageTime{false};
 };
 
 class BotClient : public NetListener {
 public:
-    BotClient(int index, Shared& shared, Tally& tally, bool garbage)
-        : index(index), shared(shared), tally(&tally), garbage(garbage) {
+    BotClient(int index, Shared& shared, Tally& tally, bool garbage, bool churn)
+        : index(index), shared(shared), tally(&tally), garbage(garbage), churn(churn) {
         NetClientSettings s;
         s.sendRate = shared.options.rate;
         s.connectTimeoutMs = 10000;
+        if (shared.options.sourceAddresses > 1)
+            s.bindAddress = fmt::format("127.0.0.{}", 1 + index % shared.options.sourceAddresses);
         client = std::make_unique<NetClient>(s);
         client->AddListener(this);
         client->SetPlayerName(fmt::format("bot-{}", index));
@@ -110,6 +114,10 @@ public:
         for (size_t i = 0; i < tuning.size(); ++i) tuning[i] = char('A' + (i + index) % 26);
         for (size_t i = 0; i * 255 < tuning.size(); ++i) {
             props[fmt::format("tuning_state_part{}", i)] = tuning.substr(i * 255, 255);
+        }
+        if (churn) {
+            for (int i = 0; i < shared.options.churnProperties; ++i)
+                props[fmt::format("churn_{}", i)] = int32_t(i);
         }
         client->SetLocalPlayerProperties(props);
         client->Connect(shared.options.host, shared.options.port, shared.options.gameVersion);
@@ -128,6 +136,16 @@ public:
 
     void SetTally(Tally& t) { tally = &t; }
 
+    // One key of thousands changed, well under the message rate.
+    void Churn(double now) {
+        if (!churn || !inRoom || now < nextChurn) return;
+        nextChurn = std::max(nextChurn + 1.0 / shared.options.churnRate, now - 0.1);
+        client->SetLocalPlayerProperties(
+            {{fmt::format("churn_{}", churnCount++ % shared.options.churnProperties),
+              int32_t(churnCount)}});
+        tally->churn++;
+    }
+
     void OnConnectedToMaster() override {
         if (inRoom) return;
         const auto& o = shared.options;
@@ -141,6 +159,7 @@ public:
     }
     void OnJoinedRoom() override {
         inRoom = true;
+        everInRoom = true;
         tally->roomJoins++;
         tally->rooms.insert(client->CurrentRoom()->name);
         shared.inRooms++;
@@ -153,6 +172,7 @@ public:
     }
     void OnConnectionFailed(DisconnectCause cause, const std::string& reason) override {
         if (inRoom) shared.inRooms--;
+        if (!inRoom && !everInRoom) shared.failed++;
         inRoom = false;
         if (garbage && garbageSent) {
             if (cause == DisconnectCause::PROTOCOL_VIOLATION) tally->garbageDropped++;
@@ -163,8 +183,8 @@ public:
         else
             tally->unexpectedDisconnects++;
         if (tally->firstFailure.empty()) {
-            tally->firstFailure =
-                fmt::format("bot-{}: {} {}", index, DisconnectCauseName(cause), reason);
+            tally->firstFailure = net::Printable(
+                fmt::format("bot-{}: {} {}", index, DisconnectCauseName(cause), reason));
         }
     }
     void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>&) override { tally->control++; }
@@ -205,8 +225,12 @@ public:
     Shared& shared;
     Tally* tally;
     bool garbage;
+    bool churn;
     bool garbageSent = false;
     bool inRoom = false;
+    bool everInRoom = false;
+    double nextChurn = 0;
+    uint32_t churnCount = 0;
     float phase = 0;
     ObjectId car = 0;
     std::unique_ptr<NetClient> client;
@@ -271,6 +295,7 @@ void RunThread(Shared& shared, std::vector<BotClient*> mine, Tally& measured) {
         if (sweep) nextSweep = now + 0.01;  // ENet's acks and pings need a regular turn
         for (size_t i = 0; i < started; ++i) {
             BotClient* c = mine[i];
+            if (sweep) c->Churn(now);
             if (sweep || now >= c->due) {
                 c->client->Service();
                 c->due = now + std::max(0.0005, c->client->SecondsUntilNextSend());
@@ -295,7 +320,9 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
     std::vector<std::vector<BotClient*>> perThread(o.threads);
     for (int i = 0; i < o.clients; ++i) {
         int t = i % o.threads;
-        bots.push_back(std::make_unique<BotClient>(i, shared, ramp[t], i < o.garbageClients));
+        bool churn = i >= o.garbageClients && i < o.garbageClients + o.churnClients;
+        bots.push_back(
+            std::make_unique<BotClient>(i, shared, ramp[t], i < o.garbageClients, churn));
         perThread[t].push_back(bots.back().get());
     }
     std::vector<std::thread> threads;
@@ -303,7 +330,9 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
         threads.emplace_back(RunThread, std::ref(shared), perThread[t], std::ref(measured[t]));
     }
     double rampStart = NowS();
-    while (shared.inRooms.load() < o.clients && NowS() - rampStart < o.rampTimeout) {
+    // Every client either in a room or given up: no point waiting for the rest of the timeout.
+    while (shared.inRooms.load() + shared.failed.load() < o.clients &&
+           NowS() - rampStart < o.rampTimeout) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     LoadBotReport report;
@@ -312,10 +341,10 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
     fmt::print(stderr, "vorn-bot: {} of {} clients in rooms after {:.1f} s; measuring for {} s\n",
                report.inRooms, o.clients, NowS() - rampStart, o.seconds);
     // Let the joins' tuning states settle before measuring.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (report.inRooms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     shared.phase = MEASURE;
     double measureStart = NowS();
-    while (NowS() - measureStart < o.seconds) {
+    while (report.inRooms > 0 && NowS() - measureStart < o.seconds) {
         if (o.garbageClients > 0 && NowS() - measureStart >= o.seconds / 2)
             shared.garbageTime = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -333,6 +362,7 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
             total.unexpectedDisconnects += part->unexpectedDisconnects;
             total.garbageDropped += part->garbageDropped;
             total.garbageSent += part->garbageSent;
+            total.churn += part->churn;
             if (total.firstFailure.empty()) total.firstFailure = part->firstFailure;
         }
         const Tally& m = measured[t];
@@ -363,6 +393,7 @@ LoadBotReport RunLoadBot(const LoadBotOptions& options) {
     report.downKBps = total.bytesDown / perClient / 1024.0;
     report.downWireKBps = (total.bytesDown + 28.0 * total.packetsDown) / perClient / 1024.0;
     report.connectFailures = total.connectFailures;
+    report.churnUpdates = total.churn;
     report.unexpectedDisconnects = total.unexpectedDisconnects;
     report.garbageSent = total.garbageSent;
     report.garbageDropped = total.garbageDropped;
@@ -377,12 +408,12 @@ std::string LoadBotReport::Text() const {
         "states sent {}, received {}, lost {} ({:.3f}%), stale {}\n"
         "latency p50 {:.1f} ms, p90 {:.1f} ms, p99 {:.1f} ms, max {:.1f} ms\n"
         "downstream per client {:.2f} KB/s ({:.2f} KB/s with UDP/IP headers)\n"
-        "connect failures {}, unexpected disconnects {}",
+        "connect failures {}, unexpected disconnects {}, property churn updates {}",
         clients, inRooms, roomJoins, distinctRooms, seconds, statesSent, statesReceived, statesLost,
         statesReceived + statesLost ? 100.0 * statesLost / double(statesReceived + statesLost)
                                     : 0.0,
         statesStale, latencyP50Ms, latencyP90Ms, latencyP99Ms, latencyMaxMs, downKBps, downWireKBps,
-        connectFailures, unexpectedDisconnects);
+        connectFailures, unexpectedDisconnects, churnUpdates);
     if (garbageSent) {
         s +=
             fmt::format("\ngarbage clients {} dropped {} of {}; states to the others afterwards {}",
@@ -409,6 +440,7 @@ std::string LoadBotReport::Json() const {
                         {"downKBps", downKBps},
                         {"downWireKBps", downWireKBps},
                         {"connectFailures", connectFailures},
+                        {"churnUpdates", churnUpdates},
                         {"unexpectedDisconnects", unexpectedDisconnects},
                         {"garbageSent", garbageSent},
                         {"garbageDropped", garbageDropped},

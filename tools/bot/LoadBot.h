@@ -20,6 +20,12 @@ struct LoadBotOptions {
     double connectPerSecond = 400;
     double rampTimeout = 60;  // give up waiting for everyone to be in a room
     int garbageClients = 0;   // this many send garbage halfway through the measured time
+    // Honest clients within every limit that still work the server hard: each holds thousands
+    // of small player properties and changes one of them at churnRate.
+    int churnClients = 0;
+    int churnProperties = 4000;
+    double churnRate = 50;
+    int sourceAddresses = 1;  // honest clients send from 127.0.0.1 .. 127.0.0.N
 };
 
 struct LoadBotReport {
@@ -37,6 +43,7 @@ struct LoadBotReport {
     double downKBps = 0;      // per client, ENet payload
     double downWireKBps = 0;  // per client, with UDP and IPv4 headers
     uint64_t connectFailures = 0;
+    uint64_t churnUpdates = 0;
     uint64_t unexpectedDisconnects = 0;  // among clients that sent nothing wrong
     int garbageSent = 0;
     int garbageDropped = 0;

@@ -1,8 +1,11 @@
 // vorn-bot: headless clients for load and fault runs against a room server.
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
+#include "HostileBots.h"
 #include "LoadBot.h"
 #include "engine/Log.h"
 #include "platform/net/Endpoint.h"
@@ -32,6 +35,26 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0, 100000.0));
     app.add_option("--garbage", o.garbageClients, "Clients that send garbage halfway through")
         ->check(CLI::Range(0, 4000));
+    app.add_option("--churn", o.churnClients,
+                   "Honest clients holding thousands of properties, changing one at a time")
+        ->check(CLI::Range(0, 4000));
+    app.add_option("--source-addresses", o.sourceAddresses,
+                   "Honest clients send from 127.0.0.1 .. 127.0.0.N (per-address caps)")
+        ->check(CLI::Range(1, 254));
+    HostileOptions hostile;
+    app.add_option("--silent", hostile.silent, "Connections that never say hello")
+        ->check(CLI::Range(0, 4000));
+    app.add_option("--half-open", hostile.halfOpen, "Handshakes that are never finished")
+        ->check(CLI::Range(0, 4000));
+    app.add_option("--list-flooders", hostile.flooders,
+                   "Peers that ask for room lists in bulk and stop acknowledging")
+        ->check(CLI::Range(0, 4000));
+    app.add_option("--hoarders", hostile.hoarders,
+                   "Peers that start a message of nearly a megabyte and never finish it")
+        ->check(CLI::Range(0, 4000));
+    app.add_option("--hostile-addresses", hostile.addresses,
+                   "Hostile peers send from 127.0.1.1 .. 127.0.1.N")
+        ->check(CLI::Range(1, 254));
     app.add_option("--report", reportPath, "Also write the report as JSON to this file");
     CLI11_PARSE(app, argc, argv);
 
@@ -43,8 +66,22 @@ int main(int argc, char** argv) {
     o.host = endpoint->host;
     o.port = endpoint->port;
     Log::SetConsoleLevel(LogLevel::Warning);
+    hostile.host = o.host;
+    hostile.port = o.port;
+    std::atomic<bool> stopHostile{false};
+    HostileReport hostileReport;
+    bool anyHostile = hostile.silent + hostile.halfOpen + hostile.flooders + hostile.hoarders > 0;
+    std::thread hostileThread;
+    if (anyHostile) {
+        hostileThread = std::thread([&] { hostileReport = RunHostileBots(hostile, stopHostile); });
+        // Let the pressure build before the honest clients arrive.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
     LoadBotReport r = RunLoadBot(o);
+    stopHostile = true;
+    if (hostileThread.joinable()) hostileThread.join();
     std::cout << r.Text() << std::endl;
+    if (anyHostile) std::cout << hostileReport.Text() << std::endl;
     if (!reportPath.empty()) std::ofstream(reportPath) << r.Json() << "\n";
     bool ok = r.inRooms == r.clients && r.unexpectedDisconnects == 0 && r.connectFailures == 0 &&
               r.garbageDropped == r.garbageSent;

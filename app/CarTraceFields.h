@@ -1,0 +1,9 @@
+#pragma once
+// The car systems' fields of --trace:
+//   fuel=71.3 (or off without the fuel model), lights=head:on,high:off,ind:left,
+//   siren=off|on|flashing (no beacon, mounted dark, flashing), sun=0.42 (the sun's height)
+namespace vorn {
+
+void AddCarTraceFields();
+
+}  // namespace vorn
