@@ -124,10 +124,10 @@ public:
     Backend& backend() { return *backendPtr; }
 
     // Hooks for services that live outside the engine core.
-    std::function<void(float)> physicsStep;            // simulates one fixed step
-    std::vector<std::function<void()>> frameServices;  // pumped each frame before Update
-    // Registers a service's per-frame pump once for this engine (a second call with the same
-    // key does nothing). Safe from anywhere, including from inside another service's pump.
+    std::function<void(float)> physicsStep;  // simulates one fixed step
+    // Registers a service's per-frame pump, run each frame before Update, once for this engine
+    // (a second call with the same key does nothing). Safe from anywhere, including from inside
+    // another service's pump.
     void AddFrameService(std::string_view key, std::function<void()> service);
 
     // The engine's services (engine/Services.h): made on first use, shut down in reverse order of
@@ -185,6 +185,7 @@ private:
     std::unique_ptr<Impl> impl;
     std::unique_ptr<Backend> backendPtr;
     Services serviceList;
+    std::vector<std::function<void()>> frameServices;
     std::shared_ptr<Scene> active;
     std::shared_ptr<Scene> persistent;
     std::vector<int> history;

@@ -42,7 +42,7 @@ public:
     void OnBtnExitOk();
     void LoadingScreen();
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     void Open(const std::string& link);
