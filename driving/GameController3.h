@@ -108,7 +108,7 @@ public:
     using MatchmakerBehaviour::OnMatchmakerEvent;
     void OnMatchmakerEvent(MatchmakerEventType e, const std::any& arg) override;
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     void ResumeTime();

@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/ExtendedPrefs.h"
+#include "engine/Operations.h"
 #include "engine/ui/Toggle.h"
 
 namespace vorn {
@@ -21,10 +22,11 @@ bool ToggleHands::IsHandsVisible() {
     return ExtendedPrefs::GetBool(Constants::HANDS_PREF, true);
 }
 
-bool ToggleHands::OnMessage(std::string_view m, const std::any& arg) {
-    if (m != "OnTggleStateChanged") return false;
-    if (auto* v = std::any_cast<bool>(&arg)) OnTggleStateChanged(*v);
-    return true;
+const OperationTable& ToggleHands::Operations() {
+    static const OperationTable table{
+        Bind("OnTggleStateChanged", &ToggleHands::OnTggleStateChanged),
+    };
+    return table;
 }
 
 }  // namespace vorn
