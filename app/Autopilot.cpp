@@ -4,19 +4,11 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
-#include "platform/vehicle/VehicleController.h"
-#if __has_include("platform/vehicle/AiDriver.h")
 #include "platform/vehicle/AiDriver.h"
-#define VORN_HAS_AI_DRIVER 1
-#endif
+#include "platform/vehicle/VehicleController.h"
 
 namespace vorn {
 
-#ifndef VORN_HAS_AI_DRIVER
-void Autopilot::Install() {
-    Log::Error("--autopilot: this build has no computer driver; the car is not driven");
-}
-#else
 void Autopilot::Install() {
     Engine::Get().AddFrameService("Autopilot", [] {
         Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
@@ -27,6 +19,5 @@ void Autopilot::Install() {
         Log::Info("Autopilot drives \"{}\"", car->name);
     });
 }
-#endif
 
 }  // namespace vorn

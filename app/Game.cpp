@@ -22,6 +22,7 @@
 #include "core/AudioVolume.h"
 #include "core/FullscreenToggle.h"
 #include "core/SceneLoader.h"
+#include "core/BackButton.h"
 #include "core/StoreNotice.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
@@ -98,6 +99,7 @@ void AddStoreNotice() {
     Button* ok = kit::MakeButton(box, "BtnStoreNoticeOk", "OK", Vec2(0.5f, 0.f), Vec2(0.f, 60.f),
                                  Vec2(220.f, 64.f), kit::ButtonStyle::Primary);
     kit::Bind(ok, canvas, "OnBtnClose");
+    dialog->AddComponent<BackButton>()->button = Handle<Button>(ok);  // Escape answers it first
     dialog->SetActive(false);
 
     Node* banner = kit::MakeRect(canvas, "StoreNoticeBanner", Vec2(0.5f, 1.f), Vec2(0.f, -8.f),

@@ -3,6 +3,7 @@
 #include "core/Constants.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Button.h"
 
@@ -25,10 +26,11 @@ void Level::OnBtnLevel() {
     main->SendMessage("OnBtnLevelPressed", std::any(node()));
 }
 
-bool Level::OnMessage(std::string_view message, const std::any&) {
-    if (message != "OnBtnLevel") return false;
-    OnBtnLevel();
-    return true;
+const OperationTable& Level::Operations() {
+    static const OperationTable table{
+        Bind("OnBtnLevel", &Level::OnBtnLevel),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -21,7 +21,7 @@ public:
     // Tells the scene's main controller (tag "MAIN") that this level was chosen.
     void OnBtnLevel();
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 };
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/Time.h"
 #include "monetisation/AdsSettingsV2.h"
 #include "platform/browser/Browser.h"
@@ -31,29 +32,41 @@ void MainMenuController::OnBtnGarage() {
     SceneLoader::LoadScene(garageLevel);
 }
 
+void MainMenuController::Open(const std::string& link) {
+    if (Browser::OpenURL(link)) return;
+    Node* notice = linkFailedNotice.Get();
+    if (!notice) return;
+    notice->SetActive(true);
+    StopRoutine(noticeRoutine);
+    noticeRoutine = StartRoutine(HideNoticeLater());
+}
+
+Routine MainMenuController::HideNoticeLater() {
+    co_await WaitRealSeconds(noticeSeconds);
+    if (Node* notice = linkFailedNotice.Get()) notice->SetActive(false);
+}
+
 void MainMenuController::OnBtnMore() {
-    Browser::OpenURL(AdsSettingsV2::Instance().DeveloperURL());
+    Open(AdsSettingsV2::Instance().DeveloperURL());
 }
 void MainMenuController::OnBtnExitTryOurGames() {
     OnBtnMore();
 }
 void MainMenuController::OnBtnRate() {
-    Browser::OpenURL(AdsSettingsV2::Instance().AppMarketURL());
-}
-
-void MainMenuController::OpenSocial(const std::string& link) {
-    if (link.empty()) {
-        Log::Info("Social Group Link not defined");
-        return;
-    }
-    Browser::OpenURL(link);
+    Open(AdsSettingsV2::Instance().AppMarketURL());
 }
 
 void MainMenuController::OnBtnSocialA() {
-    OpenSocial(socialLinkA);
+    if (socialLinkA.empty())
+        Log::Info("Social Group Link not defined");
+    else
+        Open(socialLinkA);
 }
 void MainMenuController::OnBtnSocialB() {
-    OpenSocial(socialLinkB);
+    if (socialLinkB.empty())
+        Log::Info("Social Group Link not defined");
+    else
+        Open(socialLinkB);
 }
 
 void MainMenuController::OnBtnExit() {
@@ -69,32 +82,21 @@ void MainMenuController::LoadingScreen() {
     if (Node* l = loadingLbl.Get()) l->SetActive(true);
 }
 
-bool MainMenuController::OnMessage(std::string_view m, const std::any&) {
-    if (m == "OnBtnPlay")
-        OnBtnPlay();
-    else if (m == "OnBtnFreeRide")
-        OnBtnFreeRide();
-    else if (m == "OnBtnGarage")
-        OnBtnGarage();
-    else if (m == "OnBtnMore")
-        OnBtnMore();
-    else if (m == "OnBtnExitTryOurGames")
-        OnBtnExitTryOurGames();
-    else if (m == "OnBtnRate")
-        OnBtnRate();
-    else if (m == "OnBtnSocialA")
-        OnBtnSocialA();
-    else if (m == "OnBtnSocialB")
-        OnBtnSocialB();
-    else if (m == "OnBtnExit")
-        OnBtnExit();
-    else if (m == "OnBtnExitOk")
-        OnBtnExitOk();
-    else if (m == "LoadingScreen")
-        LoadingScreen();
-    else
-        return false;
-    return true;
+const OperationTable& MainMenuController::Operations() {
+    static const OperationTable table{
+        Bind("OnBtnPlay", &MainMenuController::OnBtnPlay),
+        Bind("OnBtnFreeRide", &MainMenuController::OnBtnFreeRide),
+        Bind("OnBtnGarage", &MainMenuController::OnBtnGarage),
+        Bind("OnBtnMore", &MainMenuController::OnBtnMore),
+        Bind("OnBtnExitTryOurGames", &MainMenuController::OnBtnExitTryOurGames),
+        Bind("OnBtnRate", &MainMenuController::OnBtnRate),
+        Bind("OnBtnSocialA", &MainMenuController::OnBtnSocialA),
+        Bind("OnBtnSocialB", &MainMenuController::OnBtnSocialB),
+        Bind("OnBtnExit", &MainMenuController::OnBtnExit),
+        Bind("OnBtnExitOk", &MainMenuController::OnBtnExitOk),
+        Bind("LoadingScreen", &MainMenuController::LoadingScreen),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -24,6 +24,9 @@ public:
     bool isAdmin = false;
     Handle<Node> btnTryOurGames;
     ContentSettings* carSettings = nullptr;  // the catalogue, taken when created
+    // Shown for a few seconds when a link cannot be opened (no web browser on this machine).
+    Handle<Node> linkFailedNotice;
+    float noticeSeconds = 3.f;
 
     void Awake() override;
 
@@ -39,10 +42,12 @@ public:
     void OnBtnExitOk();
     void LoadingScreen();
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
-    static void OpenSocial(const std::string& link);
+    void Open(const std::string& link);
+    Routine HideNoticeLater();
+    RoutineHandle noticeRoutine;
 };
 
 }  // namespace vorn

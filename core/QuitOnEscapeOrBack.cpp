@@ -1,5 +1,6 @@
 #include "core/QuitOnEscapeOrBack.h"
 
+#include "core/BackButton.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
@@ -17,6 +18,7 @@ void QuitOnEscapeOrBack::Back() {
         ad->Close();
         return;
     }
+    if (BackButton::PressFront()) return;
     Node* exit = exitPanel.Get();
     if (exit && exit->activeInHierarchy()) {
         exit->SetActive(false);

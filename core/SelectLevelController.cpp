@@ -1,40 +1,16 @@
 #include "core/SelectLevelController.h"
 
-#include <charconv>
-
 #include "core/Level.h"
 #include "core/SceneLoader.h"
 #include "core/SceneTransaction.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/ui/Text.h"
 #include "platform/vehicle/VehicleHandling.h"
 
 namespace vorn {
 namespace {
-
-// Button arguments arrive as ints, or as texts when a scene writes them so.
-std::optional<int> IntArgument(const std::any& arg) {
-    if (auto* i = std::any_cast<int>(&arg)) return *i;
-    const std::string* s = std::any_cast<std::string>(&arg);
-    std::string_view sv;
-    if (s)
-        sv = *s;
-    else if (auto* c = std::any_cast<const char*>(&arg))
-        sv = *c ? *c : "";
-    else
-        return std::nullopt;
-    int v = 0;
-    auto [p, ec] = std::from_chars(sv.data(), sv.data() + sv.size(), v);
-    if (ec != std::errc() || p != sv.data() + sv.size()) return std::nullopt;
-    return v;
-}
-
-std::optional<std::string> TextArgument(const std::any& arg) {
-    if (auto* s = std::any_cast<std::string>(&arg)) return *s;
-    if (auto* c = std::any_cast<const char*>(&arg); c && *c) return std::string(*c);
-    return std::nullopt;
-}
 
 // A Level button's position among the Level buttons that share its parent.
 int LevelIndexOf(const Node* button) {
@@ -103,31 +79,23 @@ void SelectLevelController::OnBtnLevelPressed(int index) {
     SceneLoader::LoadScene(levels[size_t(index)]);
 }
 
-bool SelectLevelController::OnMessage(std::string_view m, const std::any& arg) {
-    if (m == "SetGameType") {
-        if (auto s = TextArgument(arg))
-            SetGameType(*s);
-        else
-            Log::Warning("SelectLevelController: SetGameType needs a game type name");
-    } else if (m == "SetGameMode") {
-        if (auto s = TextArgument(arg))
-            SetGameMode(*s);
-        else
-            Log::Warning("SelectLevelController: SetGameMode needs a preset name");
-    } else if (m == "SetStartPoint") {
-        if (auto i = IntArgument(arg))
-            SetStartPoint(*i);
-        else
-            Log::Warning("SelectLevelController: SetStartPoint needs an index");
-    } else if (m == "OnBtnLevelPressed") {
-        if (auto* n = std::any_cast<Node*>(&arg))
-            OnBtnLevelPressed(LevelIndexOf(*n));
-        else
-            OnBtnLevelPressed(IntArgument(arg).value_or(0));
-    } else {
-        return false;
-    }
-    return true;
+// A Level button sends its own node; scenes and scripts may send the index. Anything else
+// opens the first level, as a button with a broken argument should still do something.
+const OperationTable& SelectLevelController::Operations() {
+    static const OperationTable table{
+        Bind("SetGameType", &SelectLevelController::SetGameType),
+        Bind("SetGameMode", &SelectLevelController::SetGameMode),
+        Bind("SetStartPoint", &SelectLevelController::SetStartPoint),
+        Bind(
+            "OnBtnLevelPressed",
+            +[](SelectLevelController& self, Node* button) {
+                self.OnBtnLevelPressed(LevelIndexOf(button));
+            }),
+        Bind<int>("OnBtnLevelPressed", &SelectLevelController::OnBtnLevelPressed),
+        Bind(
+            "OnBtnLevelPressed", +[](SelectLevelController& self) { self.OnBtnLevelPressed(0); }),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -36,7 +36,7 @@ public:
     void SetStartPoint(int index);
     void OnBtnLevelPressed(int index);
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     // The heading and the single-player-only objects for the current game type.

@@ -19,6 +19,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/Prefs.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -34,6 +35,7 @@
 #include "monetisation/AdsManagerV2.h"
 #include "multiplayer/Matchmaker.h"
 #include "multiplayer/MultiplayerSettings.h"
+#include "platform/net/WebCheck.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -329,7 +331,20 @@ void GameController3::OnBtnChangeGear(int gear) {
 void GameController3::OnBtnRefuel() {
     AdsManagerV2* ads = AdsManagerV2::Instance();
     if (ads && ads->ShowRewardedVideo(AdsType::USE_ORDER)) return;
-    if (GuiController3* gui = guiCtrl.Get()) Show(gui->noVideoDialog, true);
+    // One check at a time; a second press while it runs waits for the same answer.
+    if (connectionCheck && connectionCheck.IsRunning()) return;
+    connectionCheck = StartRoutine(ConnectionCheck());
+}
+
+Routine GameController3::ConnectionCheck() {
+    WebCheck check(connectionCheckAddress, connectionCheckSeconds);
+    WebCheck::Result result;
+    // Real time: the answer comes while the game is paused too.
+    while ((result = check.Poll(Time::realtimeSinceStartup())) == WebCheck::Result::Pending)
+        co_await NextFrame();
+    if (GuiController3* gui = guiCtrl.Get())
+        Show(result == WebCheck::Result::Reachable ? gui->noVideoDialog : gui->noConnectionDialog,
+             true);
 }
 
 void GameController3::RefuelWithCans() {
@@ -462,73 +477,57 @@ void GameController3::OnMatchmakerEvent(MatchmakerEventType e, const std::any& a
     }
 }
 
-bool GameController3::OnMessage(std::string_view m, const std::any& arg) {
-    auto asInt = [&](int fallback) {
-        if (auto* v = std::any_cast<int>(&arg)) return *v;
-        if (auto* f = std::any_cast<float>(&arg)) return int(std::lround(*f));
-        return fallback;
+// Gears and control types come as integers or as numbers (rounded), the switches as true or
+// false or as 0 and 1; with no argument each takes the value it always defaulted to.
+const OperationTable& GameController3::Operations() {
+    static const OperationTable table{
+        Bind("OnBtnContinue", &GameController3::OnBtnContinue),
+        Bind("OnBtnRestart", &GameController3::OnBtnRestart),
+        Bind("OnBtnGarage", &GameController3::OnBtnGarage),
+        Bind("OnBtnMenu", &GameController3::OnBtnMenu),
+        Bind("OnBtnResetCar", &GameController3::OnBtnResetCar),
+        Bind("OnBtnChangeCam", &GameController3::OnBtnChangeCam),
+        Bind("OnBtnEmergency", &GameController3::OnBtnEmergency),
+        Bind("OnBtnLeftLight", &GameController3::OnBtnLeftLight),
+        Bind("OnBtnRightLight", &GameController3::OnBtnRightLight),
+        Bind("OnBtnFrontLight", &GameController3::OnBtnFrontLight),
+        Bind("OnBtnHorn", &GameController3::OnBtnHorn),
+        Bind("OnBtnHornUp", &GameController3::OnBtnHornUp),
+        Bind("OnBtnSirene", &GameController3::OnBtnSirene),
+        Bind<int>("OnBtnChangeGear", &GameController3::OnBtnChangeGear),
+        Bind(
+            "OnBtnChangeGear",
+            +[](GameController3& g, float gear) { g.OnBtnChangeGear(int(std::lround(gear))); }),
+        Bind(
+            "OnBtnChangeGear", +[](GameController3& g) { g.OnBtnChangeGear(0); }),
+        Bind("OnBtnRefuel", &GameController3::OnBtnRefuel),
+        Bind("RefuelWithCans", &GameController3::RefuelWithCans),
+        Bind("OnNicknameEntered", &GameController3::OnNicknameEntered),
+        Bind("SirenTaked", &GameController3::SirenTaked),
+        Bind(
+            "SirenTaked", +[](GameController3& g) { g.SirenTaked(0.f); }),
+        Bind("SirenEnded", &GameController3::SirenEnded),
+        Bind("OnFreightMissionComplete", &GameController3::OnFreightMissionComplete),
+        Bind("SetCarDamage", &GameController3::SetCarDamage),
+        Bind(
+            "SetCarDamage", +[](GameController3& g, int on) { g.SetCarDamage(on != 0); }),
+        Bind(
+            "SetCarDamage", +[](GameController3& g) { g.SetCarDamage(true); }),
+        Bind("SetManualTransmission", &GameController3::SetManualTransmission),
+        Bind(
+            "SetManualTransmission",
+            +[](GameController3& g, int on) { g.SetManualTransmission(on != 0); }),
+        Bind(
+            "SetManualTransmission", +[](GameController3& g) { g.SetManualTransmission(false); }),
+        Bind<int>("SetControlType", &GameController3::SetControlType),
+        Bind(
+            "SetControlType",
+            +[](GameController3& g, float type) { g.SetControlType(int(std::lround(type))); }),
+        Bind(
+            "SetControlType", +[](GameController3& g) { g.SetControlType(-1); }),
+        Bind("SetPause", &GameController3::SetPause),
     };
-    auto asFloat = [&](float fallback) {
-        if (auto* f = std::any_cast<float>(&arg)) return *f;
-        if (auto* v = std::any_cast<int>(&arg)) return float(*v);
-        return fallback;
-    };
-    auto asBool = [&](bool fallback) {
-        if (auto* b = std::any_cast<bool>(&arg)) return *b;
-        if (auto* v = std::any_cast<int>(&arg)) return *v != 0;
-        return fallback;
-    };
-    if (m == "OnBtnContinue")
-        OnBtnContinue();
-    else if (m == "OnBtnRestart")
-        OnBtnRestart();
-    else if (m == "OnBtnGarage")
-        OnBtnGarage();
-    else if (m == "OnBtnMenu")
-        OnBtnMenu();
-    else if (m == "OnBtnResetCar")
-        OnBtnResetCar();
-    else if (m == "OnBtnChangeCam")
-        OnBtnChangeCam();
-    else if (m == "OnBtnEmergency")
-        OnBtnEmergency();
-    else if (m == "OnBtnLeftLight")
-        OnBtnLeftLight();
-    else if (m == "OnBtnRightLight")
-        OnBtnRightLight();
-    else if (m == "OnBtnFrontLight")
-        OnBtnFrontLight();
-    else if (m == "OnBtnHorn")
-        OnBtnHorn();
-    else if (m == "OnBtnHornUp")
-        OnBtnHornUp();
-    else if (m == "OnBtnSirene")
-        OnBtnSirene();
-    else if (m == "OnBtnChangeGear")
-        OnBtnChangeGear(asInt(0));
-    else if (m == "OnBtnRefuel")
-        OnBtnRefuel();
-    else if (m == "RefuelWithCans")
-        RefuelWithCans();
-    else if (m == "OnNicknameEntered")
-        OnNicknameEntered();
-    else if (m == "SirenTaked")
-        SirenTaked(asFloat(0.f));
-    else if (m == "SirenEnded")
-        SirenEnded();
-    else if (m == "OnFreightMissionComplete")
-        OnFreightMissionComplete();
-    else if (m == "SetCarDamage")
-        SetCarDamage(asBool(true));
-    else if (m == "SetManualTransmission")
-        SetManualTransmission(asBool(false));
-    else if (m == "SetControlType")
-        SetControlType(asInt(-1));
-    else if (m == "SetPause")
-        SetPause();
-    else
-        return false;
-    return true;
+    return table;
 }
 
 }  // namespace vorn

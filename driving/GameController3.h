@@ -56,6 +56,10 @@ public:
     ContentSettings* contentSettings = nullptr;
     // Online start points drawn at random before any point is taken regardless (all busy).
     int maxSpawnDraws = 32;
+    // When no rewarded video can be shown: one web request here (a public web server, by
+    // number, so no name lookup blocks the frame) picks the dialog: no connection or no video.
+    std::string connectionCheckAddress = "1.1.1.1:80";
+    float connectionCheckSeconds = 5.f;
 
     // The scene transaction's "game_type" (default defaultGameType) is MULTIPLAYER_FREE_RIDE.
     bool IsMultiplayer() const;
@@ -103,7 +107,7 @@ public:
     using MatchmakerBehaviour::OnMatchmakerEvent;
     void OnMatchmakerEvent(MatchmakerEventType e, const std::any& arg) override;
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     void ResumeTime();
@@ -111,6 +115,7 @@ private:
     void ShowOnlyFor(bool online);
     Node* FreeOnlineSpawnPoint();
     Routine SirenTimer(float seconds);
+    Routine ConnectionCheck();
 
     bool anyResetAccepted = false;
     bool sirenActive = false;
@@ -118,6 +123,7 @@ private:
     int rewardListener = 0;
     int handsListener = 0;
     RoutineHandle sirenRoutine;
+    RoutineHandle connectionCheck;
 };
 
 }  // namespace vorn

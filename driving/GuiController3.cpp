@@ -5,6 +5,7 @@
 #include "driving/ControlTypeEnum.h"
 #include "driving/GameController3.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -95,12 +96,11 @@ void GuiController3::ShowSteeringFor(int controlType) {
     Show(steeringWheelGui, controlType == int(ControlTypeEnum::SteeringWheel));
 }
 
-bool GuiController3::OnMessage(std::string_view m, const std::any& arg) {
-    if (m == "ShowPopup") {
-        if (auto* s = std::any_cast<std::string>(&arg)) ShowPopup(*s);
-        return true;
-    }
-    return false;
+const OperationTable& GuiController3::Operations() {
+    static const OperationTable table{
+        Bind("ShowPopup", &GuiController3::ShowPopup),
+    };
+    return table;
 }
 
 }  // namespace vorn

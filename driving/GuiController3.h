@@ -74,7 +74,7 @@ public:
     // Which touch steering shows for a control type (0 tilt, 1 arrows, 2 wheel).
     void ShowSteeringFor(int controlType);
 
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 };
 
 }  // namespace vorn

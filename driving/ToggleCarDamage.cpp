@@ -4,6 +4,7 @@
 #include "driving/GameController3.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Toggle.h"
 
@@ -29,15 +30,12 @@ void ToggleCarDamage::OnBtnOk() {
         Log::Warning("ToggleCarDamage: no level controller to apply the setting to");
 }
 
-bool ToggleCarDamage::OnMessage(std::string_view m, const std::any& arg) {
-    if (m == "CarDamage") {
-        if (auto* v = std::any_cast<bool>(&arg)) SetCarDamage(*v);
-    } else if (m == "OnBtnOk") {
-        OnBtnOk();
-    } else {
-        return false;
-    }
-    return true;
+const OperationTable& ToggleCarDamage::Operations() {
+    static const OperationTable table{
+        Bind("CarDamage", &ToggleCarDamage::SetCarDamage),
+        Bind("OnBtnOk", &ToggleCarDamage::OnBtnOk),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -20,7 +20,7 @@ public:
     void OnBtnOk();
 
     // "CarDamage" (bool, the toggle's value) sets the flag; "OnBtnOk".
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     bool value = false;

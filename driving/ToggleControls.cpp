@@ -6,6 +6,7 @@
 #include "driving/GameController3.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Toggle.h"
 
@@ -30,15 +31,12 @@ void ToggleControls::OnBtnOkSelectedControls() {
         Log::Warning("ToggleControls: no level controller to apply the control type to");
 }
 
-bool ToggleControls::OnMessage(std::string_view m, const std::any& arg) {
-    if (m == "ControlType") {
-        if (auto* v = std::any_cast<int>(&arg)) SetControlType(*v);
-    } else if (m == "OnBtnOkSelectedControls") {
-        OnBtnOkSelectedControls();
-    } else {
-        return false;
-    }
-    return true;
+const OperationTable& ToggleControls::Operations() {
+    static const OperationTable table{
+        Bind("ControlType", &ToggleControls::SetControlType),
+        Bind("OnBtnOkSelectedControls", &ToggleControls::OnBtnOkSelectedControls),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -21,7 +21,7 @@ public:
     void OnBtnOkSelectedControls();
 
     // "ControlType" (int) sets the choice, as the dialog's switches do; "OnBtnOkSelectedControls".
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     int controlType = 0;

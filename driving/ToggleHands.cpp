@@ -4,6 +4,7 @@
 
 #include "core/Constants.h"
 #include "core/ExtendedPrefs.h"
+#include "engine/Operations.h"
 #include "engine/ui/Toggle.h"
 
 namespace vorn {
@@ -48,10 +49,11 @@ void ToggleHands::UnsubscribeHandsVisibilityChanged(int id) {
     OnHandsVisibilityChanged().byId.erase(id);
 }
 
-bool ToggleHands::OnMessage(std::string_view m, const std::any& arg) {
-    if (m != "OnTggleStateChanged") return false;
-    if (auto* v = std::any_cast<bool>(&arg)) OnTggleStateChanged(*v);
-    return true;
+const OperationTable& ToggleHands::Operations() {
+    static const OperationTable table{
+        Bind("OnTggleStateChanged", &ToggleHands::OnTggleStateChanged),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -26,7 +26,7 @@ public:
     static void UnsubscribeHandsVisibilityChanged(int id);
 
     // "OnTggleStateChanged" with the toggle's bool.
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 };
 
 }  // namespace vorn

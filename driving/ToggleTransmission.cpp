@@ -4,6 +4,7 @@
 #include "driving/GameController3.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/Prefs.h"
 #include "engine/ui/Toggle.h"
 
@@ -29,15 +30,12 @@ void ToggleTransmission::OnBtnOk() {
         Log::Warning("ToggleTransmission: no level controller to apply the setting to");
 }
 
-bool ToggleTransmission::OnMessage(std::string_view m, const std::any& arg) {
-    if (m == "Transmission") {
-        if (auto* v = std::any_cast<bool>(&arg)) SetTransmission(*v);
-    } else if (m == "OnBtnOk") {
-        OnBtnOk();
-    } else {
-        return false;
-    }
-    return true;
+const OperationTable& ToggleTransmission::Operations() {
+    static const OperationTable table{
+        Bind("Transmission", &ToggleTransmission::SetTransmission),
+        Bind("OnBtnOk", &ToggleTransmission::OnBtnOk),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -21,7 +21,7 @@ public:
     void OnBtnOk();
 
     // "Transmission" (bool, the toggle's value) sets the flag; "OnBtnOk".
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     bool value = false;

@@ -22,6 +22,7 @@
 // engine can clone them with their field values and call only the phases the class overrides:
 // a component without an Update costs the frame nothing.
 #include <any>
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -37,6 +38,7 @@ namespace vorn {
 class Node;
 class Collider;
 class ComponentList;
+class OperationTable;
 struct Collision;
 
 // The per-frame calls a class overrides (Component::PhaseMask).
@@ -83,7 +85,10 @@ public:
     virtual void OnCollisionStay(const Collision& collision) {}
     virtual void OnCollisionExit(const Collision& collision) {}
 
-    // Named message (Node::SendMessage). Return true when the name was handled.
+    // Named operations (engine/Operations.h): the table Node::SendMessage looks in first.
+    // Behaviour<Self> returns Self::Operations() when the class declares one.
+    virtual const OperationTable* NamedOperations() const { return nullptr; }
+    // Named messages no table answers. Return true when the name was handled.
     virtual bool OnMessage(std::string_view message, const std::any& arg) { return false; }
 
     RoutineHandle StartRoutine(Routine routine);
@@ -152,6 +157,14 @@ public:
         // A class derived from Self without its own Behaviour may override more.
         if (typeid(*this) != typeid(Self)) return kAllPhases;
         return detail::DeclaredPhases<Self>();
+    }
+    const OperationTable* NamedOperations() const override {
+        if constexpr (requires {
+                          { Self::Operations() } -> std::same_as<const OperationTable&>;
+                      })
+            return &Self::Operations();
+        else
+            return Base::NamedOperations();
     }
 };
 

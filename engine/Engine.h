@@ -123,10 +123,10 @@ public:
     Backend& backend() { return *backendPtr; }
 
     // Hooks for services that live outside the engine core.
-    std::function<void(float)> physicsStep;            // simulates one fixed step
-    std::vector<std::function<void()>> frameServices;  // pumped each frame before Update
-    // Registers a service's per-frame pump once for this engine (a second call with the same
-    // key does nothing). Safe from anywhere, including from inside another service's pump.
+    std::function<void(float)> physicsStep;  // simulates one fixed step
+    // Registers a service's per-frame pump, run each frame before Update, once for this engine
+    // (a second call with the same key does nothing). Safe from anywhere, including from inside
+    // another service's pump.
     void AddFrameService(std::string_view key, std::function<void()> service);
 
     // Runs the action once on the next frame, before Update (main thread hand-off).
@@ -175,6 +175,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
     std::unique_ptr<Backend> backendPtr;
+    std::vector<std::function<void()>> frameServices;
     std::shared_ptr<Scene> active;
     std::shared_ptr<Scene> persistent;
     std::vector<int> history;

@@ -1,10 +1,12 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Operations.h"
 #include "engine/Scene.h"
 
 namespace vorn {
@@ -338,26 +340,52 @@ static Mat4 LocalMatrix(const Vec3& p, const Quat& r, const Vec3& s) {
     return glm::scale(m, s);
 }
 
+namespace {
+uint64_t g_worldStamp = 0;
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const Node::WorldCache& Node::World() const {
+    const WorldCache* up = parentNode ? &parentNode->World() : nullptr;
+    const uint64_t upStamp = up ? up->stamp : 0;
+    WorldCache& w = world;
+    if (w.stamp != 0 && w.parentStamp == upStamp && SameBits(w.position, localPosition) &&
+        SameBits(w.rotation, localRotation) && SameBits(w.scale, localScale))
+        return w;
+    w.position = localPosition;
+    w.rotation = localRotation;
+    w.scale = localScale;
+    const Mat4 local = LocalMatrix(localPosition, localRotation, localScale);
+    w.matrix = up ? up->matrix * local : local;
+    w.worldRotation = up ? up->worldRotation * localRotation : localRotation;
+    w.parentStamp = upStamp;
+    w.stamp = ++g_worldStamp;  // children made from the old values see the change
+    return w;
+}
+
 Mat4 Node::localToWorld() const {
-    Mat4 local = LocalMatrix(localPosition, localRotation, localScale);
-    return parentNode ? parentNode->localToWorld() * local : local;
+    return World().matrix;
 }
 
 Vec3 Node::position() const {
-    return parentNode ? Vec3(parentNode->localToWorld() * Vec4(localPosition, 1.f)) : localPosition;
+    return parentNode ? Vec3(parentNode->World().matrix * Vec4(localPosition, 1.f)) : localPosition;
 }
 
 void Node::SetPosition(const Vec3& world) {
     localPosition =
-        parentNode ? Vec3(glm::inverse(parentNode->localToWorld()) * Vec4(world, 1.f)) : world;
+        parentNode ? Vec3(glm::inverse(parentNode->World().matrix) * Vec4(world, 1.f)) : world;
 }
 
 Quat Node::rotation() const {
-    return parentNode ? parentNode->rotation() * localRotation : localRotation;
+    return parentNode ? World().worldRotation : localRotation;
 }
 
 void Node::SetRotation(const Quat& world) {
-    localRotation = parentNode ? glm::inverse(parentNode->rotation()) * world : world;
+    localRotation = parentNode ? glm::inverse(parentNode->World().worldRotation) * world : world;
 }
 
 Vec3 Node::eulerAngles() const {
@@ -398,7 +426,11 @@ bool Node::SendMessage(std::string_view message, const std::any& arg) {
     for (auto& c : comps) {
         if (c->destroyPending) continue;
         try {
-            handled = c->OnMessage(message, arg) || handled;
+            const OperationTable* ops = c->NamedOperations();
+            if (ops && ops->Call(*c, message, arg))
+                handled = true;
+            else
+                handled = c->OnMessage(message, arg) || handled;
         } catch (const std::exception& e) {
             Log::Error("Message {} to {} threw: {}", message, name, e.what());
         }

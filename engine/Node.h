@@ -67,7 +67,10 @@ public:
     bool IsChildOf(const Node* ancestor) const;
     const std::vector<std::shared_ptr<Node>>& Children() const { return children; }
 
-    // Transform
+    // Transform. The local values are plain fields, written directly. World values are cached
+    // per node: a read checks the node's local values and its parent's cache stamp, so a node
+    // that did not move reads as a lookup, and moving a node makes its whole subtree recompute
+    // on the next read. Main thread only (reads fill the cache).
     Vec3 localPosition{0.f};
     Quat localRotation{1.f, 0.f, 0.f, 0.f};
     Vec3 localScale{1.f};
@@ -144,8 +147,9 @@ public:
     }
     const std::vector<std::shared_ptr<Component>>& Components() const { return components; }
 
-    // Named messages: every component of this node that handles the name gets the call.
-    // Returns whether any handled it. An inactive node ignores messages.
+    // Named messages: every component of this node that handles the name gets the call, from
+    // its operation table (engine/Operations.h) or else its OnMessage. Returns whether any
+    // handled it. An inactive node ignores messages.
     bool SendMessage(std::string_view message, const std::any& arg = {});
     bool SendMessageUpwards(std::string_view message, const std::any& arg = {});
     bool BroadcastMessage(std::string_view message, const std::any& arg = {});
@@ -217,6 +221,17 @@ private:
     std::shared_ptr<Node> DetachFromParent();
     static std::shared_ptr<Node> CloneTree(const Node& original, class CloneScope& scope);
     bool ParentActive() const;
+
+    struct WorldCache {
+        Vec3 position{0.f};  // the local values it was made from
+        Quat rotation{1.f, 0.f, 0.f, 0.f};
+        Vec3 scale{1.f};
+        uint64_t parentStamp = 0;  // the parent's stamp then (0 for a root)
+        uint64_t stamp = 0;        // 0 until made; unique across nodes and remakes
+        Mat4 matrix{1.f};
+        Quat worldRotation{1.f, 0.f, 0.f, 0.f};
+    };
+    const WorldCache& World() const;
     static bool NodeBefore(const Node* a, const Node* b);
     static void AppendTo(std::vector<std::shared_ptr<Node>>& list, std::shared_ptr<Node> n);
 
@@ -228,6 +243,7 @@ private:
     Node* parentNode = nullptr;
     Scene* ownerScene = nullptr;
     uint32_t siblingIndex = 0;  // position in the parent's children (or the scene's roots)
+    mutable WorldCache world;
     std::vector<std::shared_ptr<Node>> children;
     std::vector<std::shared_ptr<Component>> components;
 };

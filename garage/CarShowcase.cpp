@@ -10,6 +10,7 @@
 #include "core/SceneLoader.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/render/Camera.h"
@@ -97,14 +98,12 @@ void CarShowcase::OnBtnExit() {
     SceneManager::LoadScene(Constants::MENU_SCENE);
 }
 
-bool CarShowcase::OnMessage(std::string_view message, const std::any&) {
-    if (message == "OnSelectLevelButtonClick")
-        OnSelectLevelButtonClick();
-    else if (message == "OnBtnExit")
-        OnBtnExit();
-    else
-        return false;
-    return true;
+const OperationTable& CarShowcase::Operations() {
+    static const OperationTable table{
+        Bind("OnSelectLevelButtonClick", &CarShowcase::OnSelectLevelButtonClick),
+        Bind("OnBtnExit", &CarShowcase::OnBtnExit),
+    };
+    return table;
 }
 
 }  // namespace vorn

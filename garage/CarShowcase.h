@@ -30,7 +30,7 @@ public:
 
     void OnSelectLevelButtonClick();
     void OnBtnExit();
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
     // The profile's current car, or the catalogue's first when none is stored or it is unknown.
     static CarState* CurrentCarState();

@@ -1,6 +1,7 @@
 #include "monetisation/AdsEnabledToggle.h"
 
 #include "engine/Log.h"
+#include "engine/Operations.h"
 #include "engine/ui/Toggle.h"
 #include "monetisation/AdsSettingsV2.h"
 
@@ -34,14 +35,11 @@ void AdsEnabledToggle::OnDisable() {
     listener = 0;
 }
 
-bool AdsEnabledToggle::OnMessage(std::string_view message, const std::any& arg) {
-    if (message != "OnToggleAdsEnabled") return false;
-    if (const bool* isOn = std::any_cast<bool>(&arg)) {
-        OnToggleAdsEnabled(*isOn);
-    } else {
-        Log::Warning("OnToggleAdsEnabled needs a true/false value");
-    }
-    return true;
+const OperationTable& AdsEnabledToggle::Operations() {
+    static const OperationTable table{
+        Bind("OnToggleAdsEnabled", &AdsEnabledToggle::OnToggleAdsEnabled),
+    };
+    return table;
 }
 
 }  // namespace vorn

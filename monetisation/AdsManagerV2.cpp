@@ -1,6 +1,7 @@
 #include "monetisation/AdsManagerV2.h"
 
 #include "engine/Node.h"
+#include "engine/Operations.h"
 #include "engine/Time.h"
 #include "platform/ads/LocationAdNetwork.h"
 #include "platform/ads/PlacementVideoService.h"
@@ -325,10 +326,11 @@ void AdsManagerV2::ShowMoreGames() {
     Browser::OpenURL(Settings().DeveloperURL());
 }
 
-bool AdsManagerV2::OnMessage(std::string_view message, const std::any&) {
-    if (message != "ShowMoreGames") return false;
-    ShowMoreGames();
-    return true;
+const OperationTable& AdsManagerV2::Operations() {
+    static const OperationTable table{
+        Bind("ShowMoreGames", &AdsManagerV2::ShowMoreGames),
+    };
+    return table;
 }
 
 // ---- zone network ----

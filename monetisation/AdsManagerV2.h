@@ -70,7 +70,7 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     // "ShowMoreGames" from a button bound by name.
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     bool ShowSingleAd(AdsType type, bool ignoreAdsTimer);

@@ -1,6 +1,7 @@
 #include "monetisation/AdsShower.h"
 
 #include "engine/Object.h"
+#include "engine/Operations.h"
 #include "monetisation/AdsManagerV2.h"
 
 namespace vorn {
@@ -90,10 +91,11 @@ bool AdsShower::ShowRewardedAd(AdsType adType, std::function<void()> success,
     return manager->ShowRewardedVideoWithCallback(adType, std::move(success));
 }
 
-bool AdsShower::OnMessage(std::string_view message, const std::any&) {
-    if (message != "ShowAd") return false;
-    ShowAd();
-    return true;
+const OperationTable& AdsShower::Operations() {
+    static const OperationTable table{
+        Bind("ShowAd", &AdsShower::ShowAd),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -33,7 +33,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 
 private:
     void StartSchedule();

@@ -1,5 +1,6 @@
 #include "monetisation/AdsTester.h"
 
+#include "engine/Operations.h"
 #include "monetisation/AdsShower.h"
 
 namespace vorn {
@@ -13,16 +14,12 @@ void AdsTester::ShowAdsReward() {
 }
 
 // Buttons bind to the two operations by name.
-bool AdsTester::OnMessage(std::string_view message, const std::any&) {
-    if (message == "ShowAds") {
-        ShowAds();
-        return true;
-    }
-    if (message == "ShowAdsReward") {
-        ShowAdsReward();
-        return true;
-    }
-    return false;
+const OperationTable& AdsTester::Operations() {
+    static const OperationTable table{
+        Bind("ShowAds", &AdsTester::ShowAds),
+        Bind("ShowAdsReward", &AdsTester::ShowAdsReward),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -11,7 +11,7 @@ public:
 
     void ShowAds();
     void ShowAdsReward();
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 };
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 #include "monetisation/AdsV2Helper.h"
 
+#include "engine/Operations.h"
 #include "monetisation/AdsSettingsV2.h"
 #include "platform/browser/Browser.h"
 
@@ -13,16 +14,12 @@ void AdsV2Helper::OpenDeveloperPage() {
     Browser::OpenURL(AdsSettingsV2::Instance().DeveloperURL());
 }
 
-bool AdsV2Helper::OnMessage(std::string_view message, const std::any&) {
-    if (message == "OpenMarketPage") {
-        OpenMarketPage();
-        return true;
-    }
-    if (message == "OpenDeveloperPage") {
-        OpenDeveloperPage();
-        return true;
-    }
-    return false;
+const OperationTable& AdsV2Helper::Operations() {
+    static const OperationTable table{
+        Bind("OpenMarketPage", &AdsV2Helper::OpenMarketPage),
+        Bind("OpenDeveloperPage", &AdsV2Helper::OpenDeveloperPage),
+    };
+    return table;
 }
 
 }  // namespace vorn

@@ -8,7 +8,7 @@ class AdsV2Helper : public Behaviour<AdsV2Helper> {
 public:
     void OpenMarketPage();
     void OpenDeveloperPage();
-    bool OnMessage(std::string_view message, const std::any& arg) override;
+    static const OperationTable& Operations();
 };
 
 }  // namespace vorn

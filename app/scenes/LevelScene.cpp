@@ -31,17 +31,7 @@
 #include "engine/ui/Toggle.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
-#if __has_include("world/TownBuilder.h")
 #include "world/TownBuilder.h"
-#define VORN_HAS_TOWN 1
-#else
-#include "content/art/MeshBuilder.h"
-#include "engine/physics/Colliders.h"
-#include "engine/physics/Layers.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
-#endif
 
 namespace vorn {
 
@@ -49,6 +39,9 @@ using art::DrivingArt;
 using art::InterfaceArt;
 
 namespace {
+
+// Level_1 is one town: the same streets and places every time it opens.
+constexpr uint32_t kTownSeed = 1;
 
 // Button colours of the lamp state: amber hazard, green indicators, blue high beam.
 constexpr Color kHazard{0.98f, 0.62f, 0.16f, 1.f};
@@ -180,32 +173,6 @@ Toggle* ControlChoice(Node* row, ToggleGroup* group, const char* name, const cha
     return t;
 }
 
-#ifndef VORN_HAS_TOWN
-// Until the town builder is part of the build: a lit open ground to drive on.
-void OpenGround(Node* root) {
-    Node* ground = Node::Create("Ground", root);
-    ground->layer = Layers::Road;
-    auto* box = ground->AddComponent<BoxCollider>();
-    box->size = Vec3(2000.f, 1.f, 2000.f);
-    box->center = Vec3(0.f, -0.5f, 0.f);
-    art::MeshBuilder b;
-    b.AddQuad(Vec3(-1000, 0, -1000), Vec3(1000, 0, -1000), Vec3(1000, 0, 1000),
-              Vec3(-1000, 0, 1000), Vec3(0, 1, 0));
-    auto* r = ground->AddComponent<MeshRenderer>();
-    r->mesh = b.Build("Ground");
-    auto m = Material::Create("Vorn/Lit", "Ground");
-    m->SetColor(Color(0.32f, 0.36f, 0.33f, 1.f));
-    r->SetSharedMaterial(m);
-    Node* sun = Node::Create("Sun", root);
-    sun->SetEulerAngles(Vec3(50.f, -30.f, 0.f));
-    auto* light = sun->AddComponent<Light>();
-    light->type = LightType::Directional;
-    light->shadows = LightShadows::Soft;
-    Node* points = Node::Create("SinglePlayerSpawnPoints", root);
-    Node::Create("Centre", points)->localPosition = Vec3(0.f, 0.6f, 0.f);
-}
-#endif
-
 // The town's named places, wherever the builder put them.
 Node* FindUnder(Node* root, std::string_view name) {
     Node* found = nullptr;
@@ -221,12 +188,8 @@ Node* FindUnder(Node* root, std::string_view name) {
 void BuildLevelScene(Scene&) {
     // The town: roads, blocks, parks, water, its sun and sky, start points and marked places.
     Node* world = Node::Create("Town");
-#ifdef VORN_HAS_TOWN
     TownLayout layout;
-    BuildTown(world, uint32_t(Random::Range(0, 1 << 30)), layout);
-#else
-    OpenGround(world);
-#endif
+    BuildTown(world, kTownSeed, layout);
 
     Node* cameraNode = Node::Create("Main Camera");
     cameraNode->tag = Camera::MAIN_CAMERA_TAG;
@@ -234,6 +197,7 @@ void BuildLevelScene(Scene&) {
     camera->fieldOfView = 60.f;
     camera->nearClipPlane = 0.2f;
     camera->farClipPlane = 600.f;
+    ApplyTownDrawDistances(*camera);
     cameraNode->AddComponent<AudioListener>();
     auto* rig = cameraNode->AddComponent<VehicleCamera>();
     rig->nextModeOnKey = false;  // the level controller owns the camera key (the hands follow it)
@@ -245,9 +209,8 @@ void BuildLevelScene(Scene&) {
     level->guiCtrl = Handle<GuiController3>(gui);
     gui->levelController = Handle<GameController3>(level);
     level->cameraController = Handle<VehicleCamera>(rig);
-    level->singlePlayerSpawnPoints =
-        Handle<Node>(Node::FindByName("SinglePlayerSpawnPoints", true));
-    level->multiplayerSpawnPoints = Handle<Node>(Node::FindByName("MultiplayerSpawnPoints", true));
+    level->singlePlayerSpawnPoints = Handle<Node>(FindUnder(world, "SinglePlayerSpawnPoints"));
+    level->multiplayerSpawnPoints = Handle<Node>(FindUnder(world, "MultiplayerSpawnPoints"));
     if (!level->singlePlayerSpawnPoints) {
         // A town without start points still plays: the controller adds one at this node.
         Node* points = Node::Create("SinglePlayerSpawnPoints");

@@ -241,6 +241,17 @@ void BuildMenuScene(Scene&) {
     menu->menuPanel = Handle<Node>(panel);
     menu->loadingLbl = Handle<Node>(loading->node());
     menu->exitPanel = Handle<Node>(exitPanel);
+
+    // Said on screen when a link cannot be opened (no web browser on this machine).
+    Node* linkFailed = kit::MakePanel(canvas, "LinkFailedNotice", Vec2(0.5f, 0.f),
+                                      Vec2(0.f, 150.f), Vec2(620.f, 64.f));
+    Text* linkFailedText = kit::MakeText(linkFailed, "Message",
+                                         "No web browser could open the link", Vec2(0.5f),
+                                         Vec2(0.f), Vec2(580.f, 50.f), 22);
+    linkFailedText->raycastTarget = false;
+    linkFailed->GetComponent<Image>()->raycastTarget = false;
+    linkFailed->SetActive(false);
+    menu->linkFailedNotice = Handle<Node>(linkFailed);
     back->panels = {Handle<Node>(options)};
     back->exitPanel = Handle<Node>(exitPanel);
 

@@ -1,7 +1,12 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <any>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Game.h"
@@ -427,6 +432,45 @@ TEST_F(Level, CameraButtonCyclesModesAndShowsTheOrbitHintOnlyInOrbit) {
         EXPECT_EQ(gui->cameraTPSFreeHelp->activeSelf(), hint) << int(mode);
         EXPECT_EQ(hands->activeSelf(), handsShown) << int(mode);
     }
+}
+
+TEST_F(Level, RefuelWithoutAVideoShowsWhetherTheConnectionIsTheReason) {
+    // A web server on this machine stands in for the public one.
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(server, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&a), &len);
+    ::listen(server, 1);
+    std::thread answer([server] {
+        int c = ::accept(server, nullptr, nullptr);
+        char buf[64];
+        (void)::recv(c, buf, sizeof buf, 0);
+        (void)::send(c, "HTTP/1.0 200 OK\r\n\r\n", 19, MSG_NOSIGNAL);
+        ::close(c);
+    });
+    Start();
+    gui->noVideoDialog = Handle<Node>(Ui("NoVideo", false));
+    gui->noConnectionDialog = Handle<Node>(Ui("NoConnection", false));
+    level->connectionCheckAddress = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    level->OnBtnRefuel();
+    for (int i = 0; i < 300 && !gui->noVideoDialog->activeSelf(); ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    answer.join();
+    ::close(server);
+    EXPECT_TRUE(gui->noVideoDialog->activeSelf());
+    EXPECT_FALSE(gui->noConnectionDialog->activeSelf());
+
+    gui->noVideoDialog->SetActive(false);
+    level->connectionCheckAddress = "not an address";
+    level->OnBtnRefuel();
+    Frames(2);
+    EXPECT_TRUE(gui->noConnectionDialog->activeSelf());
+    EXPECT_FALSE(gui->noVideoDialog->activeSelf());
 }
 
 TEST_F(Level, ScriptedAxesDriveTheCarAndSteerIt) {

@@ -37,6 +37,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "garage/CarShowcase.h"
+#include "core/BackButton.h"
+#include "engine/ui/Button.h"
+#include "platform/browser/Browser.h"
 #include "support/EngineFixture.h"
 #include "ui/PressPulse.h"
 
@@ -302,6 +305,45 @@ TEST_F(OtherScreens, GarageFramesEveryCarBelowItsHeader) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST_F(MenuScreens, ALinkThatCannotOpenSaysSoOnScreenForAWhile) {
+    Browser::SetOpener([](const std::string&) { return false; });
+    struct Restore {
+        ~Restore() { Browser::SetOpener({}); }
+    } restore;
+    EXPECT_FALSE(Shown("LinkFailedNotice"));
+    ASSERT_TRUE(UI::Press("BtnRate"));
+    Frames(1);
+    EXPECT_TRUE(Shown("LinkFailedNotice"));
+    Seconds(3.5);
+    EXPECT_FALSE(Shown("LinkFailedNotice"));
+}
+
+TEST_F(MenuScreens, BackKeyAnswersAnOpenDialogBeforeTheMenu) {
+    // A dialog of another canvas (the store notice is one) with its dismissing button.
+    Node* dialog = Node::Create("SomeDialog");
+    int dismissed = 0;
+    Node* okNode = Node::Create("Ok", dialog);
+    auto* ok = okNode->AddComponent<Button>();
+    ok->onClick.AddListener([&] {
+        ++dismissed;
+        dialog->SetActive(false);
+    });
+    dialog->AddComponent<BackButton>()->button = Handle<Button>(ok);
+    Frames(1);
+    Press(KeyCode::Escape);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(Shown("ExitPanel"));
+    Press(KeyCode::Escape);  // the dialog is gone: now the menu asks to quit
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(Shown("ExitPanel"));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ protected:
         config.peerTimeoutMs = 1000;
         host = std::make_unique<ServerHost>(config);
         ASSERT_TRUE(host->Start());
-        engine->frameServices.push_back([this] {
+        engine->AddFrameService("test room server", [this] {
             if (host) host->Poll(0);
         });
         UseServer(host->Port());
