@@ -16,6 +16,7 @@
 #include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/DrivingArt.h"
+#include "content/art/GameShaders.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/Music.h"
 #include "content/art/Sounds.h"
@@ -54,6 +55,7 @@ void RegisterGameContent() {
     if (done) return;
     done = true;
     // Generated art first: the catalogue names car templates by path when it first loads.
+    art::GameShaders::Register();
     art::InterfaceArt::Register();
     art::DrivingArt::Register();
     Sounds::Register();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -49,7 +48,9 @@ void WorldBounds(const Mat4& m, const Vec3& lmin, const Vec3& lmax, Vec3& wmin, 
     }
 }
 
-float Luminance(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float Luminance(const Color& c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 struct SpriteVertex {
     float position[3];
@@ -61,12 +62,15 @@ struct SpriteVertex {
 void ForEachCallback(Camera& cam, void (CameraCallbacks::*call)(Camera&)) {
     if (!cam.node()) return;
     for (auto& c : cam.node()->Components())
-        if (auto* cb = dynamic_cast<CameraCallbacks*>(c.get()); cb && c->IsRunning()) (cb->*call)(cam);
+        if (auto* cb = dynamic_cast<CameraCallbacks*>(c.get()); cb && c->IsRunning())
+            (cb->*call)(cam);
 }
 
 }  // namespace
 
-GlRenderer::~GlRenderer() { Release(); }
+GlRenderer::~GlRenderer() {
+    Release();
+}
 
 bool GlRenderer::Init() {
     if (!library.Build()) return false;
@@ -83,13 +87,17 @@ bool GlRenderer::Init() {
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteIbo);
     gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
     gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, position));
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                            (void*)offsetof(SpriteVertex, position));
     gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, normal));
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                            (void*)offsetof(SpriteVertex, normal));
     gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, uv));
+    gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                            (void*)offsetof(SpriteVertex, uv));
     gl::EnableVertexAttribArray(3);
-    gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, color));
+    gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                            (void*)offsetof(SpriteVertex, color));
     gl::BindVertexArray(0);
 
     spriteMaterial = Material::Create("Vorn/Sprite", "Sprite default");
@@ -153,7 +161,8 @@ void GlRenderer::Gather() {
         LocalLight ll;
         ll.position = l->node()->position();
         ll.direction = glm::normalize(l->node()->forward());
-        ll.color = Color(l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1.f);
+        ll.color = Color(l->color.r * l->intensity, l->color.g * l->intensity,
+                         l->color.b * l->intensity, 1.f);
         ll.range = l->range;
         ll.cullingMask = l->cullingMask;
         if (l->type == LightType::Spot) {
@@ -197,7 +206,8 @@ void GlRenderer::Gather() {
         it.model = it.node->localToWorld();
         const Sprite& sp = *s->sprite;
         float w = sp.rect.width / sp.pixelsPerUnit, h = sp.rect.height / sp.pixelsPerUnit;
-        Vec3 lmin(-sp.pivot.x * w, -sp.pivot.y * h, 0.f), lmax((1 - sp.pivot.x) * w, (1 - sp.pivot.y) * h, 0.f);
+        Vec3 lmin(-sp.pivot.x * w, -sp.pivot.y * h, 0.f),
+            lmax((1 - sp.pivot.x) * w, (1 - sp.pivot.y) * h, 0.f);
         WorldBounds(it.model, lmin, lmax, it.boundsMin, it.boundsMax);
         it.center = (it.boundsMin + it.boundsMax) * 0.5f;
         it.layer = it.node->layer;
@@ -206,10 +216,12 @@ void GlRenderer::Gather() {
     }
 
     RenderSettings& env = RenderSettings::Current();
-    Vec3 amb = Vec3(env.ambientLight.r, env.ambientLight.g, env.ambientLight.b) * env.ambientIntensity;
+    Vec3 amb =
+        Vec3(env.ambientLight.r, env.ambientLight.g, env.ambientLight.b) * env.ambientIntensity;
     ambientSky = amb;
     ambientGround = amb * 0.55f;
-    fog = env.fog ? Vec4(float(int(env.fogMode)), env.fogDensity, env.fogStartDistance, env.fogEndDistance)
+    fog = env.fog ? Vec4(float(int(env.fogMode)), env.fogDensity, env.fogStartDistance,
+                         env.fogEndDistance)
                   : Vec4(0.f);
     fogColor = Vec3(env.fogColor.r, env.fogColor.g, env.fogColor.b);
 }
@@ -217,6 +229,7 @@ void GlRenderer::Gather() {
 void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     ++frameCounter;
     frameStats = {};
+    library.Refresh();
     Gather();
     std::vector<Camera*> cams = Camera::allCameras();
     std::vector<Camera*> toTexture, toScreen;
@@ -235,7 +248,8 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     const float scale = std::clamp(renderScale, 0.25f, 1.f);
-    const int sw = std::max(1, int(std::lround(width * scale))), sh = std::max(1, int(std::lround(height * scale)));
+    const int sw = std::max(1, int(std::lround(width * scale))),
+              sh = std::max(1, int(std::lround(height * scale)));
     if (!toScreen.empty() && scale < 0.999f && EnsureScaledTarget(sw, sh)) {
         // Cameras draw into the smaller picture as they would into the screen (clearing,
         // layering by depth), and the result is stretched over the screen once.
@@ -266,7 +280,8 @@ void GlRenderer::ApplyState(BlendMode blend, bool depthWrite, CullMode cull) {
         } else {
             gl::Enable(GL_BLEND);
             if (blend == BlendMode::Alpha)
-                gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                      GL_ONE_MINUS_SRC_ALPHA);
             else
                 gl::BlendFunc(GL_ONE, GL_ONE);
         }
@@ -296,7 +311,8 @@ bool GlRenderer::EnsureScaledTarget(int width, int height) {
     gl::ActiveTexture(GL_TEXTURE15);
     gl::GenTextures(1, &scaledColor);
     gl::BindTexture(GL_TEXTURE_2D, scaledColor);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::ActiveTexture(GL_TEXTURE0);
@@ -312,13 +328,15 @@ bool GlRenderer::EnsureScaledTarget(int width, int height) {
     scaledW = width;
     scaledH = height;
     if (!ok) {
-        Log::Error("Scaled picture {}x{} cannot be drawn into; drawing at full size", width, height);
+        Log::Error("Scaled picture {}x{} cannot be drawn into; drawing at full size", width,
+                   height);
         renderScale = 1.f;
     }
     return ok;
 }
 
-void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight, float scale) {
+void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight,
+                              float scale) {
     ForEachCallback(cam, &CameraCallbacks::OnPreCull);
     ++frameStats.cameras;
     RectInt vp = cam.pixelRect();
@@ -342,14 +360,16 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
     const Planes planes = FrustumPlanes(pass.viewProj);
 
     auto culledByDistance = [&](const Vec3& center, int layer) {
-        if (layer < 0 || layer >= Camera::LAYER_COUNT || cam.layerCullDistances[size_t(layer)] <= 0.f)
+        if (layer < 0 || layer >= Camera::LAYER_COUNT ||
+            cam.layerCullDistances[size_t(layer)] <= 0.f)
             return false;
         Vec3 d = center - pass.cameraPos;
         float dist = cam.layerCullSpherical ? glm::length(d) : glm::dot(d, pass.cameraForward);
         return dist > cam.CullDistance(layer);
     };
 
-    const bool shadowsOn = shadowsEnabled && sun && sun->shadows != LightShadows::None && sun->intensity > 0.f;
+    const bool shadowsOn =
+        shadowsEnabled && sun && sun->shadows != LightShadows::None && sun->intensity > 0.f;
     std::vector<Draw> opaque, blended;
     for (const Item& it : items) {
         if (!(cam.cullingMask & (1u << (it.layer & 31)))) continue;
@@ -368,10 +388,10 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
             // Materials beyond the submeshes draw the last submesh again (overlay passes).
             d.submesh = std::min(slot, subCount - 1);
             d.material = m;
-            unsigned variant = VariantFor(it.renderer->receiveShadows, it.lightCount, shadowsOn);
-            if (!m->GetTexture(Material::MAIN_TEXTURE)) variant |= VARIANT_NO_MAIN_TEX;
-            if (!m->GetTexture("_AlbedoTex")) variant |= VARIANT_NO_DECAL;
-            d.program = &library.Get(m->shader, variant);
+            ShaderEntry& shader = library.Entry(m->shader);
+            unsigned variant = VariantFor(it.renderer->receiveShadows, it.lightCount, shadowsOn) |
+                               ShaderLibrary::UnsetTextureBits(shader, *m);
+            d.program = &library.Get(shader, variant);
             d.queue = m->renderQueue >= 0 ? m->renderQueue : d.program->queue;
             d.distance = glm::dot(center - pass.cameraPos, pass.cameraForward);
             (d.queue < 2500 ? opaque : blended).push_back(d);
@@ -387,7 +407,8 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
         d.sprite = &s;
         d.material = s.renderer->material ? s.renderer->material.get() : spriteMaterial.get();
         d.program = &library.Get(d.material->shader, VariantFor(false, s.lightCount, shadowsOn));
-        d.queue = d.material->renderQueue >= 0 ? d.material->renderQueue : std::max(d.program->queue, 2500);
+        d.queue = d.material->renderQueue >= 0 ? d.material->renderQueue
+                                               : std::max(d.program->queue, 2500);
         d.distance = glm::dot(s.center - pass.cameraPos, pass.cameraForward);
         blended.push_back(d);
     }
@@ -408,7 +429,8 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
         // The map could not be made: draw this camera's shadowed programs as unshadowed ones.
         for (auto* list : {&opaque, &blended})
             for (Draw& d : *list)
-                d.program = &library.Get(d.program->name, d.program->variant & ~unsigned(VARIANT_SHADOWS));
+                d.program =
+                    &library.Get(d.program->name, d.program->variant & ~unsigned(VARIANT_SHADOWS));
     }
 
     ForEachCallback(cam, &CameraCallbacks::OnPreRender);
@@ -428,8 +450,11 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
             gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         }
-        case CameraClearFlags::Depth: gl::Clear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClearFlags::Nothing: break;
+        case CameraClearFlags::Depth:
+            gl::Clear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
     }
     // Our meshes wind their front faces clockwise as seen by the camera.
     frontFaceInverted = Camera::invertCulling;
@@ -461,7 +486,8 @@ bool GlRenderer::RenderShadowMap(Camera& cam, PassState& pass) {
         if (shadowTex) gl::DeleteTextures(1, &shadowTex);
         gl::GenTextures(1, &shadowTex);
         gl::BindTexture(GL_TEXTURE_2D, shadowTex);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                       GL_FLOAT, nullptr);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -539,19 +565,23 @@ bool GlRenderer::RenderShadowMap(Camera& cam, PassState& pass) {
         if (!BoxInside(lightPlanes, it.boundsMin, it.boundsMax)) continue;
         bool solid = false;
         for (auto& m : it.renderer->sharedMaterials())
-            if (m) solid |= (m->renderQueue >= 0 ? m->renderQueue : ShaderLibrary::QueueOf(m->shader)) < 2500;
+            if (m)
+                solid |= (m->renderQueue >= 0 ? m->renderQueue
+                                              : ShaderRegistry::QueueOf(m->shader)) < 2500;
         if (!solid) continue;
         gl::UniformMatrix4fv(modelLoc, 1, GL_FALSE, glm::value_ptr(it.model));
         gl::BindVertexArray(it.mesh->vao);
         for (auto [first, count] : it.mesh->submeshes)
-            gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(uintptr_t(first) * 4));
+            gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                             (void*)(uintptr_t(first) * 4));
         ++frameStats.shadowCasters;
         ++frameStats.drawCalls;
     }
     gl::PolygonOffset(0.f, 0.f);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 
-    Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f, 0.5f, 0.5f - 0.0004f)) * glm::scale(Mat4(1.f), Vec3(0.5f));
+    Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f, 0.5f, 0.5f - 0.0004f)) *
+                glm::scale(Mat4(1.f), Vec3(0.5f));
     pass.shadowMatrix = bias * lightVP;
     pass.shadowMode = sun->shadows == LightShadows::Soft ? 2 : 1;
     pass.shadowStrength = std::clamp(sun->shadowStrength, 0.f, 1.f);
@@ -564,7 +594,8 @@ void GlRenderer::SetFrameUniforms(const ShaderProgram& p, const PassState& pass)
     auto set3 = [&](const char* n, const Vec3& v) {
         if (GLint l = p.Uniform(n); l >= 0) gl::Uniform3f(l, v.x, v.y, v.z);
     };
-    if (GLint l = p.Uniform("u_ViewProj"); l >= 0) gl::UniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
+    if (GLint l = p.Uniform("u_ViewProj"); l >= 0)
+        gl::UniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
     if (GLint l = p.Uniform("u_ShadowMatrix"); l >= 0)
         gl::UniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(pass.shadowMatrix));
     set3("u_CameraPos", pass.cameraPos);
@@ -575,7 +606,8 @@ void GlRenderer::SetFrameUniforms(const ShaderProgram& p, const PassState& pass)
     set3("u_FogColor", fogColor);
     if (GLint l = p.Uniform("u_Fog"); l >= 0) gl::Uniform4f(l, fog.x, fog.y, fog.z, fog.w);
     if (GLint l = p.Uniform("u_ShadowStrength"); l >= 0) gl::Uniform1f(l, pass.shadowStrength);
-    if (GLint l = p.Uniform("u_ShadowNormalOffset"); l >= 0) gl::Uniform1f(l, pass.shadowNormalOffset);
+    if (GLint l = p.Uniform("u_ShadowNormalOffset"); l >= 0)
+        gl::Uniform1f(l, pass.shadowNormalOffset);
     if (GLint l = p.Uniform("u_ShadowTexel"); l >= 0) {
         float t = shadowTexSize > 0 ? 1.f / float(shadowTexSize) : 0.f;
         gl::Uniform2f(l, t, t);
@@ -601,7 +633,8 @@ void GlRenderer::SetMaterialUniforms(const ShaderProgram& p, const Material* m,
                 break;
             }
             case GL_FLOAT:
-                gl::Uniform1f(u.location, m && m->HasFloat(u.name) ? m->GetFloat(u.name) : u.defaultValue.x);
+                gl::Uniform1f(u.location,
+                              m && m->HasFloat(u.name) ? m->GetFloat(u.name) : u.defaultValue.x);
                 break;
             case GL_SAMPLER_2D: {
                 std::shared_ptr<Texture> tex;
@@ -614,7 +647,8 @@ void GlRenderer::SetMaterialUniforms(const ShaderProgram& p, const Material* m,
                 gl::BindTexture(GL_TEXTURE_2D, id ? id : gpu.Default(u.defaultTexture));
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     gl::ActiveTexture(GL_TEXTURE0);
@@ -622,10 +656,14 @@ void GlRenderer::SetMaterialUniforms(const ShaderProgram& p, const Material* m,
 
 unsigned GlRenderer::FogVariant() const {
     switch (int(fog.x)) {
-        case 1: return VARIANT_FOG_LINEAR;
-        case 2: return VARIANT_FOG_EXP;
-        case 3: return VARIANT_FOG_EXP2;
-        default: return VARIANT_NONE;
+        case 1:
+            return VARIANT_FOG_LINEAR;
+        case 2:
+            return VARIANT_FOG_EXP;
+        case 3:
+            return VARIANT_FOG_EXP2;
+        default:
+            return VARIANT_NONE;
     }
 }
 
@@ -636,8 +674,8 @@ unsigned GlRenderer::VariantFor(bool receivesShadows, int lightCount, bool shado
         if (sun->shadows == LightShadows::Hard) v |= VARIANT_HARD_SHADOWS;
     }
     if (lightCount > 0)
-        v |= VARIANT_LOCAL_LIGHTS |
-             (unsigned(std::min(lightCount, int(MAX_LOCAL_LIGHTS)) - 1) << VARIANT_LIGHT_COUNT_SHIFT);
+        v |= VARIANT_LOCAL_LIGHTS | (unsigned(std::min(lightCount, int(MAX_LOCAL_LIGHTS)) - 1)
+                                     << VARIANT_LIGHT_COUNT_SHIFT);
     return v | FogVariant();
 }
 
@@ -667,7 +705,8 @@ int GlRenderer::PickLights(const Vec3& bmin, const Vec3& bmax, int layer,
     return n;
 }
 
-void GlRenderer::SetLocalLights(const ShaderProgram& p, int n, const std::array<int, MAX_LOCAL_LIGHTS>& picks) {
+void GlRenderer::SetLocalLights(const ShaderProgram& p, int n,
+                                const std::array<int, MAX_LOCAL_LIGHTS>& picks) {
     // The program's variant fixes how many lights it reads.
     if (n == 0 || p.Uniform("u_LightPos") < 0) return;
     std::array<Vec4, MAX_LOCAL_LIGHTS> pos{}, dir{}, col{};
@@ -693,12 +732,14 @@ void GlRenderer::DrawItem(const Draw& d, const PassState& pass) {
     if (d.item) {
         const Item& it = *d.item;
         gl::UniformMatrix4fv(p.Uniform("u_Model"), 1, GL_FALSE, glm::value_ptr(it.model));
-        gl::UniformMatrix3fv(p.Uniform("u_NormalMat"), 1, GL_FALSE, glm::value_ptr(it.normalMatrix));
+        gl::UniformMatrix3fv(p.Uniform("u_NormalMat"), 1, GL_FALSE,
+                             glm::value_ptr(it.normalMatrix));
         SetLocalLights(p, it.lightCount, it.lights);
         SetMaterialUniforms(p, d.material, nullptr);
         gl::BindVertexArray(it.mesh->vao);
         auto [first, count] = it.mesh->submeshes[size_t(d.submesh)];
-        gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(uintptr_t(first) * 4));
+        gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                         (void*)(uintptr_t(first) * 4));
     } else if (d.sprite) {
         const SpriteItem& s = *d.sprite;
         const SpriteRenderer& r = *s.renderer;
@@ -735,7 +776,8 @@ void GlRenderer::DrawSky(const PassState& pass, const RenderSettings& env) {
     Mat4 inv = glm::inverse(pass.proj * rotView);
     gl::UniformMatrix4fv(p->Uniform("u_InvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     if (GLint l = p->Uniform("u_SunDir"); l >= 0) gl::Uniform3f(l, sunDir.x, sunDir.y, sunDir.z);
-    if (GLint l = p->Uniform("u_SunColor"); l >= 0) gl::Uniform3f(l, sunColor.x, sunColor.y, sunColor.z);
+    if (GLint l = p->Uniform("u_SunColor"); l >= 0)
+        gl::Uniform3f(l, sunColor.x, sunColor.y, sunColor.z);
     SetMaterialUniforms(*p, env.skybox ? env.skybox.get() : skyMaterial.get(), nullptr);
     ApplyState(BlendMode::Opaque, false, CullMode::Off);
     gl::BindVertexArray(skyVao);
@@ -765,10 +807,12 @@ void GlRenderer::DrawProjectors(const std::vector<Draw>& opaque, const PassState
             if (!d.item || (proj->ignoreLayers & (1u << (d.item->layer & 31)))) continue;
             if (!BoxInside(planes, d.item->boundsMin, d.item->boundsMax)) continue;
             gl::UniformMatrix4fv(p->Uniform("u_Model"), 1, GL_FALSE, glm::value_ptr(d.item->model));
-            gl::UniformMatrix3fv(p->Uniform("u_NormalMat"), 1, GL_FALSE, glm::value_ptr(d.item->normalMatrix));
+            gl::UniformMatrix3fv(p->Uniform("u_NormalMat"), 1, GL_FALSE,
+                                 glm::value_ptr(d.item->normalMatrix));
             gl::BindVertexArray(d.item->mesh->vao);
             auto [first, count] = d.item->mesh->submeshes[size_t(d.submesh)];
-            gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(uintptr_t(first) * 4));
+            gl::DrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                             (void*)(uintptr_t(first) * 4));
             ++frameStats.drawCalls;
         }
     }

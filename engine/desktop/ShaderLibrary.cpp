@@ -3,466 +3,13 @@
 #include <array>
 
 #include "engine/Log.h"
+#include "engine/desktop/BuiltinShaders.h"
+#include "engine/render/Material.h"
 
 namespace vorn {
 namespace {
 
-constexpr const char* kMeshVertex = R"(
-layout(location = 0) in vec3 a_Position;
-layout(location = 1) in vec3 a_Normal;
-layout(location = 2) in vec2 a_UV;
-layout(location = 3) in vec4 a_Color;
-uniform mat4 u_Model;
-uniform mat4 u_ViewProj;
-uniform mat3 u_NormalMat;
-uniform mat4 u_ShadowMatrix;
-uniform float u_ShadowNormalOffset;
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_Color;
-out vec4 v_ShadowPos;
-void main() {
-    vec4 world = u_Model * vec4(a_Position, 1.0);
-    v_WorldPos = world.xyz;
-    v_Normal = u_NormalMat * a_Normal;
-    v_UV = a_UV;
-    v_Color = a_Color;
-    // Sampling the shadow map a little off the surface keeps lit faces free of acne.
-    v_ShadowPos = u_ShadowMatrix * vec4(world.xyz + normalize(v_Normal) * u_ShadowNormalOffset, 1.0);
-    gl_Position = u_ViewProj * world;
-}
-)";
-
-// Shared by every mesh fragment program: lights, shadows, fog.
-constexpr const char* kFragmentPrelude = R"(
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Color;
-in vec4 v_ShadowPos;
-out vec4 o_Color;
-uniform vec3 u_CameraPos;
-uniform vec3 u_AmbientSky;
-uniform vec3 u_AmbientGround;
-uniform vec3 u_SunDir;
-uniform vec3 u_SunColor;
-uniform float u_ShadowStrength;
-uniform vec2 u_ShadowTexel;
-uniform sampler2DShadow u_ShadowMap;
-uniform vec4 u_LightPos[4];
-uniform vec4 u_LightDir[4];
-uniform vec4 u_LightColor[4];
-uniform vec4 u_Fog;
-uniform vec3 u_FogColor;
-uniform float u_Time;
-
-float SunShadow() {
-#ifdef SHADOWS
-    vec3 p = v_ShadowPos.xyz / v_ShadowPos.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-#ifdef HARD_SHADOWS
-    float s = texture(u_ShadowMap, p);
-#else
-    // Four bilinear compare taps: a 4x4 texel soft edge for the cost of four lookups.
-    vec2 o = u_ShadowTexel;
-    float s = 0.25 * (texture(u_ShadowMap, p + vec3(-o.x, -o.y, 0.0)) +
-                      texture(u_ShadowMap, p + vec3(o.x, -o.y, 0.0)) +
-                      texture(u_ShadowMap, p + vec3(-o.x, o.y, 0.0)) +
-                      texture(u_ShadowMap, p + vec3(o.x, o.y, 0.0)));
-#endif
-    return mix(1.0, s, u_ShadowStrength);
-#else
-    return 1.0;
-#endif
-}
-
-// A material without a main texture reads as white without a fetch.
-vec4 MainTex(sampler2D t, vec2 uv) {
-#ifdef NO_MAIN_TEX
-    return vec4(1.0);
-#else
-    return texture(t, uv);
-#endif
-}
-
-vec3 Ambient(vec3 n) { return mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5); }
-
-vec3 SkyReflection(vec3 r) {
-    return mix(u_AmbientGround * 0.8, u_AmbientSky * 1.35, smoothstep(-0.25, 0.6, r.y));
-}
-
-// Light from several lamps adds up past white. Above 0.6 the brightest channel bends smoothly
-// towards 1 instead of clipping, and the others follow in proportion, so brightly lit paint
-// keeps its shading and its hue.
-vec3 Shoulder(vec3 c) {
-    float m = max(max(c.r, c.g), c.b);
-    float t = max(m - 0.6, 0.0) / 0.4;
-    return m > 0.6 ? c * ((0.6 + 0.4 * t / (1.0 + t)) / m) : c;
-}
-
-// Blinn-Phong highlight with Schlick's rational stand-in for pow(x, n): one division instead of
-// a logarithm and an exponential per light, which the software renderer feels at every pixel.
-float Highlight(float nh, float shininess) {
-    nh = max(nh, 0.0);
-    return nh / (shininess - shininess * nh + nh);
-}
-
-vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
-    float shininess = exp2(clamp(gloss, 0.0, 1.0) * 10.0 + 1.0);
-    float specNorm = (shininess + 8.0) / 25.1327;
-    vec3 color = Ambient(n) * albedo;
-    float ndl = max(dot(n, u_SunDir), 0.0);
-    float s = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * specNorm;
-    color += u_SunColor * (SunShadow() * ndl) * (albedo + specular * s);
-#ifdef LOCAL_LIGHTS
-    for (int i = 0; i < LIGHT_COUNT; ++i) {
-        vec3 d = u_LightPos[i].xyz - v_WorldPos;
-        float dist2 = dot(d, d);
-        vec3 l = d * inversesqrt(max(dist2, 1e-6));
-        float att = clamp(1.0 - dist2 * u_LightPos[i].w, 0.0, 1.0);
-        att *= att;
-        if (u_LightDir[i].w > -1.5)
-            att *= clamp((dot(-l, u_LightDir[i].xyz) - u_LightDir[i].w) * u_LightColor[i].w, 0.0, 1.0);
-        float nl = max(dot(n, l), 0.0);
-        float sl = Highlight(dot(n, normalize(l + v)), shininess) * specNorm;
-        color += u_LightColor[i].rgb * (att * nl) * (albedo + specular * sl);
-    }
-#endif
-    return Shoulder(color);
-}
-
-vec3 ApplyFog(vec3 c) {
-#if defined(FOG_LINEAR)
-    float f = clamp((u_Fog.w - length(v_WorldPos - u_CameraPos)) / max(u_Fog.w - u_Fog.z, 1e-4), 0.0, 1.0);
-    return mix(u_FogColor, c, f);
-#elif defined(FOG_EXP)
-    return mix(u_FogColor, c, exp(-u_Fog.y * length(v_WorldPos - u_CameraPos)));
-#elif defined(FOG_EXP2)
-    float x = u_Fog.y * length(v_WorldPos - u_CameraPos);
-    return mix(u_FogColor, c, exp(-x * x));
-#else
-    return c;
-#endif
-}
-
-vec3 SurfaceNormal() {
-    vec3 n = normalize(v_Normal);
-    return gl_FrontFacing ? n : -n;
-}
-vec3 ViewDir() { return normalize(u_CameraPos - v_WorldPos); }
-)";
-
-constexpr const char* kLit = R"(
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform float _Glossiness;
-uniform vec4 _SpecColor;
-uniform vec4 _EmissionColor;
-#ifdef EMISSIVE
-uniform vec4 _GlowColor;
-uniform sampler2D _EmissionMap;
-#endif
-void main() {
-    vec4 base = MainTex(_MainTex, v_UV) * _Color * v_Color;
-    vec3 c = Shade(base.rgb, SurfaceNormal(), ViewDir(), _SpecColor.rgb, _Glossiness);
-#ifdef EMISSIVE
-    c += _GlowColor.rgb + _EmissionColor.rgb * texture(_EmissionMap, v_UV).rgb;
-#else
-    c += _EmissionColor.rgb;
-#endif
-#ifdef BLENDED
-    o_Color = vec4(ApplyFog(c), base.a);
-#else
-    o_Color = vec4(ApplyFog(c), 1.0);
-#endif
-}
-)";
-
-constexpr const char* kUnlit = R"(
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-void main() {
-    vec4 base = MainTex(_MainTex, v_UV) * _Color * v_Color;
-#ifdef BLENDED
-    o_Color = vec4(ApplyFog(base.rgb), base.a);
-#else
-    o_Color = vec4(ApplyFog(base.rgb), 1.0);
-#endif
-}
-)";
-
-constexpr const char* kGlass = R"(
-uniform vec4 _Color;
-uniform float _Glossiness;
-uniform vec4 _ReflectColor;
-void main() {
-    vec3 n = SurfaceNormal();
-    vec3 v = ViewDir();
-    float fres = 1.0 - max(dot(n, v), 0.0);
-    fres *= fres;
-    fres *= fres;
-    vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
-    float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
-    float specular = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * SunShadow();
-    float ndl = max(dot(n, u_SunDir), 0.0);
-    vec3 tint = _Color.rgb * (Ambient(n) + u_SunColor * (ndl * SunShadow())) * 0.6;
-    vec3 c = tint + refl * (0.12 + 0.88 * fres) + u_SunColor * specular;
-    float a = clamp(_Color.a + fres * 0.45 + specular, 0.0, 1.0);
-    o_Color = vec4(ApplyFog(c), a);
-}
-)";
-
-constexpr const char* kWater = R"(
-uniform vec4 _color;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform float _WaveScale;
-uniform float _WaveSpeed;
-uniform float _Glossiness;
-void main() {
-    vec2 p = v_WorldPos.xz * _WaveScale;
-    float t = u_Time * _WaveSpeed;
-    vec3 wave = vec3(sin(p.x + t) * 0.06 + sin(p.y * 1.7 + t * 1.3) * 0.04, 0.0,
-                     cos(p.y + t * 0.8) * 0.06 + cos(p.x * 1.3 - t * 1.1) * 0.04);
-    vec3 n = normalize(SurfaceNormal() + wave);
-    vec3 v = ViewDir();
-    float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vec3 base = _color.rgb * _Color.rgb * MainTex(_MainTex, v_UV).rgb;
-    vec3 c = Shade(base, n, v, vec3(1.0), _Glossiness) * (1.0 - 0.5 * fres) +
-             SkyReflection(reflect(-v, n)) * fres * 0.7;
-    o_Color = vec4(ApplyFog(c), mix(_color.a * _Color.a, 1.0, fres));
-}
-)";
-
-constexpr const char* kMaskPaint = R"(
-uniform vec4 _Color;
-uniform vec4 _MaskColor;
-uniform sampler2D _MainTex;
-uniform sampler2D _AlbedoTex;
-uniform vec4 _SpecColor;
-uniform float _Glossiness;
-uniform vec4 _ReflectColor;
-uniform float _Reflection;
-#ifdef METALLIC
-uniform float _Metallic;
-#endif
-void main() {
-    vec4 tex = MainTex(_MainTex, v_UV);
-    vec3 paint = tex.rgb * _MaskColor.rgb * _Color.rgb;
-#ifdef MASK_B
-    paint = mix(tex.rgb * _Color.rgb, paint, tex.a);
-#endif
-#ifdef NO_DECAL
-    vec3 albedo = paint;
-#else
-    vec4 decal = texture(_AlbedoTex, v_UV);
-    vec3 albedo = mix(paint, decal.rgb, decal.a);
-#endif
-    vec3 specular = _SpecColor.rgb;
-#ifdef METALLIC
-    specular = mix(specular, albedo, _Metallic);
-    albedo *= 1.0 - 0.75 * _Metallic;
-#endif
-    vec3 n = SurfaceNormal();
-    vec3 v = ViewDir();
-    float fres = 1.0 - max(dot(n, v), 0.0);
-    fres *= fres * fres * fres * fres;  // pow(x, 5) without a logarithm and an exponential
-    vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
-    vec3 c = Shade(albedo, n, v, specular, _Glossiness) +
-             refl * specular * (_Reflection * (0.35 + 0.65 * fres));
-    o_Color = vec4(ApplyFog(c), 1.0);
-}
-)";
-
-constexpr const char* kColorMask = R"(
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-uniform sampler2D _MaskTex;
-uniform vec4 _RedColor;
-uniform vec4 _GreenColor;
-uniform vec4 _BlueColor;
-uniform vec4 _AlphaColor;
-#ifdef SPECULAR
-uniform vec4 _SpecColor;
-uniform float _Glossiness;
-#endif
-void main() {
-    vec4 m = texture(_MaskTex, v_UV);
-    float covered = min(m.r + m.g + m.b + m.a, 1.0);
-    vec3 tint = m.r * _RedColor.rgb + m.g * _GreenColor.rgb + m.b * _BlueColor.rgb +
-                m.a * _AlphaColor.rgb + vec3(1.0 - covered);
-    vec3 albedo = MainTex(_MainTex, v_UV).rgb * tint * _Color.rgb * v_Color.rgb;
-#ifdef SPECULAR
-    vec3 c = Shade(albedo, SurfaceNormal(), ViewDir(), _SpecColor.rgb, _Glossiness);
-#else
-    vec3 c = Shade(albedo, SurfaceNormal(), ViewDir(), vec3(0.0), 0.0);
-#endif
-    o_Color = vec4(ApplyFog(c), 1.0);
-}
-)";
-
-constexpr const char* kProjector = R"(
-uniform mat4 u_ProjectorVP;
-uniform vec3 u_ProjectorDir;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-void main() {
-    vec4 p = u_ProjectorVP * vec4(v_WorldPos, 1.0);
-    vec3 q = p.xyz / p.w;
-    if (p.w <= 0.0 || any(greaterThan(abs(q), vec3(1.0)))) discard;
-    if (dot(normalize(v_Normal), -u_ProjectorDir) <= 0.0) discard;
-    vec4 c = texture(_MainTex, q.xy * 0.5 + 0.5) * _Color;
-    o_Color = vec4(ApplyFog(c.rgb), c.a);
-}
-)";
-
-constexpr const char* kSkyVertex = R"(
-uniform mat4 u_InvViewProj;
-out vec3 v_Dir;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 w = u_InvViewProj * vec4(p, 1.0, 1.0);
-    v_Dir = w.xyz / w.w;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-constexpr const char* kSkyFragment = R"(
-in vec3 v_Dir;
-out vec4 o_Color;
-uniform vec3 u_SunDir;
-uniform vec3 u_SunColor;
-uniform vec4 _SkyTint;
-uniform vec4 _HorizonColor;
-uniform vec4 _GroundColor;
-uniform float _SkyThickness;
-uniform float _Exposure;
-uniform float _SunSize;
-void main() {
-    vec3 d = normalize(v_Dir);
-    float day = clamp(u_SunDir.y * 2.5 + 0.35, 0.0, 1.0);
-    // Thicker air scatters more: a warmer, hazier horizon that reaches higher up.
-    float haze = clamp((_SkyThickness - 0.4) * 1.5, 0.0, 0.8);
-    vec3 horizon = mix(_HorizonColor.rgb, vec3(1.0, 0.58, 0.34), haze * (1.0 - 0.5 * day));
-    float up = clamp(d.y, 0.0, 1.0);
-    vec3 sky = mix(horizon, _SkyTint.rgb, pow(up, 0.5 + haze));
-    vec3 ground = mix(horizon, _GroundColor.rgb, clamp(-d.y * 5.0, 0.0, 1.0));
-    vec3 c = d.y >= 0.0 ? sky : ground;
-    c *= mix(0.06, 1.0, day);
-    float sd = max(dot(d, u_SunDir), 0.0);
-    float disc = smoothstep(1.0 - _SunSize * 0.02, 1.0 - _SunSize * 0.01, sd);
-    c += u_SunColor * (pow(sd, 12.0) * 0.15 + disc);
-    o_Color = vec4(c * _Exposure, 1.0);
-}
-)";
-
-constexpr const char* kShadowVertex = R"(
-layout(location = 0) in vec3 a_Position;
-uniform mat4 u_Model;
-uniform mat4 u_ViewProj;
-void main() { gl_Position = u_ViewProj * (u_Model * vec4(a_Position, 1.0)); }
-)";
-constexpr const char* kShadowFragment = R"(
-void main() {}
-)";
-
-constexpr const char* kInterfaceVertex = R"(
-layout(location = 0) in vec2 a_Position;
-layout(location = 1) in vec2 a_UV;
-layout(location = 2) in vec4 a_Color;
-uniform vec2 u_ScreenSize;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-    v_UV = a_UV;
-    v_Color = a_Color;
-    gl_Position = vec4(a_Position / u_ScreenSize * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-constexpr const char* kInterfaceFragment = R"(
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 o_Color;
-uniform sampler2D u_Texture;
-void main() { o_Color = texture(u_Texture, v_UV) * v_Color; }
-)";
-
-struct Default {
-    const char* name;
-    Vec4 value;
-};
-struct DefaultTex {
-    const char* name;
-    DefaultTexture texture;
-};
-
-struct ShaderDef {
-    const char* name;
-    const char* vertex;
-    const char* fragment;
-    const char* defines;
-    int queue;
-    BlendMode blend;
-    CullMode cull;
-    bool depthWrite;
-    bool prelude;
-    std::vector<Default> defaults;
-    std::vector<DefaultTex> textures;
-};
-
 const Vec4 kWhite{1.f};
-const Vec4 kBlack{0.f, 0.f, 0.f, 1.f};
-
-std::vector<ShaderDef> Definitions() {
-    std::vector<Default> lit = {{"_Color", kWhite},
-                                {"_Glossiness", Vec4(0.2f)},
-                                {"_SpecColor", Vec4(0.25f, 0.25f, 0.25f, 1.f)},
-                                {"_EmissionColor", kBlack}};
-    std::vector<Default> paint = {{"_Color", kWhite},          {"_MaskColor", kWhite},
-                                  {"_SpecColor", Vec4(0.6f, 0.6f, 0.6f, 1.f)},
-                                  {"_Glossiness", Vec4(0.75f)}, {"_ReflectColor", kWhite},
-                                  {"_Reflection", Vec4(0.35f)}, {"_Metallic", Vec4(0.7f)}};
-    std::vector<DefaultTex> paintTex = {{"_AlbedoTex", DefaultTexture::Clear}};
-    std::vector<Default> mask = {{"_Color", kWhite},      {"_RedColor", kWhite},
-                                 {"_GreenColor", kWhite}, {"_BlueColor", kWhite},
-                                 {"_AlphaColor", kWhite}, {"_SpecColor", kWhite},
-                                 {"_Glossiness", Vec4(0.6f)}};
-    std::vector<DefaultTex> maskTex = {{"_MaskTex", DefaultTexture::Clear}};
-    auto B = BlendMode::Alpha;
-    auto O = BlendMode::Opaque;
-    auto Back = CullMode::Back;
-    auto Off = CullMode::Off;
-    return {
-        {"Vorn/Lit", kMeshVertex, kLit, "", 2000, O, Back, true, true, lit, {}},
-        {"Vorn/Unlit", kMeshVertex, kUnlit, "", 2000, O, Back, true, true, {{"_Color", kWhite}}, {}},
-        {"Vorn/Transparent", kMeshVertex, kLit, "#define BLENDED\n", 3000, B, Back, false, true, lit, {}},
-        {"Vorn/Glass", kMeshVertex, kGlass, "", 3000, B, Back, false, true,
-         {{"_Color", Vec4(0.12f, 0.14f, 0.17f, 0.35f)}, {"_Glossiness", Vec4(0.9f)},
-          {"_ReflectColor", kWhite}}, {}},
-        {"Vorn/Emissive", kMeshVertex, kLit, "#define EMISSIVE\n", 2000, O, Back, true, true,
-         {{"_Color", kWhite}, {"_Glossiness", Vec4(0.2f)}, {"_SpecColor", Vec4(0.25f, 0.25f, 0.25f, 1.f)},
-          {"_EmissionColor", kBlack}, {"_GlowColor", kBlack}}, {}},
-        {"Vorn/Sprite", kMeshVertex, kUnlit, "#define BLENDED\n", 3000, B, Off, false, true,
-         {{"_Color", kWhite}}, {}},
-        {"Vorn/Sky", kSkyVertex, kSkyFragment, "", 1000, O, Off, false, false,
-         {{"_SkyTint", Vec4(0.30f, 0.52f, 0.86f, 1.f)}, {"_HorizonColor", Vec4(0.78f, 0.86f, 0.94f, 1.f)},
-          {"_GroundColor", Vec4(0.34f, 0.35f, 0.38f, 1.f)}, {"_SkyThickness", Vec4(0.4f)},
-          {"_Exposure", Vec4(1.f)}, {"_SunSize", Vec4(0.04f)}}, {}},
-        {"Vorn/Water", kMeshVertex, kWater, "", 2900, B, Back, false, true,
-         {{"_color", Vec4(0.12f, 0.32f, 0.46f, 0.85f)}, {"_Color", kWhite}, {"_WaveScale", Vec4(0.35f)},
-          {"_WaveSpeed", Vec4(1.f)}, {"_Glossiness", Vec4(0.85f)}}, {}},
-        {"Vorn/Mask Specular A", kMeshVertex, kMaskPaint, "", 2000, O, Back, true, true, paint, paintTex},
-        {"Custom/Mask Specular", kMeshVertex, kMaskPaint, "", 2000, O, Back, true, true, paint, paintTex},
-        {"Vorn/Mask Metallic A", kMeshVertex, kMaskPaint, "#define METALLIC\n", 2000, O, Back, true, true, paint, paintTex},
-        {"Vorn/Mask Specular B", kMeshVertex, kMaskPaint, "#define MASK_B\n", 2000, O, Back, true, true, paint, paintTex},
-        {"ColorMask/Lit", kMeshVertex, kColorMask, "", 2000, O, Back, true, true, mask, maskTex},
-        {"ColorMask/Lit Specular", kMeshVertex, kColorMask, "#define SPECULAR\n", 2000, O, Back, true, true, mask, maskTex},
-        {"Vorn/Projector", kMeshVertex, kProjector, "", 3100, B, Back, false, true, {{"_Color", kWhite}}, {}},
-        {"Vorn/ShadowCaster", kShadowVertex, kShadowFragment, "", 0, O, Back, true, false, {}, {}},
-        {"Vorn/Interface", kInterfaceVertex, kInterfaceFragment, "", 4000, B, Off, false, false, {}, {}},
-    };
-}
 
 GLuint CompileStage(GLenum stage, const std::string& source, const char* programName) {
     GLuint s = gl::CreateShader(stage);
@@ -489,58 +36,124 @@ GLint ShaderProgram::Uniform(std::string_view uniformName) const {
     return it == engineUniforms.end() ? -1 : it->second;
 }
 
-ShaderLibrary::~ShaderLibrary() { Release(); }
+ShaderLibrary::~ShaderLibrary() {
+    Release();
+}
 
 void ShaderLibrary::Release() {
     if (gl::DeleteProgram)
-        for (auto& [name, p] : programs)
-            if (p->id) gl::DeleteProgram(p->id);
-    programs.clear();
-    failed.clear();
+        for (auto& [name, e] : entries)
+            for (auto& [variant, p] : e->programs)
+                if (p->id) gl::DeleteProgram(p->id);
+    entries.clear();
+    ++gen;
 }
 
 bool ShaderLibrary::Build() {
     Release();
+    RegisterBuiltinShaders();
+    registryVersion = ShaderRegistry::version();
     for (const char* name : {"Vorn/Interface", "Vorn/ShadowCaster", "Vorn/Sky"})
         if (!Find(name)) return false;
     return true;
 }
 
-const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigned variant) {
-    static const std::vector<ShaderDef> defs = Definitions();
-    const ShaderDef* found = nullptr;
-    for (const ShaderDef& d : defs)
-        if (shaderName == d.name) found = &d;
-    if (!found) return nullptr;
-    const ShaderDef& def = *found;
+void ShaderLibrary::Refresh() {
+    // A shader registered (or replaced) since the programs were made: start over, keeping the
+    // one-time warnings already given.
+    if (registryVersion == ShaderRegistry::version()) return;
+    std::unordered_set<std::string> warned;
+    for (auto& [name, e] : entries)
+        if (e->warned) warned.insert(name);
+    Release();
+    registryVersion = ShaderRegistry::version();
+    for (const std::string& name : warned) Entry(name).warned = true;
+}
+
+size_t ShaderLibrary::programCount() const {
+    size_t n = 0;
+    for (auto& [name, e] : entries) n += e->programs.size();
+    return n;
+}
+
+ShaderEntry& ShaderLibrary::Entry(std::string_view shaderName) {
+    std::string key(shaderName);
+    if (auto it = entries.find(key); it != entries.end()) return *it->second;
+    auto e = std::make_unique<ShaderEntry>();
+    e->name = key;
+    e->definition = ShaderRegistry::Find(shaderName);
+    if (e->definition) {
+        e->queue = e->definition->queue;
+        for (const ShaderTextureProperty& t : e->definition->textures)
+            if (!t.unsetDefine.empty()) e->skippableTextures.push_back(t.name);
+    } else if (shaderName != FALLBACK) {
+        // Drawn as the fallback, so its variants follow the fallback's textures.
+        const ShaderEntry& fallback = Entry(FALLBACK);
+        e->skippableTextures = fallback.skippableTextures;
+    }
+    ShaderEntry& raw = *e;
+    entries[key] = std::move(e);
+    return raw;
+}
+
+unsigned ShaderLibrary::UnsetTextureBits(const ShaderEntry& entry, const Material& material) {
+    unsigned bits = 0;
+    for (size_t i = 0; i < entry.skippableTextures.size(); ++i)
+        if (!material.GetTexture(entry.skippableTextures[i]))
+            bits |= 1u << (VARIANT_UNSET_TEXTURE_SHIFT + i);
+    return bits;
+}
+
+const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant) {
+    if (!entry.definition) return nullptr;
+    const ShaderDefinition& def = *entry.definition;
     // Variants only mean something to programs that light.
-    if (!def.prelude) variant = VARIANT_NONE;
+    if (!def.lit) variant &= VARIANT_UNSET_TEXTURE_MASK;
     if (!(variant & VARIANT_SHADOWS)) variant &= ~unsigned(VARIANT_HARD_SHADOWS);
     if (!(variant & VARIANT_LOCAL_LIGHTS)) variant &= ~unsigned(VARIANT_LIGHT_COUNT_MASK);
-    std::string key = std::string(def.name) + "#" + std::to_string(variant);
-    if (auto it = programs.find(key); it != programs.end()) return it->second.get();
-    if (failed.count(key)) return nullptr;
+    variant &= ~(VARIANT_UNSET_TEXTURE_MASK &
+                 ~(((1u << entry.skippableTextures.size()) - 1) << VARIANT_UNSET_TEXTURE_SHIFT));
+    if (auto it = entry.programs.find(variant); it != entry.programs.end()) return it->second.get();
+    if (entry.failed.count(variant)) return nullptr;
 
-    std::string header = std::string("#version 330 core\n") + def.defines;
+    std::string header = "#version 330 core\n" + def.defines;
     if (variant & VARIANT_SHADOWS) header += "#define SHADOWS\n";
     if (variant & VARIANT_HARD_SHADOWS) header += "#define HARD_SHADOWS\n";
     if (variant & VARIANT_LOCAL_LIGHTS)
         header += "#define LOCAL_LIGHTS\n#define LIGHT_COUNT " +
-                  std::to_string(((variant & VARIANT_LIGHT_COUNT_MASK) >> VARIANT_LIGHT_COUNT_SHIFT) + 1) + "\n";
-    if (variant & VARIANT_NO_MAIN_TEX) header += "#define NO_MAIN_TEX\n";
-    if (variant & VARIANT_NO_DECAL) header += "#define NO_DECAL\n";
-    switch (variant & VARIANT_FOG_MASK) {
-        case VARIANT_FOG_LINEAR: header += "#define FOG_LINEAR\n"; break;
-        case VARIANT_FOG_EXP: header += "#define FOG_EXP\n"; break;
-        case VARIANT_FOG_EXP2: header += "#define FOG_EXP2\n"; break;
-        default: break;
+                  std::to_string(
+                      ((variant & VARIANT_LIGHT_COUNT_MASK) >> VARIANT_LIGHT_COUNT_SHIFT) + 1) +
+                  "\n";
+    size_t bit = 0;
+    for (const ShaderTextureProperty& t : def.textures) {
+        if (t.unsetDefine.empty()) continue;
+        if (variant & (1u << (VARIANT_UNSET_TEXTURE_SHIFT + bit)))
+            header += "#define " + t.unsetDefine + "\n";
+        ++bit;
     }
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, header + def.vertex, def.name);
-    GLuint fs = CompileStage(GL_FRAGMENT_SHADER, header + (def.prelude ? kFragmentPrelude : "") + def.fragment, def.name);
+    switch (variant & VARIANT_FOG_MASK) {
+        case VARIANT_FOG_LINEAR:
+            header += "#define FOG_LINEAR\n";
+            break;
+        case VARIANT_FOG_EXP:
+            header += "#define FOG_EXP\n";
+            break;
+        case VARIANT_FOG_EXP2:
+            header += "#define FOG_EXP2\n";
+            break;
+        default:
+            break;
+    }
+    const char* name = def.name.c_str();
+    GLuint vs =
+        CompileStage(GL_VERTEX_SHADER,
+                     header + (def.vertex.empty() ? MeshVertexSource() : def.vertex.c_str()), name);
+    GLuint fs = CompileStage(
+        GL_FRAGMENT_SHADER, header + (def.lit ? LightingLibrarySource() : "") + def.fragment, name);
     if (!vs || !fs) {
         if (vs) gl::DeleteShader(vs);
         if (fs) gl::DeleteShader(fs);
-        failed.insert(key);
+        entry.failed.insert(variant);
         return nullptr;
     }
     GLuint id = gl::CreateProgram();
@@ -556,7 +169,7 @@ const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigne
         gl::GetProgramInfoLog(id, GLsizei(log.size()), nullptr, log.data());
         Log::Error("Shader {} does not link: {}", def.name, log.data());
         gl::DeleteProgram(id);
-        failed.insert(key);
+        entry.failed.insert(variant);
         return nullptr;
     }
     auto p = std::make_unique<ShaderProgram>();
@@ -567,7 +180,7 @@ const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigne
     p->blend = def.blend;
     p->cull = def.cull;
     p->depthWrite = def.depthWrite;
-    p->lit = def.prelude;
+    p->lit = def.lit;
 
     GLint previous = 0;
     gl::GetIntegerv(GL_CURRENT_PROGRAM, &previous);
@@ -579,7 +192,8 @@ const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigne
         std::array<char, 128> nameBuf{};
         GLint size = 0;
         GLenum type = 0;
-        gl::GetActiveUniform(id, GLuint(i), GLsizei(nameBuf.size()), nullptr, &size, &type, nameBuf.data());
+        gl::GetActiveUniform(id, GLuint(i), GLsizei(nameBuf.size()), nullptr, &size, &type,
+                             nameBuf.data());
         std::string uname = nameBuf.data();
         if (auto bracket = uname.find('['); bracket != std::string::npos) uname.resize(bracket);
         GLint loc = gl::GetUniformLocation(id, uname.c_str());
@@ -589,15 +203,15 @@ const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigne
             u.location = loc;
             u.type = type;
             bool known = false;
-            for (auto& d : def.defaults)
-                if (uname == d.name) {
-                    u.defaultValue = d.value;
+            for (auto& [propName, value] : def.defaults)
+                if (uname == propName) {
+                    u.defaultValue = value;
                     known = true;
                 }
             if (!known && (type == GL_FLOAT_VEC4 || type == GL_FLOAT_VEC3)) u.defaultValue = kWhite;
             if (type == GL_SAMPLER_2D) {
                 for (auto& t : def.textures)
-                    if (uname == t.name) u.defaultTexture = t.texture;
+                    if (uname == t.name) u.defaultTexture = t.fallback;
                 u.unit = nextUnit++;
                 gl::Uniform1i(loc, u.unit);
             }
@@ -610,43 +224,34 @@ const ShaderProgram* ShaderLibrary::Compile(std::string_view shaderName, unsigne
     }
     gl::UseProgram(GLuint(previous));
     const ShaderProgram* raw = p.get();
-    programs[key] = std::move(p);
+    entry.programs[variant] = std::move(p);
     return raw;
 }
 
 const ShaderProgram* ShaderLibrary::Find(std::string_view shaderName, unsigned variant) {
-    return Compile(shaderName, variant);
+    return Compile(Entry(shaderName), variant);
 }
 
-const ShaderProgram& ShaderLibrary::Get(std::string_view shaderName, unsigned variant) {
-    bool internal = shaderName == "Vorn/ShadowCaster" || shaderName == "Vorn/Interface";
-    if (!internal)
-        if (const ShaderProgram* p = Compile(shaderName, variant)) return *p;
-    std::string key(shaderName);
-    if (warned.insert(key).second) {
-        if (!internal && failed.count(key + "#" + std::to_string(variant)))
-            Log::Warning("Shader \"{}\" does not compile; drawing with {}", key, FALLBACK);
+const ShaderProgram& ShaderLibrary::Get(ShaderEntry& entry, unsigned variant) {
+    const bool usable = entry.definition && entry.definition->forMaterials;
+    if (usable)
+        if (const ShaderProgram* p = Compile(entry, variant)) return *p;
+    if (!entry.warned) {
+        entry.warned = true;
+        if (usable)
+            Log::Warning("Shader \"{}\" does not compile; drawing with {}", entry.name, FALLBACK);
         else
-            Log::Warning("Shader \"{}\" is unknown; drawing with {}", key, FALLBACK);
+            Log::Warning("Shader \"{}\" is unknown; drawing with {}", entry.name, FALLBACK);
     }
-    if (const ShaderProgram* p = Compile(FALLBACK, variant)) return *p;
+    ShaderEntry& fallback = Entry(FALLBACK);
+    // The fallback's texture bits mean its own textures; a failed shader's bits may not.
+    unsigned bits = entry.definition ? 0u : (variant & VARIANT_UNSET_TEXTURE_MASK);
+    if (&fallback != &entry)
+        if (const ShaderProgram* p =
+                Compile(fallback, (variant & ~VARIANT_UNSET_TEXTURE_MASK) | bits))
+            return *p;
     static const ShaderProgram none;  // id 0: the renderer skips draws with it
     return none;
-}
-
-int ShaderLibrary::QueueOf(std::string_view shaderName) {
-    static const std::vector<ShaderDef> defs = Definitions();
-    for (const ShaderDef& d : defs)
-        if (shaderName == d.name) return d.queue;
-    return 2000;
-}
-
-std::vector<std::string> ShaderLibrary::MaterialShaderNames() {
-    std::vector<std::string> names;
-    for (const ShaderDef& d : Definitions())
-        if (std::string_view(d.name) != "Vorn/ShadowCaster" && std::string_view(d.name) != "Vorn/Interface")
-            names.push_back(d.name);
-    return names;
 }
 
 }  // namespace vorn

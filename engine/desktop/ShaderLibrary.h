@@ -1,40 +1,12 @@
 #pragma once
-// The game's GLSL programs, looked up by a material's shader name.
-//
-// Material properties reach a program by name: every uniform whose name starts with '_' is a
-// material property (vec4/vec3 from colours, float from floats, sampler2D from textures). A
-// property the material does not set takes the shader's default below (0 / white otherwise).
-//
-//   Vorn/Lit               _Color, _MainTex, _Glossiness (0.2), _SpecColor (0.25 grey),
-//                          _EmissionColor (black)
-//   Vorn/Unlit             _Color, _MainTex
-//   Vorn/Transparent       lit, blended: _Color (alpha), _MainTex, _Glossiness (0.2)
-//   Vorn/Glass             blended: _Color (tint and opacity, default 0.25 alpha), _Glossiness
-//                          (0.9), _ReflectColor (sky tint of the reflection)
-//   Vorn/Emissive          lit plus glow: _Color, _MainTex, _GlowColor (black), _EmissionColor
-//                          (black), _EmissionMap (white)
-//   Vorn/Sprite            unlit, blended, both faces: _Color, _MainTex
-//   Vorn/Sky               _SkyTint (zenith), _HorizonColor, _GroundColor, _SkyThickness (0.4),
-//                          _Exposure (1), _SunSize (0.04)
-//   Vorn/Water             blended: _color (water colour, blue), _Color, _MainTex, _WaveScale
-//                          (0.35), _WaveSpeed (1), _Glossiness (0.85)
-//   Vorn/Mask Specular A   car paint: _MainTex x _MaskColor (paint) x _Color, then the decal
-//   (Custom/Mask Specular) _AlbedoTex (transparent by default) blended over it by its alpha;
-//                          _SpecColor (white), _Glossiness (0.75), _ReflectColor, _Reflection (0.35)
-//   Vorn/Mask Metallic A   the same paint with a metallic finish: _Metallic (0.7) tints the
-//                          highlight with the paint and darkens the diffuse part
-//   Vorn/Mask Specular B   as A, but only where _MainTex's alpha is high is the paint applied;
-//                          elsewhere _MainTex shows unpainted (trim, rubber)
-//   ColorMask/Lit          _MainTex x tint, tint = _MaskTex.r x _RedColor + g x _GreenColor +
-//                          b x _BlueColor + a x _AlphaColor (+ white for what the mask leaves)
-//   ColorMask/Lit Specular the same with _SpecColor (white) and _Glossiness (0.6)
-//   Vorn/Projector         (projector pass) _MainTex x _Color, alpha blended onto receivers
-// Unknown names draw with Vorn/Lit; the first use of each such name logs a warning.
+// Compiled GLSL programs for the shaders in ShaderRegistry, looked up by a material's shader
+// name. Unknown names draw with Vorn/Lit; the first use of each such name logs a warning.
 //
 // Each shader is compiled on first use, once per variant it is drawn with: with or without the
-// sun's shadow (soft or hard) and with or without spot and point lights. The software renderer
-// cannot skip work behind a branch on a uniform, so what a draw does not need is left out of its
-// program altogether.
+// sun's shadow (soft or hard), with a fixed number of spot and point lights, the scene's fog
+// formula, and without the fetches of declared textures the material leaves unset. The software
+// renderer cannot skip work behind a branch on a uniform, so what a draw does not need is left
+// out of its program altogether.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,12 +16,11 @@
 
 #include "engine/Math.h"
 #include "engine/desktop/GlFunctions.h"
+#include "engine/render/ShaderRegistry.h"
 
 namespace vorn {
 
-enum class BlendMode { Opaque, Alpha, Additive };
-enum class CullMode { Back, Off };
-enum class DefaultTexture { White, Black, Clear, Gray };
+class Material;
 
 struct ShaderUniform {
     std::string name;
@@ -76,10 +47,10 @@ enum ShaderVariant : unsigned {
     // with constant array indices; a counted loop costs the software renderer a gather per light.
     VARIANT_LIGHT_COUNT_SHIFT = 5,
     VARIANT_LIGHT_COUNT_MASK = 3u << 5,
-    // The material sets no main texture / no decal: the program skips sampling the default
-    // white or clear picture, a whole texture fetch per pixel on the software renderer.
-    VARIANT_NO_MAIN_TEX = 128,
-    VARIANT_NO_DECAL = 256,
+    // One bit per texture property the shader declares as skippable (in declaration order):
+    // the material sets no texture there, so the program leaves that fetch out.
+    VARIANT_UNSET_TEXTURE_SHIFT = 7,
+    VARIANT_UNSET_TEXTURE_MASK = ((1u << ShaderDefinition::MAX_SKIPPABLE_TEXTURES) - 1) << 7,
 };
 
 struct ShaderProgram {
@@ -100,6 +71,17 @@ struct ShaderProgram {
     std::unordered_map<std::string, GLint> engineUniforms;
 };
 
+// One registered shader name as the library knows it, with its compiled variants.
+struct ShaderEntry {
+    std::string name;
+    const ShaderDefinition* definition = nullptr;  // null: not registered (draws the fallback)
+    std::vector<std::string> skippableTextures;    // in variant bit order
+    int queue = 2000;
+    std::unordered_map<unsigned, std::unique_ptr<ShaderProgram>> programs;
+    std::unordered_set<unsigned> failed;
+    bool warned = false;
+};
+
 class ShaderLibrary {
 public:
     static constexpr const char* FALLBACK = "Vorn/Lit";
@@ -108,29 +90,38 @@ public:
     ~ShaderLibrary();
     ShaderLibrary(const ShaderLibrary&) = delete;
 
-    // Compiles the programs every frame needs (interface, shadow caster, sky); false (and a
-    // logged compiler message) when one fails.
+    // Registers the engine's shaders and compiles the programs every frame needs (interface,
+    // shadow caster, sky); false (and a logged compiler message) when one fails.
     bool Build();
     void Release();
 
-    // The program for a shader name and variant, or Vorn/Lit with a one-time warning for
-    // unknown names. Variant bits a shader has no use for are ignored.
-    const ShaderProgram& Get(std::string_view shaderName, unsigned variant = VARIANT_NONE);
+    // The entry for a shader name (made on first use; unknown names get one that draws the
+    // fallback). Entries live until the registry changes, which bumps generation().
+    ShaderEntry& Entry(std::string_view shaderName);
+    // The variant bits for the declared textures a material leaves unset.
+    static unsigned UnsetTextureBits(const ShaderEntry& entry, const Material& material);
+    // The program for an entry and variant, or Vorn/Lit with a one-time warning when the
+    // shader is unknown or does not compile. Variant bits a shader has no use for are ignored.
+    const ShaderProgram& Get(ShaderEntry& entry, unsigned variant = VARIANT_NONE);
+    const ShaderProgram& Get(std::string_view shaderName, unsigned variant = VARIANT_NONE) {
+        return Get(Entry(shaderName), variant);
+    }
     // Internal programs: "Vorn/ShadowCaster", "Vorn/Interface", "Vorn/Sky", "Vorn/Projector";
     // null when the name is unknown or does not compile.
     const ShaderProgram* Find(std::string_view shaderName, unsigned variant = VARIANT_NONE);
-    static std::vector<std::string> MaterialShaderNames();
-    // The draw queue a shader name stands for, without compiling it (unknown: 2000, as Vorn/Lit).
-    static int QueueOf(std::string_view shaderName);
     // Programs compiled so far.
-    size_t programCount() const { return programs.size(); }
+    size_t programCount() const;
+    // Drops every program and entry when shaders were registered since they were made; the
+    // renderer calls it between frames. generation() changes whenever that happens.
+    void Refresh();
+    uint64_t generation() const { return gen; }
 
 private:
-    const ShaderProgram* Compile(std::string_view shaderName, unsigned variant);
+    const ShaderProgram* Compile(ShaderEntry& entry, unsigned variant);
 
-    std::unordered_map<std::string, std::unique_ptr<ShaderProgram>> programs;  // "name#variant"
-    std::unordered_set<std::string> failed;
-    std::unordered_set<std::string> warned;
+    std::unordered_map<std::string, std::unique_ptr<ShaderEntry>> entries;
+    uint64_t registryVersion = 0;
+    uint64_t gen = 1;
 };
 
 }  // namespace vorn

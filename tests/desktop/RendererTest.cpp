@@ -2,9 +2,11 @@
 #include <gmock/gmock.h>
 
 #include "DesktopTestKit.h"
+#include "content/art/GameShaders.h"
+#include "engine/Screen.h"
+#include "engine/desktop/BuiltinShaders.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/ShaderLibrary.h"
-#include "engine/Screen.h"
 #include "engine/render/Light.h"
 #include "engine/render/Projector.h"
 #include "engine/render/RenderSettings.h"
@@ -101,6 +103,13 @@ TEST_F(RendererTest, UnknownShaderDrawsLitAndWarnsOncePerName) {
     EXPECT_LT(a.r, 40);
 }
 
+// The engine's shaders and the game's, as the game registers them at start.
+std::vector<std::string> AllMaterialShaderNames() {
+    RegisterBuiltinShaders();
+    art::GameShaders::Register();
+    return ShaderRegistry::MaterialShaderNames();
+}
+
 // Every material shader compiles, links and puts something on the screen.
 class ShaderNameTest : public DesktopFixture, public ::testing::WithParamInterface<std::string> {};
 
@@ -129,10 +138,11 @@ TEST_P(ShaderNameTest, DrawsSomething) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMaterialShaders, ShaderNameTest,
-                         ::testing::ValuesIn(ShaderLibrary::MaterialShaderNames()),
+                         ::testing::ValuesIn(AllMaterialShaderNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string n;
-                             for (char c : info.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : info.param)
+                                 n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return n;
                          });
 
@@ -154,6 +164,44 @@ TEST_F(RendererTest, CarPaintTakesTheMaskColourAndTheDecalCoversIt) {
     Color32 decal = Center();
     EXPECT_GT(decal.b, 150);
     EXPECT_LT(decal.r, 40);
+}
+
+// A shader the engine has never heard of, registered at run time: its declared default
+// shows, a declared skippable texture is fetched only once the material sets it, and
+// registering the name again takes effect on the next frame.
+TEST_F(RendererTest, RegisteredShaderDrawsWithItsDeclaredDefaultsAndTextures) {
+    ShaderDefinition d;
+    d.name = "Test/Detail";
+    d.lit = false;
+    d.fragment = R"(
+in vec2 v_UV;
+out vec4 o_Color;
+uniform vec4 _Tint;
+uniform sampler2D _DetailTex;
+void main() {
+#ifdef NO_DETAIL
+    o_Color = _Tint;
+#else
+    o_Color = texture(_DetailTex, v_UV);
+#endif
+})";
+    d.defaults = {{"_Tint", Vec4(0.f, 1.f, 0.f, 1.f)}};
+    d.textures = {{"_DetailTex", DefaultTexture::White, "NO_DETAIL"}};
+    ShaderRegistry::Register(d);
+    MakeCamera();
+    auto m = Material::Create("Test/Detail");
+    MakeCard("Card", {0, 0, 5}, 3.f, m);
+    Frames();
+    EXPECT_LE(Distance(Center(), Color32(0, 255, 0, 255)), 3);
+    m->SetTexture("_DetailTex", Solid(Color32(255, 0, 0, 255)));
+    Frames();
+    EXPECT_LE(Distance(Center(), Color32(255, 0, 0, 255)), 3);
+    d.defaults = {{"_Tint", Vec4(0.f, 0.f, 1.f, 1.f)}};
+    ShaderRegistry::Register(d);
+    m->SetTexture("_DetailTex", nullptr);
+    Frames();
+    EXPECT_LE(Distance(Center(), Color32(0, 0, 255, 255)), 3);
+    EXPECT_EQ(log->Count("is unknown"), 0);
 }
 
 TEST_F(RendererTest, ColourMaskTintsEachChannelsArea) {
@@ -187,7 +235,8 @@ TEST_F(RendererTest, FogBlendsFarObjectsIntoTheFogColour) {
     EXPECT_LE(Distance(Center(), Color32(0, 255, 0, 255)), 6);
 }
 
-class FogModeTest : public DesktopFixture, public ::testing::WithParamInterface<std::pair<FogMode, float>> {};
+class FogModeTest : public DesktopFixture,
+                    public ::testing::WithParamInterface<std::pair<FogMode, float>> {};
 
 TEST_P(FogModeTest, FarObjectsTakeTheFogColourAndNearOnesKeepTheirOwn) {
     MakeCamera();
@@ -252,7 +301,7 @@ TEST_F(RendererTest, SunShadowDarkensWhatIsBehindAnOccluder) {
     cam->fieldOfView = 30.f;
     cam->node()->localPosition = {0, 6, 0};
     cam->node()->SetEulerAngles({90.f, 0.f, 0.f});  // looking straight down
-    Light* sun = MakeSun({45.f, 0.f, 0.f});          // down and towards +z
+    Light* sun = MakeSun({45.f, 0.f, 0.f});         // down and towards +z
     sun->shadows = LightShadows::Soft;
     auto floor = Material::Create("Vorn/Lit");
     floor->SetColor(Color(0.8f, 0.8f, 0.8f));
@@ -440,7 +489,9 @@ TEST_F(RendererTest, ResizedWindowDrawsAndReportsTheNewSize) {
 TEST_F(RendererTest, NoCameraClearsToTheBackdrop) {
     Frames();
     Color32 c = Center();
-    EXPECT_LE(Distance(c, Color32(Color(GlRenderer::BACKDROP[0], GlRenderer::BACKDROP[1], GlRenderer::BACKDROP[2], 1.f))), 3);
+    EXPECT_LE(Distance(c, Color32(Color(GlRenderer::BACKDROP[0], GlRenderer::BACKDROP[1],
+                                        GlRenderer::BACKDROP[2], 1.f))),
+              3);
 }
 
 }  // namespace
