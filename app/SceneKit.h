@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "content/art/Palette.h"
 #include "engine/Math.h"
 
 namespace vorn {
@@ -19,12 +20,8 @@ class Sprite;
 
 namespace kit {
 
-// The game's palette.
-inline constexpr Color kInk{0.09f, 0.11f, 0.15f, 1.f};     // backgrounds
-inline constexpr Color kPanel{0.15f, 0.18f, 0.24f, 1.f};   // panels: opaque, nothing shows through
-inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1.f};  // primary buttons, highlights
-inline constexpr Color kPaper{0.95f, 0.96f, 0.98f, 1.f};   // text on dark
-inline constexpr Color kMuted{0.62f, 0.67f, 0.75f, 1.f};   // secondary text
+// The game's palette (kit::kInk, kit::kAccent, ...).
+using namespace art::palette;
 
 // A root canvas that scales a 1280 x 720 reference screen.
 Node* MakeCanvas(std::string_view name, int sortingOrder = 0);
@@ -40,9 +37,6 @@ Text* MakeText(Node* parent, std::string_view name, std::string_view text, Vec2 
                Vec2 position, Vec2 size, int fontSize, Color color = kPaper);
 
 // Widgets in the game's look: rounded sliced shapes from the interface art, tinted by style.
-inline constexpr Color kRaised{0.23f, 0.27f, 0.35f, 1.f};   // secondary buttons, toggles off
-inline constexpr Color kDanger{0.87f, 0.29f, 0.27f, 1.f};   // leaving, deleting
-inline constexpr Color kShade{0.02f, 0.03f, 0.05f, 0.72f};  // dims what lies behind a dialog
 
 enum class ButtonStyle { Primary, Secondary, Danger };
 

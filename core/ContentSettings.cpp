@@ -1,5 +1,7 @@
 #include "core/ContentSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/Resources.h"
 

@@ -7,7 +7,7 @@
 //                 "networkModelName": "SedanNetwork", "lockType": "MONEY", "enginePower": 110 } ] }
 // Models name node templates registered with Resources. lockType is a name or its number.
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string_view>
 #include <vector>
 

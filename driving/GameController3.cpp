@@ -87,13 +87,13 @@ void GameController3::OnEnable() {
     rewardListener = AdsManagerV2::onRewardWatched.Subscribe([this] {
         if (Node* c = car.Get()) c->SendMessage("FuelReward");
     });
-    handsListener = ToggleHands::SubscribeHandsVisibilityChanged([this](bool) { UpdateHands(); });
+    handsListener =
+        ToggleHands::OnHandsVisibilityChanged.Subscribe([this](bool) { UpdateHands(); });
 }
 
 void GameController3::OnDisable() {
-    AdsManagerV2::onRewardWatched.Unsubscribe(rewardListener);
-    ToggleHands::UnsubscribeHandsVisibilityChanged(handsListener);
-    rewardListener = handsListener = 0;
+    rewardListener.Reset();
+    handsListener.Reset();
     MatchmakerBehaviour::OnDisable();
 }
 

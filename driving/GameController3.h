@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/GameType.h"
+#include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "multiplayer/MatchmakerBehaviour.h"
@@ -120,8 +121,8 @@ private:
     bool anyResetAccepted = false;
     bool sirenActive = false;
     bool multiplayer = false;
-    int rewardListener = 0;
-    int handsListener = 0;
+    Subscription rewardListener;
+    Subscription handsListener;
     RoutineHandle sirenRoutine;
     RoutineHandle connectionCheck;
 };

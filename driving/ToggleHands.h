@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 
 namespace vorn {
@@ -21,9 +22,8 @@ public:
     // The stored value, true when never set.
     static bool IsHandsVisible();
 
-    // Process-wide listeners; Subscribe returns an id for Unsubscribe.
-    static int SubscribeHandsVisibilityChanged(HandsVisibilityDelegate listener);
-    static void UnsubscribeHandsVisibilityChanged(int id);
+    // Process-wide: raised with the new visibility whenever the toggle changes it.
+    static Event<bool> OnHandsVisibilityChanged;
 
     // "OnTggleStateChanged" with the toggle's bool.
     static const OperationTable& Operations();

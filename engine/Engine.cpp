@@ -121,6 +121,8 @@ Engine::~Engine() {
     for (auto& [id, e] : impl->routines)
         if (e.handle) e.handle.destroy();
     impl->routines.clear();
+    // Services go last: the scenes' OnDestroy calls above may still use them.
+    serviceList.ShutDown();
     if (g_current == this) g_current = nullptr;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/Routine.h"
+#include "engine/Services.h"
 
 namespace vorn {
 
@@ -129,6 +130,14 @@ public:
     // another service's pump.
     void AddFrameService(std::string_view key, std::function<void()> service);
 
+    // The engine's services (engine/Services.h): made on first use, shut down in reverse order of
+    // creation when the engine dies, after its scenes.
+    template <typename T>
+    T& Service() {
+        return serviceList.Get<T>();
+    }
+    Services& services() { return serviceList; }
+
     // Runs the action once on the next frame, before Update (main thread hand-off).
     void Post(std::function<void()> action);
 
@@ -175,6 +184,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
     std::unique_ptr<Backend> backendPtr;
+    Services serviceList;
     std::vector<std::function<void()>> frameServices;
     std::shared_ptr<Scene> active;
     std::shared_ptr<Scene> persistent;

@@ -31,24 +31,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// The first `count` pieces of s between separators (the last one ends at the next separator,
-// what follows is left out); fewer when s has fewer. A string of nothing but separators makes
-// at most `count` views, however long it is.
-std::vector<std::string_view> SplitFirst(std::string_view s, char separator, size_t count) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (out.size() < count) {
-        size_t at = s.find(separator, start);
-        if (at == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            break;
-        }
-        out.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-    return out;
-}
-
 // Hostile strings can be megabytes long; the log gets their start.
 std::string ForLog(std::string_view input) {
     constexpr size_t MAX_LOGGED = 4096;
@@ -484,6 +466,22 @@ bool CarTuningController::ParseBool(std::string_view text) {
     auto lower = [](char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); };
     return lower(text[0]) == 't' && lower(text[1]) == 'r' && lower(text[2]) == 'u' &&
            lower(text[3]) == 'e';
+}
+
+std::vector<std::string_view> CarTuningController::SplitFirst(std::string_view s, char separator,
+                                                              size_t count) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (out.size() < count) {
+        size_t at = s.find(separator, start);
+        if (at == std::string_view::npos) {
+            out.push_back(s.substr(start));
+            break;
+        }
+        out.push_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+    return out;
 }
 
 }  // namespace vorn

@@ -158,6 +158,12 @@ public:
     static bool ParseInt(std::string_view text, int& value);
     // "True"/"False" in any letter case with surrounding blanks; anything else is false.
     static bool ParseBool(std::string_view text);
+    // The first `count` pieces of the string (fields, decal parts) between separators; the last
+    // one ends at the next separator, what follows is left out; fewer when there are fewer. An
+    // empty text gives one empty piece, and a text of nothing but separators makes at most
+    // `count` pieces however long it is. The pieces point into `text`.
+    static std::vector<std::string_view> SplitFirst(std::string_view text, char separator,
+                                                    size_t count);
 
 private:
     struct EncodedDecal {

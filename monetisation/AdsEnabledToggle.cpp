@@ -27,12 +27,11 @@ void AdsEnabledToggle::OnEnable() {
         return;
     }
     t->SetIsOnWithoutNotify(IsOn());
-    listener = t->onValueChanged.AddListener([this](bool isOn) { OnToggleAdsEnabled(isOn); });
+    listener = t->onValueChanged.Subscribe([this](bool isOn) { OnToggleAdsEnabled(isOn); });
 }
 
 void AdsEnabledToggle::OnDisable() {
-    if (Toggle* t = Target(); t && listener) t->onValueChanged.RemoveListener(listener);
-    listener = 0;
+    listener.Reset();
 }
 
 const OperationTable& AdsEnabledToggle::Operations() {

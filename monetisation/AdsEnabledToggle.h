@@ -4,6 +4,7 @@
 // makes. Scenes may also bind a toggle's value-changed call to "OnToggleAdsEnabled" by name.
 // Off stops interstitials; rewarded videos stay available.
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 
 namespace vorn {
@@ -23,7 +24,7 @@ public:
 
 private:
     Toggle* Target() const;
-    int listener = 0;
+    Subscription listener;
 };
 
 }  // namespace vorn

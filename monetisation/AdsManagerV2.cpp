@@ -19,8 +19,8 @@ constexpr const char* NOT_AVAILABLE = "Video not available";
 
 }  // namespace
 
-AdEvent<> AdsManagerV2::onRewardWatched;
-AdEvent<> AdsManagerV2::onRewardWatchFail;
+Event<> AdsManagerV2::onRewardWatched;
+Event<> AdsManagerV2::onRewardWatchFail;
 
 AdsManagerV2* AdsManagerV2::Instance() {
     AdsManagerV2* m = g_instance.Get();
@@ -82,13 +82,7 @@ void AdsManagerV2::OnEnable() {
 
 void AdsManagerV2::OnDisable() {
     if (duplicate) return;
-    if (LocationAdNetwork* network = location.Get()) {
-        network->onInitialized.Unsubscribe(locationSubscriptions[0]);
-        network->onInterstitialClosed.Unsubscribe(locationSubscriptions[1]);
-        network->onInterstitialFailedToLoad.Unsubscribe(locationSubscriptions[2]);
-        network->onRewardedVideoCompleted.Unsubscribe(locationSubscriptions[3]);
-    }
-    locationSubscriptions = {};
+    for (Subscription& s : locationSubscriptions) s.Reset();
 }
 
 void AdsManagerV2::Start() {
@@ -108,8 +102,7 @@ void AdsManagerV2::OnDestroy() {
     // The zone network outlives scenes and managers; it must not call a manager that is gone.
     UnsubscribeZoneNetwork();
     if (duplicate) return;
-    if (tempRewardWatchedDelegate) onRewardWatched.Unsubscribe(tempRewardWatchedDelegate);
-    tempRewardWatchedDelegate = 0;
+    tempRewardWatchedDelegate.Reset();
     if (g_instance.Get() == this) g_instance = nullptr;
 }
 
@@ -297,25 +290,20 @@ bool AdsManagerV2::ShowRewardedVideoWithCallbacks(AdsType type, std::function<vo
                                                   std::function<void()> fail) {
     // Only the latest request's listener may stay: an abandoned one left subscribed would run on
     // every later reward.
-    if (tempRewardWatchedDelegate) onRewardWatched.Unsubscribe(tempRewardWatchedDelegate);
-    tempRewardWatchedDelegate = success ? onRewardWatched.Subscribe(std::move(success)) : 0;
+    tempRewardWatchedDelegate = onRewardWatched.Subscribe(std::move(success));
     bool shown = ShowRewardedVideo(type);
     if (!shown) {
-        if (tempRewardWatchedDelegate) onRewardWatched.Unsubscribe(tempRewardWatchedDelegate);
-        tempRewardWatchedDelegate = 0;
+        tempRewardWatchedDelegate.Reset();
         if (fail) fail();
     }
     return shown;
 }
 
 void AdsManagerV2::RewardUser() {
-    // A listener that asks for the next video registers a new one-shot; only this one goes.
-    const int oneShot = tempRewardWatchedDelegate;
+    // A listener that asks for the next video registers a new one-shot; only this one goes, when
+    // the call is over.
+    Subscription oneShot = std::move(tempRewardWatchedDelegate);
     onRewardWatched.Invoke();
-    if (oneShot) {
-        onRewardWatched.Unsubscribe(oneShot);
-        if (tempRewardWatchedDelegate == oneShot) tempRewardWatchedDelegate = 0;
-    }
 }
 
 void AdsManagerV2::OnRewardFail() {
@@ -352,7 +340,6 @@ void AdsManagerV2::ForgetZoneAd(const std::shared_ptr<ZoneAd>& ad) {
 void AdsManagerV2::SubscribeZoneNetwork() {
     UnsubscribeZoneNetwork();
     ZoneVideoNetwork& net = ZoneVideoNetwork::Get();
-    zoneNetwork = net.weak_from_this();
     zoneSubscriptions = {
         net.onConfigured.Subscribe([this](const std::vector<std::string>& zones) {
             Write("[ZoneAds] Initialized {0}", zones.size());
@@ -391,16 +378,7 @@ void AdsManagerV2::SubscribeZoneNetwork() {
 }
 
 void AdsManagerV2::UnsubscribeZoneNetwork() {
-    if (auto net = zoneNetwork.lock()) {
-        net->onConfigured.Unsubscribe(zoneSubscriptions[0]);
-        net->onAdLoaded.Unsubscribe(zoneSubscriptions[1]);
-        net->onRequestFailed.Unsubscribe(zoneSubscriptions[2]);
-        net->onClosed.Unsubscribe(zoneSubscriptions[3]);
-        net->onExpiring.Unsubscribe(zoneSubscriptions[4]);
-        net->onRewardGranted.Unsubscribe(zoneSubscriptions[5]);
-    }
-    zoneNetwork.reset();
-    zoneSubscriptions = {};
+    for (Subscription& s : zoneSubscriptions) s.Reset();
 }
 
 }  // namespace vorn

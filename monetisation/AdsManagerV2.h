@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "monetisation/AdsSettingsV2.h"
 #include "monetisation/AdsType.h"
-#include "platform/ads/AdEvent.h"
 #include "platform/ads/LocationAdNetwork.h"
 
 namespace vorn {
@@ -45,8 +45,8 @@ public:
                                         std::function<void()> fail);
     void ShowMoreGames();
 
-    static AdEvent<> onRewardWatched;
-    static AdEvent<> onRewardWatchFail;
+    static Event<> onRewardWatched;
+    static Event<> onRewardWatchFail;
 
     // State.
     int32_t currentAdTypeIndex = 0;
@@ -55,7 +55,7 @@ public:
     ZoneAdsConfig zoneAdsConfig;
     std::shared_ptr<ZoneAd> zoneAd;
     std::shared_ptr<ZoneAd> zoneRewardAd;
-    int tempRewardWatchedDelegate = 0;  // subscription id of the one-shot listener, 0: none
+    Subscription tempRewardWatchedDelegate;  // the one-shot listener of the latest request
 
     AdsType CurrentAdType() const;
     void ResetAdsTimer();
@@ -94,9 +94,8 @@ private:
 
     bool duplicate = false;
     Handle<LocationAdNetwork> location;
-    std::array<int, 4> locationSubscriptions{};
-    std::weak_ptr<ZoneVideoNetwork> zoneNetwork;
-    std::array<int, 6> zoneSubscriptions{};
+    std::array<Subscription, 4> locationSubscriptions;
+    std::array<Subscription, 6> zoneSubscriptions;
 };
 
 }  // namespace vorn

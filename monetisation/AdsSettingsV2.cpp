@@ -56,7 +56,7 @@ void ReadZone(const nlohmann::json& json, const char* key, ZoneAdsConfig& out) {
 
 }  // namespace
 
-AdEvent<bool> AdsSettingsV2::onAdsEnabledChanged;
+Event<bool> AdsSettingsV2::onAdsEnabledChanged;
 
 AdsSettingsV2 AdsSettingsV2::FromJson(const nlohmann::json& json) {
     AdsSettingsV2 s;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Event.h"
 #include "monetisation/AdsMarket.h"
 #include "monetisation/AdsType.h"
-#include "platform/ads/AdEvent.h"
 
 namespace vorn {
 
@@ -58,7 +58,7 @@ public:
     static bool AdsEnabled();
     static void SetAdsEnabled(bool enabled);
     // Raised after the switch is written, with its new value.
-    static AdEvent<bool> onAdsEnabledChanged;
+    static Event<bool> onAdsEnabledChanged;
 };
 
 }  // namespace vorn

@@ -14,8 +14,7 @@ void NoAdsSwitch::Awake() {
 }
 
 void NoAdsSwitch::OnDestroy() {
-    AdsSettingsV2::onAdsEnabledChanged.Unsubscribe(subscription);
-    subscription = 0;
+    subscription.Reset();
 }
 
 }  // namespace vorn

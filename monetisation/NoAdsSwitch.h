@@ -2,6 +2,7 @@
 // Shows its node only while adverts are switched on (things that only make sense with adverts).
 // It follows the switch when the player changes it in the options.
 #include "engine/Component.h"
+#include "engine/Event.h"
 
 namespace vorn {
 
@@ -11,7 +12,7 @@ public:
     void OnDestroy() override;
 
 private:
-    int subscription = 0;
+    Subscription subscription;
 };
 
 }  // namespace vorn

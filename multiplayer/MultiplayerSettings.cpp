@@ -1,6 +1,7 @@
 #include "multiplayer/MultiplayerSettings.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"

@@ -4,7 +4,7 @@
 // "server" is where the room server is (HOST or HOST:PORT). A missing or unusable field keeps
 // its default and is logged.
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "app/cars/CarDesign.h"
 #include "app/cars/CarDriving.h"
 #include "app/cars/CarSystems.h"
 #include "app/cars/CarTemplates.h"
@@ -30,70 +31,8 @@
 namespace vorn {
 namespace {
 
-using art::CarBodySpec;
+using namespace cars;
 using art::CarMeshes;
-using art::RimStyle;
-using Lock = ColorLockType;
-
-Color Hex(const char* hex) {
-    return Color::FromHex(hex);
-}
-
-// The game's palette: muted street colours with a few loud ones.
-namespace palette {
-const Color SIGNAL_RED = Hex("#C8323C");
-const Color IVORY = Hex("#EDE6D6");
-const Color MIDNIGHT = Hex("#1F2F4F");
-const Color GRAPHITE = Hex("#3A3D42");
-const Color SAGE = Hex("#8FA38A");
-const Color MUSTARD = Hex("#D9A532");
-const Color TEAL = Hex("#2A7F86");
-const Color CORAL = Hex("#E8735A");
-const Color SILVER = Hex("#B8BCC2");
-const Color INK = Hex("#141518");
-const Color RACING_GREEN = Hex("#1F4D36");
-const Color SKY = Hex("#7FB2D9");
-const Color ORANGE = Hex("#E0672B");
-const Color GOLD = Hex("#C9A54A");
-const Color WHITE = Hex("#F4F4F2");
-const Color TYRE = Hex("#1B1B1D");
-const Color TRIM = Hex("#232427");
-const Color INTERIOR = Hex("#2B2A2E");
-const Color GLASS = Hex("#1E2A33");
-const Color HEAD_LAMP = Hex("#FFF4D6");
-const Color TAIL_LAMP = Hex("#D01E24");
-const Color PLATE_INK = Hex("#1A2340");
-}  // namespace palette
-
-struct Paint {
-    Color color;
-    Lock lock = Lock::None;
-    float hours = 0.f;       // ByTime
-    float minutes = 1.f;     // Timed
-    bool metallic = false;   // entry brings a metallic paint material
-    bool blackTrim = false;  // extra painted parts stay black
-};
-
-struct Design {
-    std::string id;
-    std::string name;  // node and path name
-    CarBodySpec body;
-    float wheelRadius = 0.33f;
-    float wheelWidth = 0.24f;
-    float axleRear = 0.2f, axleFront = 0.8f;
-    std::vector<RimStyle> wheelSets{RimStyle::Steel};
-    bool spoilers = false;
-    bool hoodScoop = false;
-    bool lightBar = false;
-    bool bed = false;
-    float bedFrom = 0.f, bedTo = 0.f;
-    float headLampY = 0.7f, tailLampY = 0.75f;
-    Vec2 headLampSize{0.3f, 0.1f}, tailLampSize{0.26f, 0.1f};
-    float plateY = 0.55f;
-    std::vector<Paint> paints;
-    int defaultColor = 0;
-    std::string number = "PLAYER";
-};
 
 MaterialPtr Lit(const std::string& name, const Color& c) {
     auto m = Material::Create("Vorn/Lit", name);
@@ -330,181 +269,9 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     return root;
 }
 
+// Every design, in catalogue order. A new car is a file in designs/ and a name here.
 std::vector<Design> Designs() {
-    using namespace palette;
-    std::vector<Design> out;
-
-    // A calm four-door family sedan: the car every player starts with.
-    Design sedan;
-    sedan.id = "sedan";
-    sedan.name = "Sedan";
-    sedan.paints = {{SILVER},
-                    {MIDNIGHT},
-                    {IVORY},
-                    {SIGNAL_RED},
-                    {SAGE, Lock::ByAd},
-                    {TEAL, Lock::ByAd, 0, 1, true},
-                    {GRAPHITE, Lock::ByTime, 24},
-                    {MUSTARD, Lock::Timed, 0, 30},
-                    {INK, Lock::Money, 0, 1, true}};
-    out.push_back(sedan);
-
-    // A short two-box hatchback with a steep tail and two wheel choices.
-    Design hatch;
-    hatch.id = "hatchback";
-    hatch.name = "Hatchback";
-    hatch.body.length = 3.8f;
-    hatch.body.width = 1.72f;
-    hatch.body.top = {{0.f, 0.86f}, {0.06f, 0.98f}, {0.5f, 0.98f}, {0.88f, 0.88f}, {1.f, 0.7f}};
-    hatch.body.cabinRear = 0.03f;
-    hatch.body.roofRear = 0.08f;
-    hatch.body.cabinFront = 0.66f;
-    hatch.body.roofFront = 0.5f;
-    hatch.body.roofHeight = 1.5f;
-    hatch.axleRear = 0.17f;
-    hatch.axleFront = 0.82f;
-    hatch.wheelRadius = 0.31f;
-    hatch.wheelSets = {RimStyle::Steel, RimStyle::Spokes};
-    hatch.tailLampY = 0.85f;
-    hatch.plateY = 0.6f;
-    hatch.paints = {{CORAL},
-                    {SKY},
-                    {IVORY},
-                    {SAGE},
-                    {ORANGE, Lock::ByAd, 0, 1, false, true},
-                    {TEAL, Lock::ByTime, 12},
-                    {MIDNIGHT, Lock::Timed, 0, 15, true},
-                    {SIGNAL_RED, Lock::Money},
-                    {RACING_GREEN, Lock::ByAd, 0, 1, true, true}};
-    out.push_back(hatch);
-
-    // A work pickup: short cab, open bed, tall wheels.
-    Design pickup;
-    pickup.id = "pickup";
-    pickup.name = "Pickup";
-    pickup.body.length = 5.0f;
-    pickup.body.width = 1.9f;
-    pickup.body.top = {{0.f, 1.0f}, {0.05f, 1.08f}, {0.6f, 1.1f}, {0.9f, 1.06f}, {1.f, 0.88f}};
-    pickup.body.bottom = {{0.f, 0.55f}, {0.08f, 0.45f}, {0.92f, 0.45f}, {1.f, 0.52f}};
-    pickup.body.cabinRear = 0.44f;
-    pickup.body.roofRear = 0.45f;
-    pickup.body.cabinFront = 0.7f;
-    pickup.body.roofFront = 0.6f;
-    pickup.body.roofHeight = 1.82f;
-    pickup.body.splitSideWindows = false;
-    pickup.body.cornerRadius = 0.1f;
-    pickup.bed = true;
-    pickup.bedFrom = 0.02f;
-    pickup.bedTo = 0.43f;
-    pickup.wheelRadius = 0.4f;
-    pickup.wheelWidth = 0.28f;
-    pickup.axleRear = 0.2f;
-    pickup.axleFront = 0.8f;
-    pickup.headLampY = 0.9f;
-    pickup.tailLampY = 0.95f;
-    pickup.tailLampSize = {0.1f, 0.26f};
-    pickup.plateY = 0.7f;
-    pickup.paints = {{RACING_GREEN},
-                     {IVORY},
-                     {GRAPHITE},
-                     {MUSTARD, Lock::None, 0, 1, false, true},
-                     {SIGNAL_RED, Lock::ByAd},
-                     {SKY, Lock::ByTime, 48},
-                     {ORANGE, Lock::Timed, 0, 30},
-                     {SILVER, Lock::Money, 0, 1, true}};
-    out.push_back(pickup);
-
-    // A low sports coupe: long hood, fastback, three spoilers, two wheel sets, hood scoop.
-    Design coupe;
-    coupe.id = "coupe";
-    coupe.name = "Coupe";
-    coupe.body.length = 4.5f;
-    coupe.body.width = 1.9f;
-    coupe.body.top = {{0.f, 0.74f}, {0.06f, 0.86f}, {0.45f, 0.88f}, {0.85f, 0.78f}, {1.f, 0.6f}};
-    coupe.body.bottom = {{0.f, 0.32f}, {0.08f, 0.24f}, {0.92f, 0.24f}, {1.f, 0.3f}};
-    coupe.body.cabinRear = 0.14f;
-    coupe.body.roofRear = 0.34f;
-    coupe.body.cabinFront = 0.62f;
-    coupe.body.roofFront = 0.5f;
-    coupe.body.roofHeight = 1.24f;
-    coupe.body.roofInset = 0.16f;
-    coupe.body.splitSideWindows = false;
-    coupe.body.cornerRadius = 0.18f;
-    coupe.wheelRadius = 0.34f;
-    coupe.wheelWidth = 0.28f;
-    coupe.axleRear = 0.2f;
-    coupe.axleFront = 0.8f;
-    coupe.wheelSets = {RimStyle::Spokes, RimStyle::Turbine};
-    coupe.spoilers = true;
-    coupe.hoodScoop = true;
-    coupe.headLampY = 0.55f;
-    coupe.headLampSize = {0.36f, 0.07f};
-    coupe.tailLampY = 0.66f;
-    coupe.tailLampSize = {0.4f, 0.06f};
-    coupe.plateY = 0.45f;
-    coupe.paints = {{SIGNAL_RED},
-                    {INK, Lock::None, 0, 1, true},
-                    {WHITE},
-                    {MUSTARD, Lock::ByAd},
-                    {TEAL, Lock::ByAd, 0, 1, true},
-                    {ORANGE, Lock::ByTime, 24, 1, false, true},
-                    {SKY, Lock::Timed, 0, 20},
-                    {RACING_GREEN, Lock::Money, 0, 1, true},
-                    {SILVER, Lock::Money, 0, 1, true}};
-    out.push_back(coupe);
-
-    // The police car: the sedan's body with a light bar and its own plate.
-    Design police = sedan;
-    police.id = "police";
-    police.name = "Police";
-    police.lightBar = true;
-    police.number = "POLICE";
-    police.wheelSets = {RimStyle::Steel};
-    police.paints = {{WHITE, Lock::None, 0, 1, false, true},
-                     {INK},
-                     {MIDNIGHT},
-                     {SILVER},
-                     {SKY, Lock::ByAd},
-                     {GRAPHITE, Lock::ByAd, 0, 1, true},
-                     {SAGE, Lock::ByTime, 72},
-                     {IVORY, Lock::Timed, 0, 10}};
-    out.push_back(police);
-
-    // A tall delivery van: one-box, cabin almost the whole length.
-    Design van;
-    van.id = "van";
-    van.name = "Van";
-    van.body.length = 4.9f;
-    van.body.width = 1.95f;
-    van.body.top = {{0.f, 1.0f}, {0.04f, 1.08f}, {0.7f, 1.1f}, {0.92f, 1.02f}, {1.f, 0.9f}};
-    van.body.bottom = {{0.f, 0.45f}, {0.06f, 0.38f}, {0.94f, 0.38f}, {1.f, 0.44f}};
-    van.body.cabinRear = 0.01f;
-    van.body.roofRear = 0.015f;
-    van.body.cabinFront = 0.86f;
-    van.body.roofFront = 0.72f;
-    van.body.roofHeight = 2.1f;
-    van.body.roofInset = 0.05f;
-    van.body.cabinInset = 0.03f;
-    van.body.pillar = 0.06f;
-    van.body.cornerRadius = 0.12f;
-    van.axleRear = 0.17f;
-    van.axleFront = 0.84f;
-    van.wheelRadius = 0.36f;
-    van.headLampY = 0.92f;
-    van.tailLampY = 1.0f;
-    van.tailLampSize = {0.12f, 0.3f};
-    van.plateY = 0.62f;
-    van.paints = {{WHITE},
-                  {SILVER},
-                  {SKY},
-                  {MUSTARD},
-                  {CORAL, Lock::ByAd},
-                  {SAGE, Lock::ByAd},
-                  {TEAL, Lock::ByTime, 36},
-                  {GRAPHITE, Lock::Timed, 0, 30},
-                  {MIDNIGHT, Lock::Money, 0, 1, true}};
-    out.push_back(van);
-    return out;
+    return {Sedan(), Hatchback(), Pickup(), Coupe(), Police(), Van()};
 }
 
 const std::map<std::string, Design>& DesignMap() {

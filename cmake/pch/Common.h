@@ -15,4 +15,5 @@
 #include <fmt/format.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>  // engine/Math.h
 #include <nlohmann/json.hpp>

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "content/art/Palette.h"
 #include "content/art/Raster.h"
 #include "engine/Resources.h"
 #include "engine/render/Sprite.h"
@@ -19,15 +20,7 @@ using sdf::Polygon;
 using sdf::Ring;
 using sdf::RoundBox;
 
-// The palette, shared with the interface's flat colours.
-const Color INK{0.09f, 0.11f, 0.15f, 1.f};
-const Color NIGHT{0.045f, 0.06f, 0.10f, 1.f};
-const Color DUSK{0.16f, 0.18f, 0.27f, 1.f};
-const Color ACCENT{0.98f, 0.62f, 0.16f, 1.f};
-const Color EMBER{0.96f, 0.36f, 0.22f, 1.f};
-const Color PAPER{0.95f, 0.96f, 0.98f, 1.f};
-const Color MUTED{0.62f, 0.67f, 0.75f, 1.f};
-const Color SKY_BLUE{0.40f, 0.62f, 0.90f, 1.f};
+using namespace palette;
 const Color WHITE = Color::White();
 
 Color WithAlpha(Color c, float a) {
@@ -387,12 +380,12 @@ float Wordmark(Vec2 p) {
 }
 
 std::shared_ptr<Sprite> Logo() {
-    Raster r(768, 384, Color(ACCENT.r, ACCENT.g, ACCENT.b, 0.f));
+    Raster r(768, 384, Color(kAccent.r, kAccent.g, kAccent.b, 0.f));
     // Warm glow behind the letters.
     r.Paint([](Vec2 p) {
         Vec2 d = (p - Vec2(384.f, 200.f)) / Vec2(360.f, 170.f);
         float a = std::clamp(1.f - glm::length(d), 0.f, 1.f);
-        return WithAlpha(ACCENT, 0.22f * a * a);
+        return WithAlpha(kAccent, 0.22f * a * a);
     });
     // The road: a ribbon that sweeps under the word and thins out towards the horizon.
     auto road = [](Vec2 p) {
@@ -407,7 +400,7 @@ std::shared_ptr<Sprite> Logo() {
             float d = road(p);
             float cov = std::clamp(0.5f - d, 0.f, 1.f);
             float t = std::clamp((p.x - 60.f) / 640.f, 0.f, 1.f);
-            Color c = Mix(EMBER, ACCENT, t);
+            Color c = Mix(kEmber, kAccent, t);
             // Fades in from the left end and out at the right.
             c.a = cov * Raster::Smooth(60.f, 110.f, p.x) * (1.f - 0.6f * t);
             return c;
@@ -421,7 +414,7 @@ std::shared_ptr<Sprite> Logo() {
         float len = 64.f - float(i) * 12.f;
         Vec2 a(edge - 18.f - len, y), b(edge - 18.f, y);
         r.Fill([&](Vec2 p) { return Capsule(p, a, b, 5.f); },
-               WithAlpha(ACCENT, 0.85f - 0.22f * float(i)), 0.f,
+               WithAlpha(kAccent, 0.85f - 0.22f * float(i)), 0.f,
                Box{a.x - 8, y - 8, b.x + 8, y + 8});
     }
     // Letters: paper white, a touch cooler at the foot, with a soft shadow underneath.
@@ -430,7 +423,7 @@ std::shared_ptr<Sprite> Logo() {
         [](Vec2 p) {
             float d = Wordmark(p);
             float cov = std::clamp(0.5f - d, 0.f, 1.f);
-            Color c = Mix(Mix(MUTED, PAPER, 0.55f), PAPER, Raster::Smooth(120.f, 240.f, p.y));
+            Color c = Mix(Mix(kMuted, kPaper, 0.55f), kPaper, Raster::Smooth(120.f, 240.f, p.y));
             c.a = cov;
             return c;
         },
@@ -454,8 +447,8 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
     const float W = float(w), H = float(h);
     const float hy = s.horizon * H;
     const Vec2 vp(s.focusX * W, hy);
-    const Color skyTop = s.night ? NIGHT : Color(0.07f, 0.09f, 0.15f, 1.f);
-    const Color skyLow = s.night ? Color(0.09f, 0.10f, 0.17f, 1.f) : DUSK;
+    const Color skyTop = s.night ? kNight : Color(0.07f, 0.09f, 0.15f, 1.f);
+    const Color skyLow = s.night ? Color(0.09f, 0.10f, 0.17f, 1.f) : kDusk;
     const Color groundNear = Color(0.035f, 0.045f, 0.07f, 1.f);
     const Color groundFar = Color(0.10f, 0.11f, 0.16f, 1.f);
 
@@ -468,14 +461,14 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
     r.Paint([&](Vec2 p) {
         Vec2 d = (p - sun) / Vec2(W * 0.55f, H * 0.42f);
         float a = std::clamp(1.f - glm::length(d), 0.f, 1.f);
-        return WithAlpha(s.night ? SKY_BLUE : ACCENT, (s.night ? 0.10f : 0.30f) * a * a);
+        return WithAlpha(s.night ? kSkyBlue : kAccent, (s.night ? 0.10f : 0.30f) * a * a);
     });
     if (!s.night) {
         r.Paint(
             [&](Vec2 p) {
                 float d = Circle(p, sun, H * 0.095f);
                 float cov = std::clamp(0.5f - d, 0.f, 1.f) * (p.y > hy ? 1.f : 0.f);
-                Color c = Mix(EMBER, Mix(ACCENT, PAPER, 0.35f),
+                Color c = Mix(kEmber, Mix(kAccent, kPaper, 0.35f),
                               Raster::Smooth(sun.y - H * 0.06f, sun.y + H * 0.09f, p.y));
                 // Thin dark bands across the lower half of the disc.
                 float band =
@@ -513,7 +506,7 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
                                     [&](Vec2 p) {
                                         return RoundBox(p, {wx, wy}, {1.2f, 1.6f}, 0.5f);
                                     },
-                                    WithAlpha(ACCENT, layer == 0 ? 0.35f : 0.7f), 0.f,
+                                    WithAlpha(kAccent, layer == 0 ? 0.35f : 0.7f), 0.f,
                                     Box::Around({wx, wy}, 3.f));
                 }
                 x += bw + rnd.Range(1.f, W * 0.015f);
@@ -535,13 +528,13 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
             // Edge lines, a few pixels wide near the viewer, thinning with distance.
             float lineW = 1.f + 3.f * (1.f - p.y / hy);
             float edge = std::clamp(lineW - std::abs(dx - half * 0.93f), 0.f, 1.f);
-            c = Mix(c, WithAlpha(MUTED, inside), edge * 0.55f);
+            c = Mix(c, WithAlpha(kMuted, inside), edge * 0.55f);
             // Centre dashes, spaced evenly along the road's depth.
             float depth = 1.f / std::max(1.f - p.y / hy, 0.02f);
             bool dash = std::fmod(depth * 2.2f, 1.f) < 0.5f;
             float cw = 0.6f + 2.5f * (1.f - p.y / hy);
             float centre = std::clamp(cw - dx, 0.f, 1.f) * (dash ? 1.f : 0.f);
-            c = Mix(c, WithAlpha(ACCENT, inside), centre * 0.8f);
+            c = Mix(c, WithAlpha(kAccent, inside), centre * 0.8f);
             return c;
         },
         Box{0, 0, W, hy});
@@ -549,7 +542,7 @@ std::shared_ptr<Sprite> Backdrop(int w, int h, const Scene& s, const std::string
     for (int i = 0; i < 28; ++i) {
         Vec2 c(rnd.Range(0.f, W), rnd.Range(hy * 0.9f, H));
         float rad = rnd.Range(H * 0.006f, H * 0.03f);
-        Color col = rnd.Next() < 0.6f ? ACCENT : SKY_BLUE;
+        Color col = rnd.Next() < 0.6f ? kAccent : kSkyBlue;
         r.Fill([&](Vec2 p) { return Circle(p, c, rad); }, WithAlpha(col, rnd.Range(0.05f, 0.16f)),
                rad * 0.6f, Box::Around(c, rad * 1.8f));
     }
@@ -567,7 +560,7 @@ std::shared_ptr<Sprite> Town(bool night, const std::string& name) {
     const int w = 320, h = 180;
     Raster r(w, h, Color(0, 0, 0, 1));
     const float hy = 70.f;
-    Color skyTop = night ? NIGHT : Color(0.38f, 0.60f, 0.88f, 1.f);
+    Color skyTop = night ? kNight : Color(0.38f, 0.60f, 0.88f, 1.f);
     Color skyLow = night ? Color(0.12f, 0.14f, 0.24f, 1.f) : Color(0.80f, 0.87f, 0.94f, 1.f);
     r.Paint([&](Vec2 p) {
         if (p.y >= hy) return Mix(skyLow, skyTop, (p.y - hy) / (h - hy));
@@ -578,7 +571,7 @@ std::shared_ptr<Sprite> Town(bool night, const std::string& name) {
     const Vec2 sun(night ? 250.f : 70.f, night ? 148.f : 140.f);
     r.Fill([&](Vec2 p) { return Circle(p, sun, 14.f); },
            night ? Color(0.92f, 0.93f, 0.86f, 1.f) : Color(1.f, 0.93f, 0.70f, 1.f));
-    r.Fill([&](Vec2 p) { return Circle(p, sun, 30.f); }, WithAlpha(night ? PAPER : ACCENT, 0.18f),
+    r.Fill([&](Vec2 p) { return Circle(p, sun, 30.f); }, WithAlpha(night ? kPaper : kAccent, 0.18f),
            14.f, Box::Around(sun, 50.f));
     Scatter rnd{night ? 77u : 31u};
     const std::array<Color, 4> day = {
@@ -604,7 +597,7 @@ std::shared_ptr<Sprite> Town(bool night, const std::string& name) {
         for (float wy = hy + 8.f; wy < hy + bh - 8.f; wy += 10.f)
             for (float wx = x + 6.f; wx < x + bw - 6.f; wx += 8.f) {
                 bool lit = night ? rnd.Next() < 0.45f : false;
-                Color wc = lit ? WithAlpha(ACCENT, 0.9f)
+                Color wc = lit ? WithAlpha(kAccent, 0.9f)
                                : (night ? Color(0.08f, 0.09f, 0.14f, 1.f)
                                         : Color(0.45f, 0.58f, 0.72f, 0.8f));
                 r.Fill(
@@ -626,14 +619,14 @@ std::shared_ptr<Sprite> Town(bool night, const std::string& name) {
             [&](Vec2 p) {
                 return RoundBox(p, {dx + 10.f, 36.f}, {10.f, 1.6f}, 1.f);
             },
-            night ? WithAlpha(ACCENT, 0.6f) : Color(0.95f, 0.92f, 0.80f, 1.f));
+            night ? WithAlpha(kAccent, 0.6f) : Color(0.95f, 0.92f, 0.80f, 1.f));
     if (night)
         for (float lx = 30.f; lx < 320.f; lx += 80.f)
             r.Fill(
                 [&](Vec2 p) {
                     return Circle(p, {lx, 60.f}, 10.f);
                 },
-                WithAlpha(ACCENT, 0.35f), 8.f, Box::Around({lx, 60.f}, 24.f));
+                WithAlpha(kAccent, 0.35f), 8.f, Box::Around({lx, 60.f}, 24.f));
     return ToSprite(r, name, true);
 }
 

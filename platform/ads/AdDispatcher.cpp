@@ -17,12 +17,18 @@ struct Pending {
     std::function<void()> action;
 };
 
-std::vector<Pending> g_pending;
-uint64_t g_nextSeq = 1;
+// The engine's queue; made with the first action, which also hooks the pump into the frame loop.
+struct PendingQueue {
+    PendingQueue() {
+        Engine::Get().AddFrameService("ads", [] { AdDispatcher::Pump(); });
+    }
+    std::vector<Pending> pending;
+    uint64_t nextSeq = 1;
+};
 
-void EnsurePumped() {
-    if (Engine* engine = Engine::Current())
-        engine->AddFrameService("ads", [] { AdDispatcher::Pump(); });
+PendingQueue* Queue() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->services().Find<PendingQueue>() : nullptr;
 }
 
 }  // namespace
@@ -35,24 +41,33 @@ void AdDispatcher::Schedule(const AliveToken& owner, double delaySeconds,
                             std::function<void()> action) {
     if (!action) return;
     if (!(delaySeconds > 0)) delaySeconds = 0;  // also catches NaN
-    g_pending.push_back({Now() + delaySeconds, g_nextSeq++, owner.Weak(), std::move(action)});
-    EnsurePumped();
+    Engine* engine = Engine::Current();
+    if (!engine) {
+        Log::Error("Advert network callback dropped: no engine running");
+        return;
+    }
+    PendingQueue& queue = engine->Service<PendingQueue>();
+    queue.pending.push_back(
+        {Now() + delaySeconds, queue.nextSeq++, owner.Weak(), std::move(action)});
 }
 
 void AdDispatcher::Pump() {
+    PendingQueue* queue = Queue();
+    if (!queue) return;
+    auto& pending = queue->pending;
     const double now = Now();
-    const uint64_t cutoff = g_nextSeq;  // actions scheduled from inside this pump wait a frame
+    const uint64_t cutoff = queue->nextSeq;  // actions scheduled from inside this pump wait a frame
     while (true) {
-        auto best = g_pending.end();
-        for (auto it = g_pending.begin(); it != g_pending.end(); ++it) {
+        auto best = pending.end();
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
             if (it->seq >= cutoff || it->due > now) continue;
-            if (best == g_pending.end() || it->due < best->due ||
+            if (best == pending.end() || it->due < best->due ||
                 (it->due == best->due && it->seq < best->seq))
                 best = it;
         }
-        if (best == g_pending.end()) break;
+        if (best == pending.end()) break;
         Pending p = std::move(*best);
-        g_pending.erase(best);
+        pending.erase(best);
         if (p.owner.expired()) continue;
         try {
             p.action();
@@ -60,16 +75,14 @@ void AdDispatcher::Pump() {
             Log::Error("Advert network callback failed: {}", e.what());
         }
     }
-    std::erase_if(g_pending, [](const Pending& p) { return p.owner.expired(); });
+    std::erase_if(pending, [](const Pending& p) { return p.owner.expired(); });
 }
 
 int AdDispatcher::PendingCount() {
-    return int(std::count_if(g_pending.begin(), g_pending.end(),
+    PendingQueue* queue = Queue();
+    if (!queue) return 0;
+    return int(std::count_if(queue->pending.begin(), queue->pending.end(),
                              [](const Pending& p) { return !p.owner.expired(); }));
-}
-
-void AdDispatcher::Clear() {
-    g_pending.clear();
 }
 
 }  // namespace vorn

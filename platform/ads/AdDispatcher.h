@@ -2,7 +2,8 @@
 // Hands network results back to the main thread the way the real advert libraries do: an action
 // scheduled here runs from the engine's frame loop (a frame service, before Update) once its delay
 // of real time has passed, never inside the call that scheduled it. Actions belong to an owner;
-// when the owner is gone its pending actions are dropped.
+// when the owner is gone its pending actions are dropped. The queue belongs to the running engine
+// (a service of it): what is pending when the engine goes is dropped with it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,8 +31,6 @@ public:
     // Runs every action that was due when the call began; the frame loop calls it each frame.
     static void Pump();
     static int PendingCount();
-    // Drops everything pending (tests between cases).
-    static void Clear();
     // The clock the delays count on: the engine's real time.
     static double Now();
 };

@@ -24,7 +24,11 @@ namespace {
 constexpr const char* NODE_NAME = "AdOverlay";
 // Above every screen of the game.
 constexpr int SORTING_ORDER = 30000;
-Handle<AdOverlay> g_overlay;
+
+// The engine's overlay, made with the first advert.
+struct OverlaySlot {
+    Handle<AdOverlay> overlay;
+};
 
 template <typename T>
 T* AddWidget(Node* parent, const char* name, RectTransform** rect) {
@@ -45,14 +49,16 @@ bool AdOverlay::Show(const AdPresentation& presentation, AdPresenter::Finish fin
         Node* node = Node::Create(NODE_NAME);
         Node::DontDestroyOnLoad(node);
         overlay = node->AddComponent<AdOverlay>();
-        g_overlay = overlay;
+        Engine::Get().Service<OverlaySlot>().overlay = overlay;
     }
     overlay->Begin(presentation, std::move(finish));
     return true;
 }
 
 AdOverlay* AdOverlay::Current() {
-    AdOverlay* overlay = g_overlay.Get();
+    Engine* engine = Engine::Current();
+    OverlaySlot* slot = engine ? engine->services().Find<OverlaySlot>() : nullptr;
+    AdOverlay* overlay = slot ? slot->overlay.Get() : nullptr;
     return overlay && !overlay->IsDestroyed() ? overlay : nullptr;
 }
 

@@ -21,7 +21,7 @@ public:
     static bool Show(const AdPresentation& presentation, AdPresenter::Finish finish);
     // The overlay component, or null before the first advert.
     static AdOverlay* Current();
-    // Hides every overlay without reporting (tests between cases).
+    // Hides the overlay without reporting.
     static void HideAll();
 
     bool visible() const { return showing; }

@@ -2,15 +2,23 @@
 
 #include <memory>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/ads/AdOverlay.h"
 
 namespace vorn {
 namespace {
 
-AdPresenter::Hook g_hook;
-// The advert on screen; shared with its finish wrapper so a late finish after Reset is ignored.
-std::shared_ptr<bool> g_showing;
+struct PresenterState {
+    AdPresenter::Hook hook;
+    // The advert on screen; shared with its finish wrapper so a late finish after Reset is ignored.
+    std::shared_ptr<bool> showing;
+};
+
+PresenterState* State() {
+    Engine* engine = Engine::Current();
+    return engine ? &engine->Service<PresenterState>() : nullptr;
+}
 
 }  // namespace
 
@@ -19,33 +27,44 @@ bool AdPresenter::Present(const AdPresentation& presentation, Finish finish) {
         Log::Warning("Advert from {} refused: another advert is on screen", presentation.network);
         return false;
     }
+    PresenterState* state = State();
+    if (!state) return AdOverlay::Show(presentation, std::move(finish));  // logs the refusal
     auto showing = std::make_shared<bool>(true);
     Finish wrapped = [showing, finish = std::move(finish)](AdOutcome outcome) {
         if (!*showing) return;  // finish runs once
         *showing = false;
         if (finish) finish(outcome);
     };
-    g_showing = showing;
-    bool taken = g_hook ? g_hook(presentation, wrapped) : AdOverlay::Show(presentation, wrapped);
+    state->showing = showing;
+    AdPresenter::Hook hook = state->hook;  // the hook may replace itself while it runs
+    bool taken = hook ? hook(presentation, wrapped) : AdOverlay::Show(presentation, wrapped);
     if (!taken) {
         *showing = false;
-        if (g_showing == showing) g_showing.reset();
+        if (PresenterState* now = State(); now && now->showing == showing) now->showing.reset();
         return false;
     }
     return true;
 }
 
 bool AdPresenter::IsShowing() {
-    return g_showing && *g_showing;
+    Engine* engine = Engine::Current();
+    PresenterState* state = engine ? engine->services().Find<PresenterState>() : nullptr;
+    return state && state->showing && *state->showing;
 }
 
 void AdPresenter::SetHook(Hook hook) {
-    g_hook = std::move(hook);
+    if (PresenterState* state = State())
+        state->hook = std::move(hook);
+    else if (hook)
+        Log::Error("Advert presenter hook not kept: no engine running");
 }
 
 void AdPresenter::Reset() {
-    if (g_showing) *g_showing = false;
-    g_showing.reset();
+    Engine* engine = Engine::Current();
+    if (PresenterState* state = engine ? engine->services().Find<PresenterState>() : nullptr) {
+        if (state->showing) *state->showing = false;
+        state->showing.reset();
+    }
     AdOverlay::HideAll();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Puts an advert on screen for the networks. One advert at a time: a second request while one
 // shows is refused. By default the advert is the full-screen AdOverlay; tests and tools may put a
-// hook in its place.
+// hook in its place. The hook and the advert on screen belong to the running engine (a service of
+// it), so a new engine starts with neither.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,7 +30,7 @@ public:
     static bool Present(const AdPresentation& presentation, Finish finish);
     static bool IsShowing();
     static void SetHook(Hook hook);  // empty: back to the overlay
-    // Forgets the advert on screen without reporting it (tests between cases).
+    // Forgets the advert on screen without reporting it (the overlay going away).
     static void Reset();
 };
 

@@ -3,26 +3,31 @@
 #include <memory>
 #include <optional>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/ads/AdPresenter.h"
 
 namespace vorn {
 namespace {
 
-std::optional<LocationNetworkSettings> g_settings;
+// Settings the engine's new network components take instead of the asset's.
+struct LocationSettingsOverride {
+    std::optional<LocationNetworkSettings> settings;
+};
 
 }  // namespace
 
 void LocationAdNetwork::UseSettings(const LocationNetworkSettings& settings) {
-    g_settings = settings;
-}
-
-void LocationAdNetwork::ForgetSettings() {
-    g_settings.reset();
+    if (Engine* engine = Engine::Current())
+        engine->Service<LocationSettingsOverride>().settings = settings;
+    else
+        Log::Error("{}: settings not kept: no engine running", NAME);
 }
 
 void LocationAdNetwork::Awake() {
-    config = g_settings ? *g_settings : AdNetworksConfig::Load().location;
+    Engine* engine = Engine::Current();
+    auto* chosen = engine ? engine->services().Find<LocationSettingsOverride>() : nullptr;
+    config = chosen && chosen->settings ? *chosen->settings : AdNetworksConfig::Load().location;
     random = config.network.MakeRandom();
 }
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "platform/ads/AdDispatcher.h"
-#include "platform/ads/AdEvent.h"
 #include "platform/ads/AdNetworkSettings.h"
 
 namespace vorn {
@@ -21,9 +21,9 @@ public:
     static constexpr const char* NAME = "LocationAds";
     static constexpr const char* DEFAULT_LOCATION = "Default";
 
-    // Settings every new network component takes; unset: the "AdNetworks" asset.
+    // Settings every new network component of the running engine takes; unset: the "AdNetworks"
+    // asset.
     static void UseSettings(const LocationNetworkSettings& settings);
-    static void ForgetSettings();
 
     bool IsInitialized() const { return initialized; }
 
@@ -35,12 +35,12 @@ public:
     bool HasRewardedVideo(std::string_view location) const;
     void ShowRewardedVideo(std::string_view location);
 
-    AdEvent<bool> onInitialized;
-    AdEvent<const std::string&> onInterstitialClosed;
-    AdEvent<const std::string&> onInterstitialFailedToLoad;
-    AdEvent<const std::string&> onRewardedVideoFailedToLoad;
-    AdEvent<const std::string&, int> onRewardedVideoCompleted;  // location, reward
-    AdEvent<const std::string&> onRewardedVideoClosed;
+    Event<bool> onInitialized;
+    Event<const std::string&> onInterstitialClosed;
+    Event<const std::string&> onInterstitialFailedToLoad;
+    Event<const std::string&> onRewardedVideoFailedToLoad;
+    Event<const std::string&, int> onRewardedVideoCompleted;  // location, reward
+    Event<const std::string&> onRewardedVideoClosed;
 
     const LocationNetworkSettings& settings() const { return config; }
 

@@ -1,23 +1,19 @@
 #include "platform/ads/PlacementVideoService.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/ads/AdPresenter.h"
 
 namespace vorn {
-namespace {
-
-std::unique_ptr<PlacementVideoService> g_service;
-
-}  // namespace
 
 PlacementVideoService& PlacementVideoService::Get() {
-    if (!g_service)
-        g_service = std::make_unique<PlacementVideoService>(AdNetworksConfig::Load().placement);
-    return *g_service;
+    Services& services = Engine::Get().services();
+    if (auto* service = services.Find<PlacementVideoService>()) return *service;
+    return services.Replace<PlacementVideoService>(AdNetworksConfig::Load().placement);
 }
 
 void PlacementVideoService::Reset(const PlacementServiceSettings& settings) {
-    g_service = std::make_unique<PlacementVideoService>(settings);
+    Engine::Get().services().Replace<PlacementVideoService>(settings);
 }
 
 PlacementVideoService::PlacementVideoService(const PlacementServiceSettings& settings)

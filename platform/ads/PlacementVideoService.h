@@ -22,9 +22,11 @@ class PlacementVideoService {
 public:
     static constexpr const char* NAME = "PlacementAds";
 
-    // The process-wide service, made from the "AdNetworks" asset on first use.
+    // The running engine's service (engine/Services.h), made from the "AdNetworks" asset on first
+    // use. Needs a running engine.
     static PlacementVideoService& Get();
-    // Replaces the service with a fresh one (tests, or the app after loading other settings).
+    // Replaces the engine's service with a fresh one (tests, or the app after loading other
+    // settings).
     static void Reset(const PlacementServiceSettings& settings);
 
     void Initialize(std::string_view projectId, bool testMode);

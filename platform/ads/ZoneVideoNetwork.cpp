@@ -2,23 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/ads/AdPresenter.h"
 
 namespace vorn {
-namespace {
-
-std::shared_ptr<ZoneVideoNetwork> g_network;
-
-}  // namespace
 
 ZoneVideoNetwork& ZoneVideoNetwork::Get() {
-    if (!g_network) g_network = std::make_shared<ZoneVideoNetwork>(AdNetworksConfig::Load().zone);
-    return *g_network;
+    Services& services = Engine::Get().services();
+    if (auto* network = services.Find<ZoneVideoNetwork>()) return *network;
+    return services.Replace<ZoneVideoNetwork>(AdNetworksConfig::Load().zone);
 }
 
 void ZoneVideoNetwork::Reset(const ZoneNetworkSettings& settings) {
-    g_network = std::make_shared<ZoneVideoNetwork>(settings);
+    Engine::Get().services().Replace<ZoneVideoNetwork>(settings);
 }
 
 ZoneVideoNetwork::ZoneVideoNetwork(const ZoneNetworkSettings& settings)

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Event.h"
 #include "platform/ads/AdDispatcher.h"
-#include "platform/ads/AdEvent.h"
 #include "platform/ads/AdNetworkSettings.h"
 
 namespace vorn {
@@ -41,7 +41,8 @@ class ZoneVideoNetwork : public std::enable_shared_from_this<ZoneVideoNetwork> {
 public:
     static constexpr const char* NAME = "ZoneAds";
 
-    // The process-wide network, made from the "AdNetworks" asset on first use.
+    // The running engine's network (engine/Services.h), made from the "AdNetworks" asset on first
+    // use; Reset replaces it with a fresh one. Both need a running engine.
     static ZoneVideoNetwork& Get();
     static void Reset(const ZoneNetworkSettings& settings);
 
@@ -57,13 +58,13 @@ public:
         return pending.count(std::string(zoneId)) > 0;
     }
 
-    AdEvent<const std::vector<std::string>&> onConfigured;
-    AdEvent<const std::shared_ptr<ZoneAd>&> onAdLoaded;
-    AdEvent<const std::string&> onRequestFailed;
-    AdEvent<const std::shared_ptr<ZoneAd>&> onClosed;
-    AdEvent<const std::shared_ptr<ZoneAd>&> onExpiring;
+    Event<const std::vector<std::string>&> onConfigured;
+    Event<const std::shared_ptr<ZoneAd>&> onAdLoaded;
+    Event<const std::string&> onRequestFailed;
+    Event<const std::shared_ptr<ZoneAd>&> onClosed;
+    Event<const std::shared_ptr<ZoneAd>&> onExpiring;
     // zone id, success, reward name, amount
-    AdEvent<const std::string&, bool, const std::string&, int> onRewardGranted;
+    Event<const std::string&, bool, const std::string&, int> onRewardGranted;
 
     const ZoneNetworkSettings& settings() const { return config; }
 

@@ -18,8 +18,11 @@ namespace {
 
 constexpr size_t MAX_URL_LENGTH = 2048;
 
-Browser::Opener g_opener;
-std::vector<pid_t> g_children;
+// The engine's opener hook and the openers it started.
+struct BrowserState {
+    Browser::Opener opener;
+    std::vector<pid_t> children;
+};
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -29,16 +32,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 // Openers exit once they have handed the address on; collect them so none lingers as a zombie.
-void ReapChildren() {
-    std::erase_if(g_children, [](pid_t pid) {
+void ReapChildren(std::vector<pid_t>& children) {
+    std::erase_if(children, [](pid_t pid) {
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
         return r == pid || (r < 0 && errno == ECHILD);
     });
 }
 
-bool SpawnOpener(const std::string& url) {
-    ReapChildren();
+bool SpawnOpener(BrowserState& state, const std::string& url) {
+    ReapChildren(state.children);
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
@@ -48,7 +51,7 @@ bool SpawnOpener(const std::string& url) {
         Log::Error("Browser: cannot start xdg-open: {}", std::strerror(rc));
         return false;
     }
-    g_children.push_back(pid);
+    state.children.push_back(pid);
     return true;
 }
 
@@ -81,7 +84,10 @@ bool Browser::IsAllowedURL(std::string_view url) {
 }
 
 void Browser::SetOpener(Opener opener) {
-    g_opener = std::move(opener);
+    if (Engine* engine = Engine::Current())
+        engine->Service<BrowserState>().opener = std::move(opener);
+    else if (opener)
+        Log::Error("Browser: opener not kept: no engine running");
 }
 
 bool Browser::OpenURL(std::string_view url) {
@@ -95,15 +101,20 @@ bool Browser::OpenURL(std::string_view url) {
         return false;
     }
     std::string address(url);
-    if (g_opener) return g_opener(address);
-    // Only a desktop run has someone to show a browser to.
     Engine* engine = Engine::Current();
-    if (!engine || engine->backend().IsHeadless()) {
+    if (!engine) {
+        Log::Info("Browser: no engine running, not opening {}", address);
+        return false;
+    }
+    BrowserState& state = engine->Service<BrowserState>();
+    if (Opener opener = state.opener) return opener(address);
+    // Only a desktop run has someone to show a browser to.
+    if (engine->backend().IsHeadless()) {
         Log::Info("Browser: headless run, not opening {}", address);
         return false;
     }
     Log::Info("Browser: opening {}", address);
-    return SpawnOpener(address);
+    return SpawnOpener(state, address);
 }
 
 }  // namespace vorn

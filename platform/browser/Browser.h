@@ -7,7 +7,8 @@
 // `xdg-open`, started directly with the address as its one argument, never through a shell.
 //
 // Tests and headless runs never start a program: put a hook in place (BrowserRecorder records
-// what would have opened). With no hook, only a running desktop engine launches the opener.
+// what would have opened). With no hook, only a running desktop engine launches the opener. The
+// hook belongs to the running engine (a service of it); with no engine nothing opens.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,13 @@ public:
     // The checks OpenURL applies.
     static bool IsAllowedURL(std::string_view url);
 
-    // Receives every allowed address instead of xdg-open; returns whether it "opened" it.
+    // Receives every allowed address instead of xdg-open; returns whether it "opened" it. Kept by
+    // the running engine until it goes or another opener replaces it.
     using Opener = std::function<bool(const std::string&)>;
     static void SetOpener(Opener opener);  // empty: back to xdg-open
 };
 
-// Test helper: while alive, allowed addresses are recorded instead of opened.
+// Test helper: while alive, allowed addresses are recorded instead of opened (needs an engine).
 class BrowserRecorder {
 public:
     BrowserRecorder() {

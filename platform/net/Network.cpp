@@ -10,45 +10,61 @@ namespace vorn {
 
 namespace {
 
-std::unique_ptr<NetClient> g_client;
-std::vector<NetClient*> g_attached;
+// The engine's client and the other clients it services; the first use hooks the pump into the
+// engine's frame loop. When the engine goes, its client says goodbye (NetClient's destructor).
+struct NetworkState {
+    NetworkState() {
+        Engine::Get().AddFrameService("net", [] { Network::Pump(); });
+    }
+    std::unique_ptr<NetClient> client;
+    std::vector<NetClient*> attached;
+};
 
-void EnsurePumped() {
-    if (Engine* engine = Engine::Current()) engine->AddFrameService("net", [] { Network::Pump(); });
+NetworkState* Find() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->services().Find<NetworkState>() : nullptr;
 }
 
 }  // namespace
 
 NetClient& Network::Client() {
-    if (!g_client) g_client = std::make_unique<NetClient>();
-    EnsurePumped();
-    return *g_client;
+    NetworkState& state = Engine::Get().Service<NetworkState>();
+    if (!state.client) state.client = std::make_unique<NetClient>();
+    return *state.client;
 }
 
 void Network::Attach(NetClient* client) {
-    if (client && std::find(g_attached.begin(), g_attached.end(), client) == g_attached.end()) {
-        g_attached.push_back(client);
-    }
-    EnsurePumped();
+    Engine* engine = Engine::Current();
+    if (!client || !engine) return;
+    auto& attached = engine->Service<NetworkState>().attached;
+    if (std::find(attached.begin(), attached.end(), client) == attached.end())
+        attached.push_back(client);
 }
 
 void Network::Detach(NetClient* client) {
-    std::erase(g_attached, client);
+    if (NetworkState* state = Find()) std::erase(state->attached, client);
 }
 
 void Network::Pump() {
-    if (g_client) g_client->Service();
+    NetworkState* state = Find();
+    if (!state) return;
+    if (state->client) state->client->Service();
     // A callback may attach or detach clients.
-    auto attached = g_attached;
+    auto attached = state->attached;
     for (NetClient* c : attached) {
-        if (std::find(g_attached.begin(), g_attached.end(), c) != g_attached.end()) c->Service();
+        NetworkState* now = Find();
+        if (!now) return;
+        if (std::find(now->attached.begin(), now->attached.end(), c) != now->attached.end())
+            c->Service();
     }
 }
 
 void Network::Reset() {
-    if (g_client) g_client->Abandon();
-    g_client.reset();
-    g_attached.clear();
+    NetworkState* state = Find();
+    if (!state) return;
+    if (state->client) state->client->Abandon();
+    state->client.reset();
+    state->attached.clear();
 }
 
 }  // namespace vorn

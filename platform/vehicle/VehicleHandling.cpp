@@ -1,25 +1,35 @@
 #include "platform/vehicle/VehicleHandling.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace vorn {
 namespace {
-HandlingPreset g_preset = HandlingPreset::STANDARD;
+// The running engine's preset: it lasts across scene changes, and a new engine starts standard.
+struct PresetState {
+    HandlingPreset preset = HandlingPreset::STANDARD;
+};
+
 constexpr HandlingPreset kAll[] = {HandlingPreset::STANDARD, HandlingPreset::SPORT,
                                    HandlingPreset::DRIFT, HandlingPreset::ARCADE};
 }  // namespace
 
 HandlingPreset VehicleHandling::GlobalPreset() {
-    return g_preset;
+    Engine* engine = Engine::Current();
+    PresetState* state = engine ? engine->services().Find<PresetState>() : nullptr;
+    return state ? state->preset : HandlingPreset::STANDARD;
 }
 void VehicleHandling::SetGlobalPreset(HandlingPreset preset) {
-    g_preset = preset;
+    if (Engine* engine = Engine::Current())
+        engine->Service<PresetState>().preset = preset;
+    else
+        Log::Error("VehicleHandling: preset {} not kept: no engine running", Name(preset));
 }
 
 bool VehicleHandling::SetGlobalPreset(std::string_view name) {
     for (HandlingPreset p : kAll)
         if (name == Name(p)) {
-            g_preset = p;
+            SetGlobalPreset(p);
             return true;
         }
     Log::Warning("VehicleHandling: unknown handling preset \"{}\"", name);

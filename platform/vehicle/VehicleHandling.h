@@ -1,6 +1,8 @@
 #pragma once
 // The vehicle physics controller's global handling preset: how every car of the next level
 // drives. The level selection picks it by name; the driving model reads it when a car is made.
+// It belongs to the running engine (a service of it): scene changes keep it, a new engine starts
+// with STANDARD.
 #include <span>
 #include <string>
 #include <string_view>

@@ -163,24 +163,27 @@ TEST_F(AdNetworkTest, PartialFillIsTheSameForTheSameSeed) {
 class ZoneNetworkTest : public AdNetworkTest {
 protected:
     void Configure() {
-        net().onConfigured.Subscribe([this](const std::vector<std::string>& z) { configured = z; });
-        net().onAdLoaded.Subscribe(
-            [this](const std::shared_ptr<ZoneAd>& ad) { loaded.push_back(ad); });
-        net().onRequestFailed.Subscribe([this](const std::string& z) { failed.push_back(z); });
-        net().onClosed.Subscribe(
-            [this](const std::shared_ptr<ZoneAd>& ad) { closed.push_back(ad->zoneId()); });
-        net().onExpiring.Subscribe(
-            [this](const std::shared_ptr<ZoneAd>& ad) { expiring.push_back(ad->zoneId()); });
-        net().onRewardGranted.Subscribe(
+        subs.push_back(net().onConfigured.Subscribe(
+            [this](const std::vector<std::string>& z) { configured = z; }));
+        subs.push_back(net().onAdLoaded.Subscribe(
+            [this](const std::shared_ptr<ZoneAd>& ad) { loaded.push_back(ad); }));
+        subs.push_back(
+            net().onRequestFailed.Subscribe([this](const std::string& z) { failed.push_back(z); }));
+        subs.push_back(net().onClosed.Subscribe(
+            [this](const std::shared_ptr<ZoneAd>& ad) { closed.push_back(ad->zoneId()); }));
+        subs.push_back(net().onExpiring.Subscribe(
+            [this](const std::shared_ptr<ZoneAd>& ad) { expiring.push_back(ad->zoneId()); }));
+        subs.push_back(net().onRewardGranted.Subscribe(
             [this](const std::string& z, bool ok, const std::string&, int) {
                 rewards.push_back(z + (ok ? ":yes" : ":no"));
-            });
+            }));
         net().Configure("app", {"zone-i", "reward-a"}, ZoneOrientation::Landscape);
     }
     ZoneVideoNetwork& net() { return ZoneVideoNetwork::Get(); }
 
     std::vector<std::string> configured, failed, closed, expiring, rewards;
     std::vector<std::shared_ptr<ZoneAd>> loaded;
+    std::vector<Subscription> subs;
 };
 
 TEST_F(ZoneNetworkTest, RequestBeforeConfigurationFails) {
@@ -266,17 +269,18 @@ class LocationNetworkTest : public AdNetworkTest {
 protected:
     LocationAdNetwork* Make() {
         auto* n = Node::Create("Location")->AddComponent<LocationAdNetwork>();
-        n->onInitialized.Subscribe([this](bool ok) { initialised += ok; });
-        n->onInterstitialClosed.Subscribe(
-            [this](const std::string& l) { events.push_back("closed " + l); });
-        n->onInterstitialFailedToLoad.Subscribe(
-            [this](const std::string& l) { events.push_back("failed " + l); });
-        n->onRewardedVideoCompleted.Subscribe(
-            [this](const std::string& l, int) { events.push_back("completed " + l); });
+        subs.push_back(n->onInitialized.Subscribe([this](bool ok) { initialised += ok; }));
+        subs.push_back(n->onInterstitialClosed.Subscribe(
+            [this](const std::string& l) { events.push_back("closed " + l); }));
+        subs.push_back(n->onInterstitialFailedToLoad.Subscribe(
+            [this](const std::string& l) { events.push_back("failed " + l); }));
+        subs.push_back(n->onRewardedVideoCompleted.Subscribe(
+            [this](const std::string& l, int) { events.push_back("completed " + l); }));
         return n;
     }
     int initialised = 0;
     std::vector<std::string> events;
+    std::vector<Subscription> subs;
 };
 
 TEST_F(LocationNetworkTest, InitialisesWhenItStarts) {

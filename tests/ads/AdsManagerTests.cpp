@@ -159,11 +159,10 @@ TEST_F(AdsManagerTest, RewardedVideoIgnoresTheSwitchAndTheInterval) {
     ASSERT_FALSE(m->adsTimerReady);
 
     int watched = 0;
-    int sub = AdsManagerV2::onRewardWatched.Subscribe([&] { ++watched; });
+    Subscription sub = AdsManagerV2::onRewardWatched.Subscribe([&] { ++watched; });
     EXPECT_TRUE(m->ShowRewardedVideo(AdsType::PlacementAds));
     Frames(2);
     EXPECT_EQ(watched, 1);
-    AdsManagerV2::onRewardWatched.Unsubscribe(sub);
 }
 
 TEST_F(AdsManagerTest, SwitchedOffInterstitialCountsAsServedWithoutShowing) {
@@ -194,7 +193,7 @@ TEST_F(AdsManagerTest, OneShotListenerRunsOnce) {
     ASSERT_TRUE(m->ShowRewardedVideoWithCallback(AdsType::PlacementAds, [&] { ++once; }));
     Seconds(2);
     EXPECT_EQ(once, 1);
-    EXPECT_EQ(m->tempRewardWatchedDelegate, 0);
+    EXPECT_FALSE(m->tempRewardWatchedDelegate.Active());
 
     ASSERT_TRUE(m->ShowRewardedVideo(AdsType::LocationAds));
     Seconds(2);
@@ -208,7 +207,7 @@ TEST_F(AdsManagerTest, OneShotListenerIsDroppedWhenNoVideoCanShow) {
     EXPECT_FALSE(m->ShowRewardedVideoWithCallbacks(
         AdsType::USE_ORDER, [&] { ++success; }, [&] { ++fail; }));
     EXPECT_EQ(fail, 1);
-    EXPECT_EQ(m->tempRewardWatchedDelegate, 0);
+    EXPECT_FALSE(m->tempRewardWatchedDelegate.Active());
     m->RewardUser();  // a later reward from anywhere
     EXPECT_EQ(success, 0);
 }
@@ -258,8 +257,8 @@ TEST_P(RewardOutcomeTest, OnlyAVideoRunToTheEndPays) {
     const OutcomeCase& c = GetParam();
     AdsManagerV2* m = ReadyManager();
     int watched = 0, failed = 0;
-    AdsManagerV2::onRewardWatched.Subscribe([&] { ++watched; });
-    AdsManagerV2::onRewardWatchFail.Subscribe([&] { ++failed; });
+    Subscription watchedSub = AdsManagerV2::onRewardWatched.Subscribe([&] { ++watched; });
+    Subscription failedSub = AdsManagerV2::onRewardWatchFail.Subscribe([&] { ++failed; });
     screen.autoFinish.reset();
     ASSERT_TRUE(m->ShowRewardedVideo(c.type));
     Frames(2);
@@ -284,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AdsManagerTest, ClosedLocationInterstitialRaisesRewardFail) {
     AdsManagerV2* m = ReadyManager();
     int failed = 0;
-    AdsManagerV2::onRewardWatchFail.Subscribe([&] { ++failed; });
+    Subscription failedSub = AdsManagerV2::onRewardWatchFail.Subscribe([&] { ++failed; });
     ASSERT_TRUE(m->ShowAd(AdsType::LocationAds));
     Frames(2);
     EXPECT_EQ(failed, 1);

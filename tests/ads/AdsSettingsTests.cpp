@@ -123,7 +123,7 @@ TEST_F(AdsComponentsTest, NoAdsSwitchStopsListeningWhenDestroyed) {
     n->AddComponent<NoAdsSwitch>();
     Node::Destroy(n);
     Frames(1);
-    EXPECT_EQ(AdsSettingsV2::onAdsEnabledChanged.Count(), 0);
+    EXPECT_EQ(AdsSettingsV2::onAdsEnabledChanged.GetListenerCount(), 0);
     AdsSettingsV2::SetAdsEnabled(false);  // must not touch the destroyed node
 }
 

@@ -82,23 +82,17 @@ class AdsTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        AdDispatcher::Clear();
-        AdPresenter::Reset();
         screen.Install();
         settings = TestAdsSettings();
         AdsSettingsV2::SetInstance(settings);
         ResetNetworks(1, 1, 1);
     }
     void TearDown() override {
-        engine.reset();
-        AdPresenter::SetHook({});
-        AdPresenter::Reset();
-        AdDispatcher::Clear();
-        AdsManagerV2::onRewardWatched.Clear();
-        AdsManagerV2::onRewardWatchFail.Clear();
-        AdsSettingsV2::onAdsEnabledChanged.Clear();
+        engine.reset();  // the advert networks, the presenter and the queue go with it
+        AdsManagerV2::onRewardWatched.RemoveAllListeners();
+        AdsManagerV2::onRewardWatchFail.RemoveAllListeners();
+        AdsSettingsV2::onAdsEnabledChanged.RemoveAllListeners();
         AdsSettingsV2::SetInstance(nullptr);
-        LocationAdNetwork::ForgetSettings();
         EngineFixture::TearDown();
     }
 

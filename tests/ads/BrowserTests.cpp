@@ -19,6 +19,7 @@ void PrintTo(const UrlCase& c, std::ostream* os) {
 class BrowserUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(BrowserUrlTest, OnlyWebAndMailAddressesReachTheOpener) {
+    Engine engine;
     BrowserRecorder recorder;
     LogCapture log;
     const UrlCase& c = GetParam();
@@ -44,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"https://example.com/$(reboot)\x7f", false}, UrlCase{"mailto:", false}));
 
 TEST(BrowserTest, OverlongAddressIsRefused) {
+    Engine engine;
     BrowserRecorder recorder;
     std::string url = "https://example.com/" + std::string(3000, 'a');
     EXPECT_FALSE(Browser::OpenURL(url));

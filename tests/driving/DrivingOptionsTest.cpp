@@ -113,13 +113,13 @@ TEST_F(Options, HandsAreStoredAtEveryChangeAndAnnounced) {
     Frames(1);
     EXPECT_TRUE(t->isOn);  // shows the stored default
     std::vector<bool> heard;
-    const int id =
-        ToggleHands::SubscribeHandsVisibilityChanged([&](bool v) { heard.push_back(v); });
+    Subscription sub =
+        ToggleHands::OnHandsVisibilityChanged.Subscribe([&](bool v) { heard.push_back(v); });
     t->SetIsOn(false);
     EXPECT_FALSE(ToggleHands::IsHandsVisible());
     EXPECT_EQ(Prefs::GetInt(Constants::HANDS_PREF, -1), 0);
     t->SetIsOn(true);
-    ToggleHands::UnsubscribeHandsVisibilityChanged(id);
+    sub.Reset();
     t->SetIsOn(false);
     EXPECT_EQ(heard, (std::vector<bool>{false, true}));
 }

@@ -7,7 +7,6 @@
 #include "core/Constants.h"
 #include "core/Level.h"
 #include "core/LockScreenController.h"
-#include "core/MainMenuController.h"
 #include "core/PlayerInfo.h"
 #include "core/QuitOnEscapeOrBack.h"
 #include "core/SceneLoader.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "menu/MainMenuController.h"
 #include "monetisation/AdsSettingsV2.h"
 #include "platform/browser/Browser.h"
 #include "platform/vehicle/VehicleHandling.h"
@@ -50,7 +50,6 @@ protected:
         AdsSettingsV2::SetInstance(nullptr);
         SceneTransaction::Instance().Clear();
         Screen::SetSleepHook(nullptr);
-        VehicleHandling::SetGlobalPreset(HandlingPreset::STANDARD);
         EngineFixture::TearDown();
     }
     // A menu controller as the scene sets it up: the fields are in place before it is created.

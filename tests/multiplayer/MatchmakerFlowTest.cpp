@@ -27,7 +27,6 @@ protected:
         UseServer(host->Port());
     }
     void TearDown() override {
-        Network::Reset();
         host.reset();
         MatchmakerFixture::TearDown();
     }

@@ -37,13 +37,10 @@ class MatchmakerFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        Network::Reset();
         MultiplayerSettings::ResetInstance();
     }
     void TearDown() override {
-        engine.reset();  // the scene's matchmakers let go of their clients first
-        Network::Reset();
-        for (auto& c : ownClients) Network::Detach(c.get());
+        engine.reset();  // the matchmakers let go of their clients, then the game's client goes
         ownClients.clear();
         MultiplayerSettings::ResetInstance();
         EngineFixture::TearDown();

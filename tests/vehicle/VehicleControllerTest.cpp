@@ -18,17 +18,11 @@ namespace {
 class Vehicle : public testing::EngineFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        VehicleHandling::SetGlobalPreset(HandlingPreset::STANDARD);
-        VehicleRoadHint::Get().nearestRoad = nullptr;
+        EngineFixture::SetUp();  // a fresh engine: standard handling, no road registered
         Node* g = Node::Create("ground");
         g->layer = Layers::Road;
         g->AddComponent<BoxCollider>()->size = Vec3(2000, 1, 2000);
         g->SetPosition(Vec3(0, -0.5f, 0));
-    }
-    void TearDown() override {
-        VehicleRoadHint::Get().nearestRoad = nullptr;
-        EngineFixture::TearDown();
     }
     VehicleController* Car(const std::string& id = "sedan", Vec3 at = Vec3(0, 0.05f, 0)) {
         auto tpl = CarTemplates::Build(id, true);

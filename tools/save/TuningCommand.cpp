@@ -29,22 +29,6 @@ std::string Quote(std::string_view s) {
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// The first `count` pieces between separators; a stored string of separators stays cheap.
-std::vector<std::string_view> SplitFirst(std::string_view s, char separator, size_t count) {
-    std::vector<std::string_view> out;
-    size_t start = 0;
-    while (out.size() < count) {
-        size_t at = s.find(separator, start);
-        if (at == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            break;
-        }
-        out.push_back(s.substr(start, at - start));
-        start = at + 1;
-    }
-    return out;
-}
-
 // Declared size of an encoded decal, from its first bytes only.
 std::string DecalSize(std::string_view encoded) {
     auto head = Base64Decode(encoded.substr(0, std::min<size_t>(encoded.size(), 44) / 4 * 4));
@@ -81,7 +65,7 @@ void ShowStored(Context& context, const std::string& carId) {
                      fmt::format("The stored tuning state of {} cannot be read ({}): {}", carId,
                                  why, state.size() > 300 ? state.substr(0, 300) + "..." : state));
     };
-    auto fields = SplitFirst(state, '|', 5);
+    auto fields = Tuning::SplitFirst(state, '|', 5);
     if (fields.size() < 5) return unreadable(fmt::format("{} fields, not 5", fields.size()));
     int color = 0, wheelColor = 0;
     float tone = 0;
@@ -92,7 +76,7 @@ void ShowStored(Context& context, const std::string& carId) {
     std::string decalField;
     for (char c : fields[4])
         if (c != '[' && c != ']') decalField += c;
-    auto decalParts = SplitFirst(decalField, '-', 2);
+    auto decalParts = Tuning::SplitFirst(decalField, '-', 2);
     bool hasDecals = Tuning::ParseBool(decalParts[0]);
     std::string decals = "[";
     if (hasDecals && decalParts.size() > 1) {
@@ -101,7 +85,7 @@ void ShowStored(Context& context, const std::string& carId) {
         if (count > Tuning::MAX_DECAL_TEXTURES)
             return unreadable(fmt::format("{} decal textures, at most {} allowed", count,
                                           Tuning::MAX_DECAL_TEXTURES));
-        auto encoded = SplitFirst(decalParts[1], '_', count);
+        auto encoded = Tuning::SplitFirst(decalParts[1], '_', count);
         for (size_t i = 0; i < encoded.size(); ++i)
             decals += (i ? "," : "") + DecalSize(encoded[i]);
     }

@@ -1,4 +1,4 @@
-#include "core/MainMenuController.h"
+#include "menu/MainMenuController.h"
 
 #include "core/ContentSettings.h"
 #include "core/PlayerInfo.h"

@@ -1,0 +1,4 @@
+#pragma once
+#include "Common.h"
+
+#include <benchmark/benchmark.h>
