@@ -19,9 +19,8 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 RESULT=$(mktemp)
 trap 'rm -f "$RESULT"' EXIT
 
-# Honest clients come from 40 loopback addresses (25 each, under the per-address cap of 32),
-# the hostile ones from 16 others.
-BOT_ARGS="--source-addresses 40 --churn 50 --hostile-addresses 16 $HOSTILE" \
+# Honest clients come from 40 loopback addresses (loadtest.sh), the hostile ones from 16 others.
+BOT_ARGS="--churn 50 --hostile-addresses 16 $HOSTILE" \
   RESULT_FILE="$RESULT" "$ROOT/scripts/loadtest.sh" "$CLIENTS" "$SECONDS_TO_RUN" "$RATE" || true
 
 python3 - "$RESULT" "$RATE" "$BUDGET_MB" <<'PY'

@@ -42,9 +42,11 @@ done
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$SERVER_PID/stat"; }
 now_s() { date +%s.%N; }
 
+# The clients come from 40 loopback addresses, 25 each at 1,000 clients: the server caps
+# connections per address.
 # shellcheck disable=SC2086
 "$BOT" --server "127.0.0.1:$PORT" --clients "$CLIENTS" --seconds "$SECONDS_TO_RUN" --rate "$RATE" \
-  --report "$WORK/report.json" ${BOT_ARGS:-} >"$WORK/bot.out" 2>"$WORK/bot.err" &
+  --source-addresses 40 --report "$WORK/report.json" ${BOT_ARGS:-} >"$WORK/bot.out" 2>"$WORK/bot.err" &
 BOT_PID=$!
 until grep -q "measuring for" "$WORK/bot.err" 2>/dev/null; do
   kill -0 "$BOT_PID" 2>/dev/null || break

@@ -45,8 +45,8 @@ struct ServerLimits {
     size_t maxRoomListEntries = 100;       // per page
     size_t maxRoomListBytes = 16 * 1024;   // per page, encoded
     // Room list pages a peer may be sent, in bytes: a browser paging through is well inside it.
-    double listBytesPerSecond = 64 * 1024;
-    double listByteBurst = 256 * 1024;
+    double listBytesPerSecond = 16 * 1024;
+    double listByteBurst = 64 * 1024;
     // Bytes both ways: what a peer sends and what the server sends back because it asked.
     double messagesPerSecond = 100;
     double messageBurst = 200;

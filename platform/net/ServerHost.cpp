@@ -106,6 +106,20 @@ size_t WalkQueued(ENetPeer* peer) {
     return total;
 }
 
+// What a peer holds of incoming messages. A disconnecting peer's queues are already freed, but
+// ENet only clears its count when the slot is reset.
+size_t HeldIncoming(const ENetPeer& peer) {
+    switch (peer.state) {
+        case ENET_PEER_STATE_DISCONNECTING:
+        case ENET_PEER_STATE_ACKNOWLEDGING_DISCONNECT:
+        case ENET_PEER_STATE_ZOMBIE:
+        case ENET_PEER_STATE_DISCONNECTED:
+            return 0;
+        default:
+            return peer.totalWaitingData;
+    }
+}
+
 PeerId IdOf(ENetPeer* peer) {
     return static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
 }
@@ -245,7 +259,7 @@ int ServerHost::Intercept(ENetHost*, ENetEvent*) {
 // resend them later).
 int ServerHost::OnDatagram() {
     if (lastDatagramPeer) {
-        bufferedIncoming += lastDatagramPeer->totalWaitingData;
+        bufferedIncoming += HeldIncoming(*lastDatagramPeer);
         bufferedIncoming -= std::min(bufferedIncoming, lastDatagramWaiting);
         lastDatagramPeer = nullptr;
     }
@@ -266,7 +280,7 @@ int ServerHost::OnDatagram() {
             arrivals[peerIndex].push_back({ArrivalTime(host->socket, Now()), f.messages});
         }
         lastDatagramPeer = peer;
-        lastDatagramWaiting = peer->totalWaitingData;
+        lastDatagramWaiting = HeldIncoming(*peer);
     }
     if (!f.any) return 0;
     // A message over the limit is refused here, where its size is known, so the sender hears
@@ -324,8 +338,7 @@ void ServerHost::EnforceIncomingBudget() {
     oversized.clear();
     lastDatagramPeer = nullptr;
     bufferedIncoming = 0;
-    for (size_t i = 0; i < host->peerCount; ++i)
-        bufferedIncoming += host->peers[i].totalWaitingData;
+    for (size_t i = 0; i < host->peerCount; ++i) bufferedIncoming += HeldIncoming(host->peers[i]);
     while (bufferedIncoming > config.maxBufferedIncomingBytes) {
         ENetPeer* largest = nullptr;
         for (size_t i = 0; i < host->peerCount; ++i) {

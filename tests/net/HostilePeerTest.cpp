@@ -178,6 +178,8 @@ TEST_F(HostilePeers, PeerThatStopsAcknowledgingIsDroppedWithItsBacklogBounded) {
         c.server.limits.messageBurst = 1e6;
         c.server.limits.bytesPerSecond = 1e9;
         c.server.limits.byteBurst = 1e9;
+        c.server.limits.listBytesPerSecond = 1e9;
+        c.server.limits.listByteBurst = 1e9;
     });
     // Rooms with lobby properties make every list reply a few kilobytes.
     for (int i = 0; i < 30; ++i) {
@@ -211,6 +213,9 @@ TEST_F(HostilePeers, HalfSentMessagesCannotTakeMoreThanTheServersBudget) {
     Restart([&](ServerHostConfig& c) {
         c.maxClients = 10;
         c.maxBufferedIncomingBytes = BUDGET;
+        // The dropped hoarders never answer their goodbye, so they stay disconnecting while
+        // the honest upload below goes on; what they held must not count against it.
+        c.peerTimeoutMs = 10000;
         c.server.limits.helloSeconds = 30;
     });
     std::vector<std::unique_ptr<RawPeer>> hoarders;
