@@ -106,20 +106,31 @@ void Unpack(benchmark::State& state, T element) {
     Prefs::Close();
 }
 
-void BM_PackIntArray(benchmark::State& s) { Pack<int32_t, &ExtendedPrefs::SetIntArray>(s, 123456); }
+void BM_PackIntArray(benchmark::State& s) {
+    Pack<int32_t, &ExtendedPrefs::SetIntArray>(s, 123456);
+}
 void BM_UnpackIntArray(benchmark::State& s) {
     Unpack<int32_t, &ExtendedPrefs::SetIntArray, &ExtendedPrefs::GetIntArray>(s, 123456);
 }
-void BM_PackVector3Array(benchmark::State& s) { Pack<Vec3, &ExtendedPrefs::SetVector3Array>(s, Vec3(1, 2, 3)); }
-void BM_UnpackVector3Array(benchmark::State& s) {
-    Unpack<Vec3, &ExtendedPrefs::SetVector3Array, &ExtendedPrefs::GetVector3Array>(s, Vec3(1, 2, 3));
+void BM_PackVector3Array(benchmark::State& s) {
+    Pack<Vec3, &ExtendedPrefs::SetVector3Array>(s, Vec3(1, 2, 3));
 }
-void BM_PackBoolArray(benchmark::State& s) { Pack<bool, &ExtendedPrefs::SetBoolArray>(s, true); }
+void BM_UnpackVector3Array(benchmark::State& s) {
+    Unpack<Vec3, &ExtendedPrefs::SetVector3Array, &ExtendedPrefs::GetVector3Array>(s,
+                                                                                   Vec3(1, 2, 3));
+}
+void BM_PackBoolArray(benchmark::State& s) {
+    Pack<bool, &ExtendedPrefs::SetBoolArray>(s, true);
+}
 void BM_UnpackBoolArray(benchmark::State& s) {
     Unpack<bool, &ExtendedPrefs::SetBoolArray, &ExtendedPrefs::GetBoolArray>(s, true);
 }
-bool SetStrings(std::string_view key, const std::vector<std::string>& v) { return ExtendedPrefs::SetStringArray(key, v); }
-void BM_PackStringArray(benchmark::State& s) { Pack<std::string, &SetStrings>(s, "car_part"); }
+bool SetStrings(std::string_view key, const std::vector<std::string>& v) {
+    return ExtendedPrefs::SetStringArray(key, v);
+}
+void BM_PackStringArray(benchmark::State& s) {
+    Pack<std::string, &SetStrings>(s, "car_part");
+}
 void BM_UnpackStringArray(benchmark::State& s) {
     Unpack<std::string, &SetStrings, &ExtendedPrefs::GetStringArray>(s, "car_part");
 }

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/Utf8.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/Utf8.h"
 
 namespace vorn {
 namespace {
@@ -18,7 +18,9 @@ namespace {
 // forged count cannot make a read allocate hundreds of megabytes.
 constexpr int32_t kMaxPaddedBoolCount = 1 << 20;
 
-void LogCorrupt(std::string_view key) { Log::Error("Corrupt preference file for {}", key); }
+void LogCorrupt(std::string_view key) {
+    Log::Error("Corrupt preference file for {}", key);
+}
 
 bool StoreText(std::string_view key, std::string_view text) {
     try {
@@ -54,23 +56,35 @@ inline void ToStoredOrder(std::array<uint8_t, 4>& block) {
 
 std::string ArrayTypeName(ArrayType type) {
     switch (type) {
-        case ArrayType::Float: return "Float";
-        case ArrayType::Int32: return "Int32";
-        case ArrayType::Bool: return "Bool";
-        case ArrayType::String: return "String";
-        case ArrayType::Vector2: return "Vector2";
-        case ArrayType::Vector3: return "Vector3";
-        case ArrayType::Quaternion: return "Quaternion";
-        case ArrayType::Color: return "Color";
+        case ArrayType::Float:
+            return "Float";
+        case ArrayType::Int32:
+            return "Int32";
+        case ArrayType::Bool:
+            return "Bool";
+        case ArrayType::String:
+            return "String";
+        case ArrayType::Vector2:
+            return "Vector2";
+        case ArrayType::Vector3:
+            return "Vector3";
+        case ArrayType::Quaternion:
+            return "Quaternion";
+        case ArrayType::Color:
+            return "Color";
     }
     return std::to_string(int(type));
 }
 
 // --- booleans and 64-bit integers -----------------------------------------------------------
 
-bool ExtendedPrefs::SetBool(std::string_view name, bool value) { return StoreInt(name, value ? 1 : 0); }
+bool ExtendedPrefs::SetBool(std::string_view name, bool value) {
+    return StoreInt(name, value ? 1 : 0);
+}
 
-bool ExtendedPrefs::GetBool(std::string_view name) { return Prefs::GetInt(name) == 1; }
+bool ExtendedPrefs::GetBool(std::string_view name) {
+    return Prefs::GetInt(name) == 1;
+}
 
 bool ExtendedPrefs::GetBool(std::string_view name, bool defaultValue) {
     return Prefs::GetInt(name, defaultValue ? 1 : 0) == 1;
@@ -88,7 +102,9 @@ void ExtendedPrefs::SetLong(std::string_view key, int64_t value) {
     StoreInt(k + "_highBits", halves.highBits);
 }
 
-int64_t ExtendedPrefs::GetLong(std::string_view key) { return GetLong(key, 0); }
+int64_t ExtendedPrefs::GetLong(std::string_view key) {
+    return GetLong(key, 0);
+}
 
 int64_t ExtendedPrefs::GetLong(std::string_view key, int64_t defaultValue) {
     LongHalves d = SplitLong(defaultValue);
@@ -101,12 +117,18 @@ int64_t ExtendedPrefs::GetLong(std::string_view key, int64_t defaultValue) {
 
 // --- single vectors (float arrays with the Float marker) ------------------------------------
 
-bool ExtendedPrefs::SetVector2(std::string_view key, Vec2 v) { return SetFloatArray(key, {v.x, v.y}); }
-bool ExtendedPrefs::SetVector3(std::string_view key, Vec3 v) { return SetFloatArray(key, {v.x, v.y, v.z}); }
+bool ExtendedPrefs::SetVector2(std::string_view key, Vec2 v) {
+    return SetFloatArray(key, {v.x, v.y});
+}
+bool ExtendedPrefs::SetVector3(std::string_view key, Vec3 v) {
+    return SetFloatArray(key, {v.x, v.y, v.z});
+}
 bool ExtendedPrefs::SetQuaternion(std::string_view key, Quat q) {
     return SetFloatArray(key, {q.x, q.y, q.z, q.w});
 }
-bool ExtendedPrefs::SetColor(std::string_view key, Color c) { return SetFloatArray(key, {c.r, c.g, c.b, c.a}); }
+bool ExtendedPrefs::SetColor(std::string_view key, Color c) {
+    return SetFloatArray(key, {c.r, c.g, c.b, c.a});
+}
 
 Vec2 ExtendedPrefs::GetVector2(std::string_view key) {
     auto f = GetFloatArray(key);
@@ -125,12 +147,18 @@ Color ExtendedPrefs::GetColor(std::string_view key) {
     return f.size() < 4 ? Color(0, 0, 0, 0) : Color(f[0], f[1], f[2], f[3]);
 }
 
-Vec2 ExtendedPrefs::GetVector2(std::string_view key, Vec2 d) { return Prefs::HasKey(key) ? GetVector2(key) : d; }
-Vec3 ExtendedPrefs::GetVector3(std::string_view key, Vec3 d) { return Prefs::HasKey(key) ? GetVector3(key) : d; }
+Vec2 ExtendedPrefs::GetVector2(std::string_view key, Vec2 d) {
+    return Prefs::HasKey(key) ? GetVector2(key) : d;
+}
+Vec3 ExtendedPrefs::GetVector3(std::string_view key, Vec3 d) {
+    return Prefs::HasKey(key) ? GetVector3(key) : d;
+}
 Quat ExtendedPrefs::GetQuaternion(std::string_view key, Quat d) {
     return Prefs::HasKey(key) ? GetQuaternion(key) : d;
 }
-Color ExtendedPrefs::GetColor(std::string_view key, Color d) { return Prefs::HasKey(key) ? GetColor(key) : d; }
+Color ExtendedPrefs::GetColor(std::string_view key, Color d) {
+    return Prefs::HasKey(key) ? GetColor(key) : d;
+}
 
 // --- numeric arrays -------------------------------------------------------------------------
 
@@ -165,20 +193,20 @@ void ExtendedPrefs::GetValue(std::string_view key, std::vector<T>& list, ArrayTy
     for (size_t i = 0; i < count; ++i) convert(list, *bytes);
 }
 
-template bool ExtendedPrefs::SetValue<int32_t>(std::string_view, const std::vector<int32_t>&, ArrayType, int,
-                                               ConvertFromFn<int32_t>);
-template bool ExtendedPrefs::SetValue<float>(std::string_view, const std::vector<float>&, ArrayType, int,
-                                             ConvertFromFn<float>);
-template bool ExtendedPrefs::SetValue<Vec2>(std::string_view, const std::vector<Vec2>&, ArrayType, int,
-                                            ConvertFromFn<Vec2>);
-template bool ExtendedPrefs::SetValue<Vec3>(std::string_view, const std::vector<Vec3>&, ArrayType, int,
-                                            ConvertFromFn<Vec3>);
-template bool ExtendedPrefs::SetValue<Quat>(std::string_view, const std::vector<Quat>&, ArrayType, int,
-                                            ConvertFromFn<Quat>);
-template bool ExtendedPrefs::SetValue<Color>(std::string_view, const std::vector<Color>&, ArrayType, int,
-                                             ConvertFromFn<Color>);
-template void ExtendedPrefs::GetValue<int32_t>(std::string_view, std::vector<int32_t>&, ArrayType, int,
-                                               ConvertToFn<int32_t>);
+template bool ExtendedPrefs::SetValue<int32_t>(std::string_view, const std::vector<int32_t>&,
+                                               ArrayType, int, ConvertFromFn<int32_t>);
+template bool ExtendedPrefs::SetValue<float>(std::string_view, const std::vector<float>&, ArrayType,
+                                             int, ConvertFromFn<float>);
+template bool ExtendedPrefs::SetValue<Vec2>(std::string_view, const std::vector<Vec2>&, ArrayType,
+                                            int, ConvertFromFn<Vec2>);
+template bool ExtendedPrefs::SetValue<Vec3>(std::string_view, const std::vector<Vec3>&, ArrayType,
+                                            int, ConvertFromFn<Vec3>);
+template bool ExtendedPrefs::SetValue<Quat>(std::string_view, const std::vector<Quat>&, ArrayType,
+                                            int, ConvertFromFn<Quat>);
+template bool ExtendedPrefs::SetValue<Color>(std::string_view, const std::vector<Color>&, ArrayType,
+                                             int, ConvertFromFn<Color>);
+template void ExtendedPrefs::GetValue<int32_t>(std::string_view, std::vector<int32_t>&, ArrayType,
+                                               int, ConvertToFn<int32_t>);
 template void ExtendedPrefs::GetValue<float>(std::string_view, std::vector<float>&, ArrayType, int,
                                              ConvertToFn<float>);
 template void ExtendedPrefs::GetValue<Vec2>(std::string_view, std::vector<Vec2>&, ArrayType, int,
@@ -261,7 +289,8 @@ std::vector<Color> ExtendedPrefs::GetColorArray(std::string_view key, Color d, i
 std::vector<bool> ExtendedPrefs::GetBoolArray(std::string_view key, bool d, int size) {
     return Prefs::HasKey(key) ? GetBoolArray(key) : std::vector<bool>(size_t(std::max(size, 0)), d);
 }
-std::vector<std::string> ExtendedPrefs::GetStringArray(std::string_view key, std::string_view d, int size) {
+std::vector<std::string> ExtendedPrefs::GetStringArray(std::string_view key, std::string_view d,
+                                                       int size) {
     return Prefs::HasKey(key) ? GetStringArray(key) : Filled(std::string(d), size);
 }
 
@@ -315,14 +344,16 @@ bool ExtendedPrefs::SetStringArray(std::string_view key, const std::vector<std::
     return SetStringArrayEntries(key, entries);
 }
 
-bool ExtendedPrefs::SetStringArray(std::string_view key, const std::vector<std::optional<std::string>>& array) {
+bool ExtendedPrefs::SetStringArray(std::string_view key,
+                                   const std::vector<std::optional<std::string>>& array) {
     std::vector<const std::string*> entries;
     entries.reserve(array.size());
     for (auto& s : array) entries.push_back(s ? &*s : nullptr);
     return SetStringArrayEntries(key, entries);
 }
 
-bool ExtendedPrefs::SetStringArrayEntries(std::string_view key, const std::vector<const std::string*>& entries) {
+bool ExtendedPrefs::SetStringArrayEntries(std::string_view key,
+                                          const std::vector<const std::string*>& entries) {
     std::vector<uint8_t> header(1 + entries.size());
     header[0] = uint8_t(ArrayType::String);
     std::string joined;
@@ -387,33 +418,40 @@ void ExtendedPrefs::ShowArrayType(std::string_view key) {
     std::string text = Prefs::GetString(key);
     if (size_t bar = text.find('|'); bar != std::string::npos) text.resize(bar);
     auto bytes = LoadBytes(key, text);
-    if (bytes && !bytes->empty()) Log::Info("{} is a {} array", key, ArrayTypeName(ArrayType((*bytes)[0])));
+    if (bytes && !bytes->empty())
+        Log::Info("{} is a {} array", key, ArrayTypeName(ArrayType((*bytes)[0])));
 }
 
 // --- element conversions --------------------------------------------------------------------
 
-void ExtendedPrefs::ConvertFromInt(const std::vector<int32_t>& a, std::vector<uint8_t>& bytes, size_t i) {
+void ExtendedPrefs::ConvertFromInt(const std::vector<int32_t>& a, std::vector<uint8_t>& bytes,
+                                   size_t i) {
     ConvertInt32ToBytes(a[i], bytes);
 }
-void ExtendedPrefs::ConvertFromFloat(const std::vector<float>& a, std::vector<uint8_t>& bytes, size_t i) {
+void ExtendedPrefs::ConvertFromFloat(const std::vector<float>& a, std::vector<uint8_t>& bytes,
+                                     size_t i) {
     ConvertFloatToBytes(a[i], bytes);
 }
-void ExtendedPrefs::ConvertFromVector2(const std::vector<Vec2>& a, std::vector<uint8_t>& bytes, size_t i) {
+void ExtendedPrefs::ConvertFromVector2(const std::vector<Vec2>& a, std::vector<uint8_t>& bytes,
+                                       size_t i) {
     ConvertFloatToBytes(a[i].x, bytes);
     ConvertFloatToBytes(a[i].y, bytes);
 }
-void ExtendedPrefs::ConvertFromVector3(const std::vector<Vec3>& a, std::vector<uint8_t>& bytes, size_t i) {
+void ExtendedPrefs::ConvertFromVector3(const std::vector<Vec3>& a, std::vector<uint8_t>& bytes,
+                                       size_t i) {
     ConvertFloatToBytes(a[i].x, bytes);
     ConvertFloatToBytes(a[i].y, bytes);
     ConvertFloatToBytes(a[i].z, bytes);
 }
-void ExtendedPrefs::ConvertFromQuaternion(const std::vector<Quat>& a, std::vector<uint8_t>& bytes, size_t i) {
+void ExtendedPrefs::ConvertFromQuaternion(const std::vector<Quat>& a, std::vector<uint8_t>& bytes,
+                                          size_t i) {
     ConvertFloatToBytes(a[i].x, bytes);
     ConvertFloatToBytes(a[i].y, bytes);
     ConvertFloatToBytes(a[i].z, bytes);
     ConvertFloatToBytes(a[i].w, bytes);
 }
-void ExtendedPrefs::ConvertFromColor(const std::vector<Color>& a, std::vector<uint8_t>& bytes, size_t i) {
+void ExtendedPrefs::ConvertFromColor(const std::vector<Color>& a, std::vector<uint8_t>& bytes,
+                                     size_t i) {
     ConvertFloatToBytes(a[i].r, bytes);
     ConvertFloatToBytes(a[i].g, bytes);
     ConvertFloatToBytes(a[i].b, bytes);
@@ -437,7 +475,8 @@ void ExtendedPrefs::ConvertToVector3(std::vector<Vec3>& list, const std::vector<
     float z = ConvertBytesToFloat(bytes);
     list.emplace_back(x, y, z);
 }
-void ExtendedPrefs::ConvertToQuaternion(std::vector<Quat>& list, const std::vector<uint8_t>& bytes) {
+void ExtendedPrefs::ConvertToQuaternion(std::vector<Quat>& list,
+                                        const std::vector<uint8_t>& bytes) {
     float x = ConvertBytesToFloat(bytes);
     float y = ConvertBytesToFloat(bytes);
     float z = ConvertBytesToFloat(bytes);
@@ -480,7 +519,8 @@ bool ExtendedPrefs::SaveBytes(std::string_view key, const std::vector<uint8_t>& 
     return StoreText(key, Base64Encode(bytes));
 }
 
-std::optional<std::vector<uint8_t>> ExtendedPrefs::LoadBytes(std::string_view key, std::string_view text) {
+std::optional<std::vector<uint8_t>> ExtendedPrefs::LoadBytes(std::string_view key,
+                                                             std::string_view text) {
     auto bytes = Base64Decode(text);
     if (!bytes) LogCorrupt(key);
     return bytes;

@@ -74,7 +74,8 @@ public:
     static bool SetBoolArray(std::string_view key, const std::vector<bool>& array);
     static bool SetStringArray(std::string_view key, const std::vector<std::string>& array);
     // A missing entry (nullopt) refuses the whole write, as a null entry does on the phone.
-    static bool SetStringArray(std::string_view key, const std::vector<std::optional<std::string>>& array);
+    static bool SetStringArray(std::string_view key,
+                               const std::vector<std::optional<std::string>>& array);
 
     static std::vector<int32_t> GetIntArray(std::string_view key);
     static std::vector<float> GetFloatArray(std::string_view key);
@@ -86,15 +87,21 @@ public:
     static std::vector<std::string> GetStringArray(std::string_view key);
 
     // A missing key reads as defaultSize copies of defaultValue.
-    static std::vector<int32_t> GetIntArray(std::string_view key, int32_t defaultValue, int defaultSize);
-    static std::vector<float> GetFloatArray(std::string_view key, float defaultValue, int defaultSize);
-    static std::vector<Vec2> GetVector2Array(std::string_view key, Vec2 defaultValue, int defaultSize);
-    static std::vector<Vec3> GetVector3Array(std::string_view key, Vec3 defaultValue, int defaultSize);
-    static std::vector<Quat> GetQuaternionArray(std::string_view key, Quat defaultValue, int defaultSize);
-    static std::vector<Color> GetColorArray(std::string_view key, Color defaultValue, int defaultSize);
+    static std::vector<int32_t> GetIntArray(std::string_view key, int32_t defaultValue,
+                                            int defaultSize);
+    static std::vector<float> GetFloatArray(std::string_view key, float defaultValue,
+                                            int defaultSize);
+    static std::vector<Vec2> GetVector2Array(std::string_view key, Vec2 defaultValue,
+                                             int defaultSize);
+    static std::vector<Vec3> GetVector3Array(std::string_view key, Vec3 defaultValue,
+                                             int defaultSize);
+    static std::vector<Quat> GetQuaternionArray(std::string_view key, Quat defaultValue,
+                                                int defaultSize);
+    static std::vector<Color> GetColorArray(std::string_view key, Color defaultValue,
+                                            int defaultSize);
     static std::vector<bool> GetBoolArray(std::string_view key, bool defaultValue, int defaultSize);
-    static std::vector<std::string> GetStringArray(std::string_view key, std::string_view defaultValue,
-                                                   int defaultSize);
+    static std::vector<std::string> GetStringArray(std::string_view key,
+                                                   std::string_view defaultValue, int defaultSize);
 
     // Logs key + " is a " + marker name + " array" for a stored block that is not empty.
     static void ShowArrayType(std::string_view key);
@@ -102,7 +109,8 @@ public:
     // The generic numeric pair behind the six numeric array forms. `vectorNumber` is the count of
     // 4-byte components per element; `convert` moves one element through the shared cursor.
     template <typename T>
-    using ConvertFromFn = void (*)(const std::vector<T>& array, std::vector<uint8_t>& bytes, size_t i);
+    using ConvertFromFn = void (*)(const std::vector<T>& array, std::vector<uint8_t>& bytes,
+                                   size_t i);
     template <typename T>
     using ConvertToFn = void (*)(std::vector<T>& list, const std::vector<uint8_t>& bytes);
 
@@ -113,12 +121,18 @@ public:
     static void GetValue(std::string_view key, std::vector<T>& list, ArrayType arrayType,
                          int vectorNumber, ConvertToFn<T> convert);
 
-    static void ConvertFromInt(const std::vector<int32_t>& array, std::vector<uint8_t>& bytes, size_t i);
-    static void ConvertFromFloat(const std::vector<float>& array, std::vector<uint8_t>& bytes, size_t i);
-    static void ConvertFromVector2(const std::vector<Vec2>& array, std::vector<uint8_t>& bytes, size_t i);
-    static void ConvertFromVector3(const std::vector<Vec3>& array, std::vector<uint8_t>& bytes, size_t i);
-    static void ConvertFromQuaternion(const std::vector<Quat>& array, std::vector<uint8_t>& bytes, size_t i);
-    static void ConvertFromColor(const std::vector<Color>& array, std::vector<uint8_t>& bytes, size_t i);
+    static void ConvertFromInt(const std::vector<int32_t>& array, std::vector<uint8_t>& bytes,
+                               size_t i);
+    static void ConvertFromFloat(const std::vector<float>& array, std::vector<uint8_t>& bytes,
+                                 size_t i);
+    static void ConvertFromVector2(const std::vector<Vec2>& array, std::vector<uint8_t>& bytes,
+                                   size_t i);
+    static void ConvertFromVector3(const std::vector<Vec3>& array, std::vector<uint8_t>& bytes,
+                                   size_t i);
+    static void ConvertFromQuaternion(const std::vector<Quat>& array, std::vector<uint8_t>& bytes,
+                                      size_t i);
+    static void ConvertFromColor(const std::vector<Color>& array, std::vector<uint8_t>& bytes,
+                                 size_t i);
 
     static void ConvertToInt(std::vector<int32_t>& list, const std::vector<uint8_t>& bytes);
     static void ConvertToFloat(std::vector<float>& list, const std::vector<uint8_t>& bytes);
@@ -140,8 +154,10 @@ public:
 
 private:
     // The stored block under key, or nothing (with the corrupt-file error) when it is not Base64.
-    static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view key, std::string_view text);
-    static bool SetStringArrayEntries(std::string_view key, const std::vector<const std::string*>& entries);
+    static std::optional<std::vector<uint8_t>> LoadBytes(std::string_view key,
+                                                         std::string_view text);
+    static bool SetStringArrayEntries(std::string_view key,
+                                      const std::vector<const std::string*>& entries);
 
     static inline size_t idx = 1;
     static inline std::array<uint8_t, 4> byteBlock{};

@@ -11,10 +11,14 @@ std::optional<GameType> ParseGameType(std::string_view name) {
 
 const char* GameTypeName(GameType type) {
     switch (type) {
-        case GameType::FREE_RIDE: return "FREE_RIDE";
-        case GameType::RACE: return "RACE";
-        case GameType::MULTIPLAYER_FREE_RIDE: return "MULTIPLAYER_FREE_RIDE";
-        case GameType::MULTIPLAYER_RACE: return "MULTIPLAYER_RACE";
+        case GameType::FREE_RIDE:
+            return "FREE_RIDE";
+        case GameType::RACE:
+            return "RACE";
+        case GameType::MULTIPLAYER_FREE_RIDE:
+            return "MULTIPLAYER_FREE_RIDE";
+        case GameType::MULTIPLAYER_RACE:
+            return "MULTIPLAYER_RACE";
     }
     return "FREE_RIDE";
 }

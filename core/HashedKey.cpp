@@ -16,6 +16,8 @@ int32_t HashedKey::Hash(std::u16string_view tag) {
     return int32_t(h1 + h2 * 1566083941u);
 }
 
-int32_t HashedKey::Hash(std::string_view tag) { return Hash(utf8::ToUtf16(tag)); }
+int32_t HashedKey::Hash(std::string_view tag) {
+    return Hash(utf8::ToUtf16(tag));
+}
 
 }  // namespace vorn

@@ -7,7 +7,9 @@
 
 namespace vorn {
 
-void LevelLoader::Start() { scheduled = StartRoutine(Delayed()); }
+void LevelLoader::Start() {
+    scheduled = StartRoutine(Delayed());
+}
 
 Routine LevelLoader::Delayed() {
     co_await WaitSeconds(delay);

@@ -23,7 +23,9 @@ void Store(std::string_view key, Write&& write) {
 
 // Decimal 64-bit integer with optional surrounding blanks and sign; nothing else parses.
 std::optional<int64_t> ParseTicks(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -44,7 +46,9 @@ std::string PlayerInfo::TimedRewardKey(std::string_view carId, int colorNumber) 
     return fmt::format("timed_reward_recieved_{}_{}", carId, colorNumber);
 }
 
-std::string PlayerInfo::AdminKey() { return HashedKey::Of(ALL_INCLUSIVE_TAG); }
+std::string PlayerInfo::AdminKey() {
+    return HashedKey::Of(ALL_INCLUSIVE_TAG);
+}
 
 std::optional<std::string> PlayerInfo::CurrentCar() {
     if (!Prefs::HasKey(CURRENT_CAR_KEY)) return std::nullopt;
@@ -55,8 +59,12 @@ void PlayerInfo::SetCurrentCar(std::string_view carId) {
     Store(CURRENT_CAR_KEY, [&] { Prefs::SetString(CURRENT_CAR_KEY, carId); });
 }
 
-int64_t PlayerInfo::FirstLaunchDate() { return ExtendedPrefs::GetLong(FIRST_LAUNCH_KEY); }
-void PlayerInfo::SetFirstLaunchDate(int64_t ticks) { ExtendedPrefs::SetLong(FIRST_LAUNCH_KEY, ticks); }
+int64_t PlayerInfo::FirstLaunchDate() {
+    return ExtendedPrefs::GetLong(FIRST_LAUNCH_KEY);
+}
+void PlayerInfo::SetFirstLaunchDate(int64_t ticks) {
+    ExtendedPrefs::SetLong(FIRST_LAUNCH_KEY, ticks);
+}
 
 bool PlayerInfo::IsRewardRecieved(std::string_view carId, int colorNumber) {
     return ExtendedPrefs::GetBool(RewardKey(carId, colorNumber));
@@ -74,7 +82,9 @@ void PlayerInfo::SetLastRewardTime(std::string_view carId, int colorNumber, int6
     ExtendedPrefs::SetLong(TimedRewardKey(carId, colorNumber), ticks);
 }
 
-std::string PlayerInfo::Nickname() { return Prefs::GetString(NICKNAME_KEY); }
+std::string PlayerInfo::Nickname() {
+    return Prefs::GetString(NICKNAME_KEY);
+}
 
 void PlayerInfo::SetNickname(std::string_view nickname) {
     Store(NICKNAME_KEY, [&] { Prefs::SetString(NICKNAME_KEY, nickname); });
@@ -99,7 +109,9 @@ void PlayerInfo::SetIsAdmin(bool value) {
     Store(key, [&] { Prefs::SetString(key, std::to_string(DateTime::UtcNowTicks())); });
 }
 
-int PlayerInfo::Version() { return Prefs::GetInt(VERSION_KEY, 1); }
+int PlayerInfo::Version() {
+    return Prefs::GetInt(VERSION_KEY, 1);
+}
 
 void PlayerInfo::SetVersion(int version) {
     Store(VERSION_KEY, [&] { Prefs::SetInt(VERSION_KEY, version); });
@@ -110,6 +122,8 @@ void PlayerInfo::Update(int version) {
     SetVersion(version);
 }
 
-void PlayerInfo::Clear() { SetCurrentCar(""); }
+void PlayerInfo::Clear() {
+    SetCurrentCar("");
+}
 
 }  // namespace vorn

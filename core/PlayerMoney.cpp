@@ -8,10 +8,10 @@
 #include "core/WalletSettings.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/Prefs.h"
 
 namespace vorn {
 
@@ -40,7 +40,8 @@ void PlayerMoney::SaveMoney() {
         // Balance and digest commit together: a crash between them would reset the wallet.
         Prefs::Batch batch;
         Prefs::SetInt(MONEY_KEY, money);
-        Prefs::SetString(WalletSettings::Current().digestKey, Utilities::Md5Sum(std::to_string(money)));
+        Prefs::SetString(WalletSettings::Current().digestKey,
+                         Utilities::Md5Sum(std::to_string(money)));
     } catch (const std::exception& e) {
         Log::Error("Could not store the wallet: {}", e.what());
     }
@@ -62,7 +63,8 @@ void PlayerMoney::PrepareClickSound() {
     auto* source = node()->AddComponent<AudioSource>();
     source->playOnAwake = false;
     source->clip = Resources::Load<AudioClip>(clickSound);
-    if (!source->clip) Log::Warning("PlayerMoney: sound \"{}\" not found; adding money stays silent", clickSound);
+    if (!source->clip)
+        Log::Warning("PlayerMoney: sound \"{}\" not found; adding money stays silent", clickSound);
     clickSource = source;
 }
 

@@ -16,9 +16,9 @@ class PlayerMoney : public Behaviour<PlayerMoney> {
 public:
     static constexpr const char* MONEY_KEY = "money";
 
-    bool withSound = false;              // click when money is added
-    int32_t money = 0;                   // the balance in memory; the scene may set a start value
-    std::string clickSound = "coin_bay"; // sound resource of the click
+    bool withSound = false;               // click when money is added
+    int32_t money = 0;                    // the balance in memory; the scene may set a start value
+    std::string clickSound = "coin_bay";  // sound resource of the click
 
     void Start() override;
 

@@ -35,7 +35,9 @@ public:
         Remove(key);
         return v;
     }
-    int GetInt(std::string_view key, int defaultValue = -1) const { return Get<int>(key, defaultValue); }
+    int GetInt(std::string_view key, int defaultValue = -1) const {
+        return Get<int>(key, defaultValue);
+    }
     float GetFloat(std::string_view key, float defaultValue = -1.f) const {
         return Get<float>(key, defaultValue);
     }

@@ -1,11 +1,10 @@
 #pragma once
 // Vector maths: glm types under the engine's names, plus colours.
+#include <algorithm>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
-
-#include <algorithm>
-#include <cstdint>
 
 namespace vorn {
 
@@ -15,10 +14,18 @@ using Vec4 = glm::vec4;
 using Quat = glm::quat;  // note: glm::quat(w, x, y, z) constructor order
 using Mat4 = glm::mat4;
 
-inline Quat QuatIdentity() { return Quat(1.f, 0.f, 0.f, 0.f); }
-inline Quat QuatFromEuler(const Vec3& degrees) { return Quat(glm::radians(degrees)); }
-inline float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline Quat QuatIdentity() {
+    return Quat(1.f, 0.f, 0.f, 0.f);
+}
+inline Quat QuatFromEuler(const Vec3& degrees) {
+    return Quat(glm::radians(degrees));
+}
+inline float Clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 struct Color32;
 
@@ -48,7 +55,8 @@ struct Color32 {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 
     constexpr Color32() = default;
-    constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
+    constexpr Color32(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_)
+        : r(r_), g(g_), b(b_), a(a_) {}
     explicit Color32(const Color& c)
         : r(ToByte(c.r)), g(ToByte(c.g)), b(ToByte(c.b)), a(ToByte(c.a)) {}
     Color ToColor() const { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }

@@ -13,9 +13,15 @@ HandleBase::~HandleBase() {
     if (g_cloneScope) g_cloneScope->Forget(this);
 }
 
-CloneScope::CloneScope() : previous(g_cloneScope) { g_cloneScope = this; }
-CloneScope::~CloneScope() { g_cloneScope = previous; }
-CloneScope* CloneScope::Current() { return g_cloneScope; }
+CloneScope::CloneScope() : previous(g_cloneScope) {
+    g_cloneScope = this;
+}
+CloneScope::~CloneScope() {
+    g_cloneScope = previous;
+}
+CloneScope* CloneScope::Current() {
+    return g_cloneScope;
+}
 
 void CloneScope::Map(const Object* original, std::shared_ptr<Object> copy) {
     map[original] = std::move(copy);

@@ -37,7 +37,9 @@ void Resources::SetContentDir(const std::filesystem::path& dir) {
     S().json.clear();
 }
 
-std::filesystem::path Resources::ContentDir() { return S().contentDir; }
+std::filesystem::path Resources::ContentDir() {
+    return S().contentDir;
+}
 
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
     auto& s = S();

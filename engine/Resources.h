@@ -1,9 +1,10 @@
 #pragma once
 // Game resources by path.
-//   Data assets: JSON files below the content folder, "Content/Content" -> content/Content/Content.json
-//   (a path may also name "<path>.json" directly). Parsed once and cached.
-//   Generated assets: meshes, textures, sounds and node templates that code makes. A producer
-//   registers a factory under a path; the first Load of that path runs it and caches the result.
+//   Data assets: JSON files below the content folder, "Content/Content" ->
+//   content/Content/Content.json (a path may also name "<path>.json" directly). Parsed once and
+//   cached. Generated assets: meshes, textures, sounds and node templates that code makes. A
+//   producer registers a factory under a path; the first Load of that path runs it and caches the
+//   result.
 #include <any>
 #include <filesystem>
 #include <functional>
@@ -46,7 +47,8 @@ public:
 
 private:
     static void Store(std::string_view path, std::type_index type, std::any asset);
-    static void StoreFactory(std::string_view path, std::type_index type, std::function<std::any()> f);
+    static void StoreFactory(std::string_view path, std::type_index type,
+                             std::function<std::any()> f);
     static std::any* Fetch(std::string_view path, std::type_index type);
 };
 

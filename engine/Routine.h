@@ -39,8 +39,8 @@ class Routine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;          // absolute game/real time for the timed waits
-        uint64_t waitFor = 0;      // routine id for WaitKind::Routine
+        double until = 0;                 // absolute game/real time for the timed waits
+        uint64_t waitFor = 0;             // routine id for WaitKind::Routine
         Routine* pendingChild = nullptr;  // `co_await SubRoutine()` hands its routine here
 
         Routine get_return_object() {

@@ -27,8 +27,12 @@ void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
     Registry()[buildIndex] = Entry{std::move(name), std::move(builder)};
 }
 
-void SceneManager::ClearRegistry() { Registry().clear(); }
-int SceneManager::SceneCount() { return int(Registry().size()); }
+void SceneManager::ClearRegistry() {
+    Registry().clear();
+}
+int SceneManager::SceneCount() {
+    return int(Registry().size());
+}
 
 int SceneManager::IndexOf(std::string_view name) {
     for (auto& [i, e] : Registry())

@@ -61,8 +61,12 @@ std::filesystem::path XdgPicturesDir() {
 
 }  // namespace
 
-void Screenshot::SetFrameReader(FrameReader reader) { Reader() = std::move(reader); }
-bool Screenshot::HasFrameReader() { return bool(Reader()); }
+void Screenshot::SetFrameReader(FrameReader reader) {
+    Reader() = std::move(reader);
+}
+bool Screenshot::HasFrameReader() {
+    return bool(Reader());
+}
 
 bool Screenshot::ReadFrame(Pixels& out) {
     // Only the running engine's own backend can have drawn the frame; a headless run has not,
@@ -140,7 +144,8 @@ std::filesystem::path Screenshot::NewFileName(const std::filesystem::path& folde
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
-        std::string name = "vorn-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
+        std::string name =
+            "vorn-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
         std::filesystem::path p = folder / name;
         if (!std::filesystem::exists(p, ec)) return p;
     }

@@ -25,7 +25,9 @@ int64_t DateTime::UtcNowTicks() {
     return UnixEpochTicks + ns / 100;
 }
 
-void DateTime::SetUtcNowOverride(int64_t ticks) { g_utcOverride = ticks; }
+void DateTime::SetUtcNowOverride(int64_t ticks) {
+    g_utcOverride = ticks;
+}
 void DateTime::AdvanceUtcOverride(int64_t ticks) {
     if (g_utcOverride == 0) g_utcOverride = UtcNowTicks();
     g_utcOverride += ticks;

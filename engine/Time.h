@@ -15,7 +15,7 @@ struct Time {
     static double fixedTime;         // scaled time at the current physics step
     static float timeScale;
     static int64_t frameCount;
-    static int64_t fixedStepCount;    // physics steps run so far
+    static int64_t fixedStepCount;  // physics steps run so far
     static bool inFixedStep;
     static double realtimeSinceStartup() { return unscaledTime; }
 };

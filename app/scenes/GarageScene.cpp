@@ -4,8 +4,8 @@
 #include "content/art/MeshBuilder.h"
 #include "core/Constants.h"
 #include "core/LockScreenController.h"
-#include "engine/Node.h"
 #include "core/ToggleShadows.h"
+#include "engine/Node.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -15,8 +15,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "garage/CarShowcase.h"
-#include "ui/LoadSceneOnBack.h"
 #include "monetisation/AdsShower.h"
+#include "ui/LoadSceneOnBack.h"
 
 namespace vorn {
 

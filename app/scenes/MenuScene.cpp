@@ -243,11 +243,11 @@ void BuildMenuScene(Scene&) {
     menu->exitPanel = Handle<Node>(exitPanel);
 
     // Said on screen when a link cannot be opened (no web browser on this machine).
-    Node* linkFailed = kit::MakePanel(canvas, "LinkFailedNotice", Vec2(0.5f, 0.f),
-                                      Vec2(0.f, 150.f), Vec2(620.f, 64.f));
-    Text* linkFailedText = kit::MakeText(linkFailed, "Message",
-                                         "No web browser could open the link", Vec2(0.5f),
-                                         Vec2(0.f), Vec2(580.f, 50.f), 22);
+    Node* linkFailed = kit::MakePanel(canvas, "LinkFailedNotice", Vec2(0.5f, 0.f), Vec2(0.f, 150.f),
+                                      Vec2(620.f, 64.f));
+    Text* linkFailedText =
+        kit::MakeText(linkFailed, "Message", "No web browser could open the link", Vec2(0.5f),
+                      Vec2(0.f), Vec2(580.f, 50.f), 22);
     linkFailedText->raycastTarget = false;
     linkFailed->GetComponent<Image>()->raycastTarget = false;
     linkFailed->SetActive(false);

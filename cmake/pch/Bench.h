@@ -1,4 +1,4 @@
 #pragma once
-#include "Common.h"
-
 #include <benchmark/benchmark.h>
+
+#include "Common.h"

@@ -1,4 +1,4 @@
 #pragma once
-#include "Common.h"
-
 #include <CLI/CLI.hpp>
+
+#include "Common.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Common.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "Common.h"

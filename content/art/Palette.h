@@ -6,7 +6,7 @@
 namespace vorn::art::palette {
 
 inline constexpr Color kInk{0.09f, 0.11f, 0.15f, 1.f};      // backgrounds
-inline constexpr Color kPanel{0.15f, 0.18f, 0.24f, 1.f};  // panels: opaque, nothing shows through
+inline constexpr Color kPanel{0.15f, 0.18f, 0.24f, 1.f};    // panels: opaque, nothing shows through
 inline constexpr Color kAccent{0.98f, 0.62f, 0.16f, 1.f};   // primary buttons, highlights
 inline constexpr Color kPaper{0.95f, 0.96f, 0.98f, 1.f};    // text on dark
 inline constexpr Color kMuted{0.62f, 0.67f, 0.75f, 1.f};    // secondary text

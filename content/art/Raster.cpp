@@ -10,7 +10,7 @@ float sdf::Polygon(Vec2 p, std::span<const Vec2> v) {
         Vec2 e = v[j] - v[i], wv = p - v[i];
         Vec2 b = wv - e * std::clamp(glm::dot(wv, e) / std::max(glm::dot(e, e), 1e-9f), 0.f, 1.f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * wv.y > e.y * wv.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * wv.y> e.y * wv.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);

@@ -22,7 +22,9 @@ struct Box {
 };
 
 namespace sdf {
-inline float Circle(Vec2 p, Vec2 c, float r) { return glm::length(p - c) - r; }
+inline float Circle(Vec2 p, Vec2 c, float r) {
+    return glm::length(p - c) - r;
+}
 inline float RoundBox(Vec2 p, Vec2 c, Vec2 half, float r) {
     Vec2 q = glm::abs(p - c) - half + Vec2(r);
     return glm::length(glm::max(q, Vec2(0.f))) + std::min(std::max(q.x, q.y), 0.f) - r;
@@ -38,9 +40,15 @@ inline float Ring(Vec2 p, Vec2 c, float r, float halfWidth) {
 }
 // Polygon given in order (either winding), exact distance.
 float Polygon(Vec2 p, std::span<const Vec2> v);
-inline float Union(float a, float b) { return std::min(a, b); }
-inline float Subtract(float a, float b) { return std::max(a, -b); }
-inline float Intersect(float a, float b) { return std::max(a, b); }
+inline float Union(float a, float b) {
+    return std::min(a, b);
+}
+inline float Subtract(float a, float b) {
+    return std::max(a, -b);
+}
+inline float Intersect(float a, float b) {
+    return std::max(a, b);
+}
 // Angle of p around c in degrees, 0 along +x, counter-clockwise, 0..360.
 inline float AngleOf(Vec2 p, Vec2 c) {
     float a = std::atan2(p.y - c.y, p.x - c.x) * 57.29578f;
@@ -75,7 +83,9 @@ public:
     // Multiplies the alpha of every pixel by mask(p) in 0..1 (cut-outs, fades).
     template <typename F>
     void MaskAlpha(F&& mask) {
-        ForBox({}, 0.f, [&](int x, int y, Vec2 p) { px[size_t(y) * w + x].a *= std::clamp(mask(p), 0.f, 1.f); });
+        ForBox({}, 0.f, [&](int x, int y, Vec2 p) {
+            px[size_t(y) * w + x].a *= std::clamp(mask(p), 0.f, 1.f);
+        });
     }
 
     void Blend(int x, int y, const Color& c, float coverage);
@@ -91,8 +101,10 @@ public:
 private:
     template <typename F>
     void ForBox(const Box& b, float pad, F&& f) {
-        int x0 = std::max(0, int(std::floor(b.x0 - pad))), y0 = std::max(0, int(std::floor(b.y0 - pad)));
-        int x1 = std::min(w, int(std::ceil(b.x1 + pad)) + 1), y1 = std::min(h, int(std::ceil(b.y1 + pad)) + 1);
+        int x0 = std::max(0, int(std::floor(b.x0 - pad))),
+            y0 = std::max(0, int(std::floor(b.y0 - pad)));
+        int x1 = std::min(w, int(std::ceil(b.x1 + pad)) + 1),
+            y1 = std::min(h, int(std::ceil(b.y1 + pad)) + 1);
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) f(x, y, Vec2(float(x) + 0.5f, float(y) + 0.5f));
     }

@@ -29,42 +29,72 @@ KeyCode DeviceInput::MapKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int(KeyCode::Alpha0) + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return KeyCode(int(KeyCode::F1) + (k - SDLK_F1));
     switch (k) {
-        case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_AC_BACK: return KeyCode::Escape;  // the back key of touch devices
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;  // the back key of touch devices
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_LSHIFT: return KeyCode::LeftShift;
-        case SDLK_RSHIFT: return KeyCode::RightShift;
-        case SDLK_LCTRL: return KeyCode::LeftControl;
-        case SDLK_RCTRL: return KeyCode::RightControl;
-        case SDLK_LALT: return KeyCode::LeftAlt;
-        case SDLK_RALT: return KeyCode::RightAlt;
-        default: return KeyCode::None;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        default:
+            return KeyCode::None;
     }
 }
 
 KeyCode DeviceInput::MapPadButton(uint8_t b) {
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_A: return KeyCode::PadA;
-        case SDL_CONTROLLER_BUTTON_B: return KeyCode::PadB;
-        case SDL_CONTROLLER_BUTTON_X: return KeyCode::PadX;
-        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::PadY;
-        case SDL_CONTROLLER_BUTTON_START: return KeyCode::PadStart;
-        case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::PadBack;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::PadLeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::PadRightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::PadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::PadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::PadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::PadRight;
-        default: return KeyCode::None;
+        case SDL_CONTROLLER_BUTTON_A:
+            return KeyCode::PadA;
+        case SDL_CONTROLLER_BUTTON_B:
+            return KeyCode::PadB;
+        case SDL_CONTROLLER_BUTTON_X:
+            return KeyCode::PadX;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return KeyCode::PadY;
+        case SDL_CONTROLLER_BUTTON_START:
+            return KeyCode::PadStart;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return KeyCode::PadBack;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return KeyCode::PadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return KeyCode::PadRightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return KeyCode::PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return KeyCode::PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return KeyCode::PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return KeyCode::PadRight;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -95,7 +125,8 @@ void DeviceInput::OpenController(int deviceIndex) {
         return;
     }
     controllers[id] = c;
-    Log::Info("Gamepad connected: {}", SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed");
+    Log::Info("Gamepad connected: {}",
+              SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed");
 }
 
 bool DeviceInput::Handle(const SDL_Event& e) {
@@ -116,7 +147,9 @@ bool DeviceInput::Handle(const SDL_Event& e) {
                 std::erase(held, k);
             return true;
         }
-        case SDL_TEXTINPUT: Input::InjectText(e.text.text); return true;
+        case SDL_TEXTINPUT:
+            Input::InjectText(e.text.text);
+            return true;
         case SDL_MOUSEMOTION:
             Input::InjectMousePosition(ToPixels(float(e.motion.x), float(e.motion.y)));
             return true;
@@ -158,7 +191,9 @@ bool DeviceInput::Handle(const SDL_Event& e) {
             it->second.ended = true;
             return true;
         }
-        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); return true;
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenController(e.cdevice.which);
+            return true;
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = controllers.find(SDL_JoystickID(e.cdevice.which));
             if (it != controllers.end()) {
@@ -180,13 +215,26 @@ bool DeviceInput::Handle(const SDL_Event& e) {
             int axis = -1;
             bool trigger = false, flip = false;
             switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: axis = 0; break;
-                case SDL_CONTROLLER_AXIS_LEFTY: axis = 1, flip = true; break;
-                case SDL_CONTROLLER_AXIS_RIGHTX: axis = 2; break;
-                case SDL_CONTROLLER_AXIS_RIGHTY: axis = 3, flip = true; break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: axis = 4, trigger = true; break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: axis = 5, trigger = true; break;
-                default: return true;
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    axis = 0;
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    axis = 1, flip = true;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    axis = 2;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    axis = 3, flip = true;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    axis = 4, trigger = true;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    axis = 5, trigger = true;
+                    break;
+                default:
+                    return true;
             }
             float v = MapAxis(e.caxis.value, trigger);
             if (flip) v = -v;
@@ -194,7 +242,8 @@ bool DeviceInput::Handle(const SDL_Event& e) {
             if (axis == 0) stickX = v;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

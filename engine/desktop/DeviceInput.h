@@ -20,8 +20,8 @@ namespace vorn {
 class DeviceInput {
 public:
     static constexpr float STICK_DEAD_ZONE = 0.18f;
-    static constexpr float KEY_TILT = 0.6f;         // lean reached by holding a steering key
-    static constexpr float KEY_TILT_RATE = 3.0f;    // lean per second while a key is held
+    static constexpr float KEY_TILT = 0.6f;       // lean reached by holding a steering key
+    static constexpr float KEY_TILT_RATE = 3.0f;  // lean per second while a key is held
 
     DeviceInput() = default;
     ~DeviceInput();

@@ -10,11 +10,11 @@ VORN_GL_FUNCTIONS(VORN_GL_DEFINE)
 
 bool Load(void* (*getProcAddress)(const char*)) {
     bool ok = true;
-#define VORN_GL_LOAD(type, name, symbol)                                  \
-    name = reinterpret_cast<type>(getProcAddress(#symbol));               \
-    if (!name && ok) {                                                    \
-        Log::Error("OpenGL entry point {} is missing", #symbol);          \
-        ok = false;                                                       \
+#define VORN_GL_LOAD(type, name, symbol)                         \
+    name = reinterpret_cast<type>(getProcAddress(#symbol));      \
+    if (!name && ok) {                                           \
+        Log::Error("OpenGL entry point {} is missing", #symbol); \
+        ok = false;                                              \
     }
     VORN_GL_FUNCTIONS(VORN_GL_LOAD)
 #undef VORN_GL_LOAD

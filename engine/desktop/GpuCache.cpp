@@ -21,7 +21,9 @@ static_assert(sizeof(Vertex) == 36);
 // Uploads bind on a unit of their own, so a texture made or refreshed while a draw's samplers
 // are being set up never replaces what another sampler has bound.
 constexpr int kScratchUnit = 15;
-void UseScratchUnit() { gl::ActiveTexture(GL_TEXTURE0 + kScratchUnit); }
+void UseScratchUnit() {
+    gl::ActiveTexture(GL_TEXTURE0 + kScratchUnit);
+}
 
 // The next mip level: each texel is the alpha-weighted mean of (up to) four, so transparent
 // texels do not bleed their colour into the edges of shapes.
@@ -33,8 +35,8 @@ std::vector<Color32> HalfSize(const std::vector<Color32>& src, int w, int h, int
         for (int x = 0; x < nw; ++x) {
             int x0 = std::min(x * 2, w - 1), x1 = std::min(x * 2 + 1, w - 1);
             int y0 = std::min(y * 2, h - 1), y1 = std::min(y * 2 + 1, h - 1);
-            const Color32 q[4] = {src[size_t(y0) * w + x0], src[size_t(y0) * w + x1], src[size_t(y1) * w + x0],
-                                  src[size_t(y1) * w + x1]};
+            const Color32 q[4] = {src[size_t(y0) * w + x0], src[size_t(y0) * w + x1],
+                                  src[size_t(y1) * w + x0], src[size_t(y1) * w + x1]};
             unsigned a = 0, r = 0, g = 0, b = 0, pr = 0, pg = 0, pb = 0;
             for (const Color32& c : q) {
                 a += c.a;
@@ -43,8 +45,8 @@ std::vector<Color32> HalfSize(const std::vector<Color32>& src, int w, int h, int
             }
             Color32& o = out[size_t(y) * nw + x];
             if (a > 0)
-                o = Color32(uint8_t((pr + a / 2) / a), uint8_t((pg + a / 2) / a), uint8_t((pb + a / 2) / a),
-                            uint8_t((a + 2) / 4));
+                o = Color32(uint8_t((pr + a / 2) / a), uint8_t((pg + a / 2) / a),
+                            uint8_t((pb + a / 2) / a), uint8_t((a + 2) / 4));
             else
                 o = Color32(uint8_t((r + 2) / 4), uint8_t((g + 2) / 4), uint8_t((b + 2) / 4), 0);
         }
@@ -59,10 +61,13 @@ bool Expired(const std::weak_ptr<T>& w, const void* key) {
 
 }  // namespace
 
-GpuCache::~GpuCache() { Release(); }
+GpuCache::~GpuCache() {
+    Release();
+}
 
 void GpuCache::Init() {
-    const uint8_t pixels[4][4] = {{255, 255, 255, 255}, {0, 0, 0, 255}, {0, 0, 0, 0}, {128, 128, 128, 255}};
+    const uint8_t pixels[4][4] = {
+        {255, 255, 255, 255}, {0, 0, 0, 255}, {0, 0, 0, 0}, {128, 128, 128, 255}};
     gl::GenTextures(4, defaults);
     for (int i = 0; i < 4; ++i) {
         gl::BindTexture(GL_TEXTURE_2D, defaults[i]);
@@ -74,7 +79,8 @@ void GpuCache::Init() {
     gl::GenTextures(1, &depthDummy);
     gl::BindTexture(GL_TEXTURE_2D, depthDummy);
     const float one = 1.f;
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &one);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                   &one);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -100,7 +106,9 @@ void GpuCache::Release() {
     depthDummy = 0;
 }
 
-GLuint GpuCache::Default(DefaultTexture which) const { return defaults[int(which)]; }
+GLuint GpuCache::Default(DefaultTexture which) const {
+    return defaults[int(which)];
+}
 
 size_t GpuCache::TakeUploadedBytes() {
     size_t n = uploaded;
@@ -132,13 +140,17 @@ const GpuMesh* GpuCache::Mesh(const std::shared_ptr<vorn::Mesh>& mesh) {
         gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         gl::EnableVertexAttribArray(0);
-        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                (void*)offsetof(Vertex, position));
         gl::EnableVertexAttribArray(1);
-        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                (void*)offsetof(Vertex, normal));
         gl::EnableVertexAttribArray(2);
-        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                (void*)offsetof(Vertex, uv));
         gl::EnableVertexAttribArray(3);
-        gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+        gl::VertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                                (void*)offsetof(Vertex, color));
         gl::BindVertexArray(0);
         it = meshes.emplace(key, g).first;
     }
@@ -148,7 +160,8 @@ const GpuMesh* GpuCache::Mesh(const std::shared_ptr<vorn::Mesh>& mesh) {
     g.valid = mesh->IsValid() && !mesh->vertices.empty();
     if (!g.valid) {
         if (badMeshes.insert(key).second && !mesh->vertices.empty())
-            Log::Warning("Mesh \"{}\" has inconsistent vertex arrays or indices; not drawn", mesh->name);
+            Log::Warning("Mesh \"{}\" has inconsistent vertex arrays or indices; not drawn",
+                         mesh->name);
         return nullptr;
     }
     badMeshes.erase(key);
@@ -179,10 +192,11 @@ const GpuMesh* GpuCache::Mesh(const std::shared_ptr<vorn::Mesh>& mesh) {
     }
     gl::BindVertexArray(0);
     gl::BindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STATIC_DRAW);
-    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(),
                    GL_STATIC_DRAW);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
+                   indices.data(), GL_STATIC_DRAW);
     gl::BindBuffer(GL_ARRAY_BUFFER, 0);
     uploaded += verts.size() * sizeof(Vertex) + indices.size() * sizeof(uint32_t);
     return &g;
@@ -212,9 +226,11 @@ void GpuCache::Upload(GpuTexture& t, const vorn::Texture& src) {
     auto px = tex2d->GetPixels32();
     // Rows are bottom row first in memory, which is the order GL expects.
     if (t.width == src.width() && t.height == src.height())
-        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, src.width(), src.height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, src.width(), src.height(), GL_RGBA,
+                          GL_UNSIGNED_BYTE, px.data());
     else
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, src.width(), src.height(), 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, px.data());
     t.width = src.width();
     t.height = src.height();
     t.mipmaps = tex2d->mipChain() && src.width() > 1 && src.height() > 1;
@@ -228,7 +244,8 @@ void GpuCache::Upload(GpuTexture& t, const vorn::Texture& src) {
             int nw = 0, nh = 0;
             level = HalfSize(level, w, h, nw, nh);
             w = nw, h = nh;
-            gl::TexImage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            gl::TexImage2D(GL_TEXTURE_2D, levels, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           level.data());
             uploaded += level.size() * 4;
             ++levels;
         }
@@ -301,7 +318,8 @@ GpuRenderTarget* GpuCache::Target(const std::shared_ptr<RenderTexture>& texture)
         t.height = texture->height();
         gl::GenTextures(1, &t.color);
         gl::BindTexture(GL_TEXTURE_2D, t.color);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       nullptr);
         t.filter = texture->filterMode;
         t.wrap = texture->wrapMode;
         ApplySampling(t.color, t.filter, t.wrap, false);
@@ -324,7 +342,8 @@ GpuRenderTarget* GpuCache::Target(const std::shared_ptr<RenderTexture>& texture)
         auto px = texture->ReadPixels();
         gl::BindTexture(GL_TEXTURE_2D, t.color);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          px.data());
         t.syncedVersion = texture->version();
         uploaded += px.size() * 4;
     }

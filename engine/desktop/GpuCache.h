@@ -21,7 +21,7 @@ class RenderTexture;
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::vector<std::pair<uint32_t, uint32_t>> submeshes;  // first index, index count
-    Bounds bounds;  // local space
+    Bounds bounds;                                         // local space
     uint64_t version = 0;
     std::weak_ptr<Mesh> source;
     bool valid = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Node.h"
@@ -36,7 +35,8 @@ RectInt Camera::pixelRect() const {
         h = targetTexture->height();
     }
     float x0 = std::clamp(rect.x, 0.f, 1.f), y0 = std::clamp(rect.y, 0.f, 1.f);
-    float x1 = std::clamp(rect.x + rect.width, x0, 1.f), y1 = std::clamp(rect.y + rect.height, y0, 1.f);
+    float x1 = std::clamp(rect.x + rect.width, x0, 1.f),
+          y1 = std::clamp(rect.y + rect.height, y0, 1.f);
     RectInt r;
     r.x = int(std::lround(x0 * w));
     r.y = int(std::lround(y0 * h));

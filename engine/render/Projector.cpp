@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Node.h"
@@ -29,7 +28,8 @@ Mat4 Projector::ViewProjection() const {
         float w = orthographicSize < 0 ? -h * aspect : h * aspect;
         proj = glm::ortho(-w, w, -h, h, nearP, farP);
     } else {
-        proj = glm::perspective(glm::radians(std::clamp(fieldOfView, 0.01f, 179.f)), aspect, nearP, farP);
+        proj = glm::perspective(glm::radians(std::clamp(fieldOfView, 0.01f, 179.f)), aspect, nearP,
+                                farP);
     }
     return proj * view;
 }

@@ -42,10 +42,10 @@ struct ShaderDefinition {
 
     std::string name;
     std::string fragment;
-    std::string vertex;   // empty: the engine's mesh vertex stage
+    std::string vertex;            // empty: the engine's mesh vertex stage
     bool instancedVertex = false;  // the own vertex stage handles INSTANCED (see the mesh stage)
-    std::string defines;  // lines put before both stages, e.g. "#define METALLIC\n"
-    int queue = 2000;     // < 2500 opaque, drawn front to back; >= 2500 blended, back to front
+    std::string defines;           // lines put before both stages, e.g. "#define METALLIC\n"
+    int queue = 2000;  // < 2500 opaque, drawn front to back; >= 2500 blended, back to front
     BlendMode blend = BlendMode::Opaque;
     CullMode cull = CullMode::Back;
     bool depthWrite = true;

@@ -3,8 +3,8 @@
 #include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/Utf8.h"
+#include "engine/ui/EventSystem.h"
 
 namespace vorn {
 namespace {

@@ -230,8 +230,7 @@ void UI::BuildDrawList(UiDrawList& out) {
                 cmd.rotation = turn;
                 cmd.pivot = RectTransform::SpaceOf(g->node()).Apply(Vec2(0.f));
             }
-        }
-        else if (auto* text = dynamic_cast<Text*>(g))
+        } else if (auto* text = dynamic_cast<Text*>(g))
             AddText(*text, cmd);
         if (!cmd.quads.empty()) out.commands.push_back(std::move(cmd));
     }

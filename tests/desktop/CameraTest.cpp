@@ -42,7 +42,8 @@ TEST_F(CameraTest, PointAheadLandsInTheMiddleOfTheScreenAtItsDistance) {
 TEST_F(CameraTest, ScreenAndWorldPointsRoundTrip) {
     Camera* cam = MakeCamera("Cam", {2, 3, -4});
     cam->node()->SetEulerAngles({20.f, -35.f, 0.f});
-    for (Vec3 s : {Vec3(0, 0, 1), Vec3(1280, 720, 50), Vec3(100, 600, 3.5f), Vec3(640, 360, 0.3f)}) {
+    for (Vec3 s :
+         {Vec3(0, 0, 1), Vec3(1280, 720, 50), Vec3(100, 600, 3.5f), Vec3(640, 360, 0.3f)}) {
         Vec3 world = cam->ScreenToWorldPoint(s);
         ExpectNear(cam->WorldToScreenPoint(world), s, 2e-2f);
     }

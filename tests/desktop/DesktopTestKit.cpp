@@ -41,7 +41,8 @@ DesktopBackend* SharedWindow() {
 
 void DesktopFixture::SetUp() {
     window = SharedWindow();
-    if (!window) GTEST_SKIP() << "No display can be opened (no X server and no offscreen video driver)";
+    if (!window)
+        GTEST_SKIP() << "No display can be opened (no X server and no offscreen video driver)";
     Log::SetConsoleLevel(LogLevel::Warning);
     log = std::make_unique<LogCapture>();
     Prefs::OpenInMemory();
@@ -91,7 +92,8 @@ Camera* DesktopFixture::MakeCamera(Color clear) {
     return cam;
 }
 
-MeshRenderer* DesktopFixture::MakeBox(const char* name, Vec3 center, Vec3 size, MaterialPtr material) {
+MeshRenderer* DesktopFixture::MakeBox(const char* name, Vec3 center, Vec3 size,
+                                      MaterialPtr material) {
     art::MeshBuilder b;
     b.AddBox(Vec3(0.f), size);
     Node* n = Node::Create(name);
@@ -102,7 +104,8 @@ MeshRenderer* DesktopFixture::MakeBox(const char* name, Vec3 center, Vec3 size, 
     return r;
 }
 
-MeshRenderer* DesktopFixture::MakeCard(const char* name, Vec3 center, float size, MaterialPtr material) {
+MeshRenderer* DesktopFixture::MakeCard(const char* name, Vec3 center, float size,
+                                       MaterialPtr material) {
     art::MeshBuilder b;
     float h = size * 0.5f;
     b.AddQuad(Vec3(-h, -h, 0), Vec3(h, -h, 0), Vec3(h, h, 0), Vec3(-h, h, 0), Vec3(0, 0, -1));

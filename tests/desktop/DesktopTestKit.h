@@ -70,7 +70,8 @@ private:
 
 // Colour distance, 0..255 per channel summed.
 inline int Distance(Color32 a, Color32 b) {
-    return std::abs(int(a.r) - int(b.r)) + std::abs(int(a.g) - int(b.g)) + std::abs(int(a.b) - int(b.b));
+    return std::abs(int(a.r) - int(b.r)) + std::abs(int(a.g) - int(b.g)) +
+           std::abs(int(a.b) - int(b.b));
 }
 
 }  // namespace vorn::desktoptest

@@ -56,13 +56,20 @@ TEST_F(DeviceInputTest, KeysMapToTheEnginesCodes) {
         SDL_Keycode sdl;
         KeyCode key;
     };
-    const Case cases[] = {{SDLK_a, KeyCode::A},           {SDLK_z, KeyCode::Z},
-                          {SDLK_0, KeyCode::Alpha0},      {SDLK_9, KeyCode::Alpha9},
-                          {SDLK_F1, KeyCode::F1},         {SDLK_F12, KeyCode::F12},
-                          {SDLK_RETURN, KeyCode::Return}, {SDLK_KP_ENTER, KeyCode::Return},
-                          {SDLK_AC_BACK, KeyCode::Escape}, {SDLK_LEFT, KeyCode::Left},
-                          {SDLK_RSHIFT, KeyCode::RightShift}, {SDLK_CAPSLOCK, KeyCode::None}};
-    for (const Case& c : cases) EXPECT_EQ(DeviceInput::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
+    const Case cases[] = {{SDLK_a, KeyCode::A},
+                          {SDLK_z, KeyCode::Z},
+                          {SDLK_0, KeyCode::Alpha0},
+                          {SDLK_9, KeyCode::Alpha9},
+                          {SDLK_F1, KeyCode::F1},
+                          {SDLK_F12, KeyCode::F12},
+                          {SDLK_RETURN, KeyCode::Return},
+                          {SDLK_KP_ENTER, KeyCode::Return},
+                          {SDLK_AC_BACK, KeyCode::Escape},
+                          {SDLK_LEFT, KeyCode::Left},
+                          {SDLK_RSHIFT, KeyCode::RightShift},
+                          {SDLK_CAPSLOCK, KeyCode::None}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DeviceInput::MapKey(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
 }
 
 TEST_F(DeviceInputTest, KeyRepeatsAreNotNewPresses) {

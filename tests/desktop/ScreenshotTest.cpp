@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir(const char* name) {
-    fs::path d = fs::temp_directory_path() / (std::string("vorn-shot-") + name + "-" + std::to_string(::getpid()));
+    fs::path d = fs::temp_directory_path() /
+                 (std::string("vorn-shot-") + name + "-" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -69,7 +70,9 @@ TEST(ScreenshotFolderTest, PicturesFolderFollowsTheUsersDirectorySettings) {
     ScopedEnv d("XDG_DATA_HOME", (home / "data").string());
     {
         std::ofstream f(home / ".config" / "user-dirs.dirs");
-        f << "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+        f << "# written by "
+             "xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/"
+             "Bilder\"\n";
     }
     EXPECT_EQ(Screenshot::PicturesFolder(), home / "Bilder");
     // A folder that does not exist, or pictures set to the home folder itself (the way the

@@ -1,7 +1,7 @@
 // The real game, started as a player would (under Xvfb when there is no display, else on the
 // display or SDL's offscreen driver), asked for a picture of frame 120: the menu must be on it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,7 +40,8 @@ std::string FindOnPath(const std::string& program) {
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find(':', start);
-        std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string dir =
+            all.substr(start, end == std::string::npos ? std::string::npos : end - start);
         fs::path candidate = fs::path(dir.empty() ? "." : dir) / program;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
         if (end == std::string::npos) break;
@@ -50,13 +51,15 @@ std::string FindOnPath(const std::string& program) {
 }
 
 // Runs argv (no shell) with stdout and stderr into logFile; the exit code, or -1 on a timeout.
-int RunProcess(const std::vector<std::string>& args, const fs::path& logFile, std::chrono::seconds limit) {
+int RunProcess(const std::vector<std::string>& args, const fs::path& logFile,
+               std::chrono::seconds limit) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -89,7 +92,8 @@ struct Mean {
     }
     double Distance(const Mean& o) const {
         if (!n || !o.n) return 0;
-        return std::abs(r / n - o.r / o.n) + std::abs(g / n - o.g / o.n) + std::abs(b / n - o.b / o.n);
+        return std::abs(r / n - o.r / o.n) + std::abs(g / n - o.g / o.n) +
+               std::abs(b / n - o.b / o.n);
     }
 };
 
@@ -103,7 +107,8 @@ std::vector<std::pair<std::string, UiRect>> MenuButtons() {
     for (int i = 0; i < 10; ++i) engine.Frame(1.0 / 60.0);
     std::vector<std::pair<std::string, UiRect>> out;
     for (Button* b : Node::FindObjectsOfType<Button>())
-        if (UI::IsReachable(b->node())) out.emplace_back(b->node()->name, RectTransform::ScreenRectOf(b->node()));
+        if (UI::IsReachable(b->node()))
+            out.emplace_back(b->node()->name, RectTransform::ScreenRectOf(b->node()));
     return out;
 }
 
@@ -121,8 +126,9 @@ TEST(SmokeTest, GameShowsTheMenuOnFrame120) {
     fs::path logFile = dir / "vorn.log";
     std::vector<std::string> args;
     if (!xvfb.empty()) args = {xvfb, "-a", "-s", "-screen 0 1280x720x24"};
-    for (std::string a : {std::string(VORN_EXECUTABLE), std::string("--data-dir"), (dir / "data").string(),
-                          std::string("--screenshot"), picture.string(), std::string("--frames"), std::string("120")})
+    for (std::string a : {std::string(VORN_EXECUTABLE), std::string("--data-dir"),
+                          (dir / "data").string(), std::string("--screenshot"), picture.string(),
+                          std::string("--frames"), std::string("120")})
         args.push_back(a);
     int code = RunProcess(args, logFile, std::chrono::seconds(240));
     std::string log = ReadText(logFile);
@@ -139,7 +145,9 @@ TEST(SmokeTest, GameShowsTheMenuOnFrame120) {
     ASSERT_EQ(img.width, 1280);
     ASSERT_EQ(img.height, 720);
     // Pixels are top row first; interface rectangles count from the bottom.
-    auto at = [&](int x, int y) { return img.pixels[size_t(img.height - 1 - y) * size_t(img.width) + size_t(x)]; };
+    auto at = [&](int x, int y) {
+        return img.pixels[size_t(img.height - 1 - y) * size_t(img.width) + size_t(x)];
+    };
 
     // Not a blank or flat frame.
     double sum = 0, sumSq = 0;
@@ -166,10 +174,12 @@ TEST(SmokeTest, GameShowsTheMenuOnFrame120) {
                 if (x >= 0 && y >= 0 && x < 1280 && y < 720) inside.Add(at(x, y));
         for (int y = int(r.min.y) - 14; y < int(r.max.y) + 14; ++y)
             for (int x = int(r.min.x) - 14; x < int(r.max.x) + 14; ++x) {
-                bool ring = x < r.min.x - 6 || x > r.max.x + 6 || y < r.min.y - 6 || y > r.max.y + 6;
+                bool ring =
+                    x < r.min.x - 6 || x > r.max.x + 6 || y < r.min.y - 6 || y > r.max.y + 6;
                 if (ring && x >= 0 && y >= 0 && x < 1280 && y < 720) around.Add(at(x, y));
             }
-        EXPECT_GT(inside.Distance(around), 20.0) << name << " does not stand out from the background";
+        EXPECT_GT(inside.Distance(around), 20.0)
+            << name << " does not stand out from the background";
     }
     EXPECT_TRUE(sawPlay) << "the menu's play button is not on screen";
     if (!HasFailure()) fs::remove_all(dir);

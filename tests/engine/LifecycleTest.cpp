@@ -95,8 +95,8 @@ TEST_F(Lifecycle, OnEnableOfAParentSeesItsChildrenAlreadyActive) {
     Add(Node::Create("c2", parent), "c2");
     parent->SetActive(true);
     EXPECT_EQ(counts->seen, 2u);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"c1.Awake", "c1.OnEnable", "c2.Awake",
-                                                 "c2.OnEnable"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"c1.Awake", "c1.OnEnable", "c2.Awake", "c2.OnEnable"}));
 }
 
 TEST_F(Lifecycle, HierarchyOrderThenComponentOrder) {

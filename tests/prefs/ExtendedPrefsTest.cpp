@@ -7,11 +7,11 @@
 #include <functional>
 #include <limits>
 
-#include "support/TempDir.h"
 #include "core/ExtendedPrefs.h"
 #include "engine/Base64.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "support/TempDir.h"
 
 namespace vorn {
 namespace {
@@ -45,7 +45,8 @@ struct StoredTextCase {
     const char* text;
 };
 
-class StoredText : public ExtendedPrefsTest, public ::testing::WithParamInterface<StoredTextCase> {};
+class StoredText : public ExtendedPrefsTest,
+                   public ::testing::WithParamInterface<StoredTextCase> {};
 
 TEST_P(StoredText, WriterProducesExactlyThisText) {
     ASSERT_TRUE(GetParam().write());
@@ -61,23 +62,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoredTextCase{"IntArrayOne", [] { return EP::SetIntArray("k", {1}); }, "AQEAAAA="},
         StoredTextCase{"FloatArrayOne", [] { return EP::SetFloatArray("k", {1.f}); }, "AAAAgD8="},
-        StoredTextCase{"BoolArrayTrueFalseTrue", [] { return EP::SetBoolArray("k", {true, false, true}); },
+        StoredTextCase{"BoolArrayTrueFalseTrue",
+                       [] {
+                           return EP::SetBoolArray("k", {true, false, true});
+                       },
                        "AgMAAAAF"},
-        StoredTextCase{"StringArrayAbC", [] { return EP::SetStringArray("k", std::vector<std::string>{"ab", "c"}); },
+        StoredTextCase{"StringArrayAbC",
+                       [] {
+                           return EP::SetStringArray("k", std::vector<std::string>{"ab", "c"});
+                       },
                        "AwIB|abc"},
-        StoredTextCase{"StringArrayEmpty", [] { return EP::SetStringArray("k", std::vector<std::string>{}); },
-                       "Aw==|"},
+        StoredTextCase{"StringArrayEmpty",
+                       [] { return EP::SetStringArray("k", std::vector<std::string>{}); }, "Aw==|"},
         StoredTextCase{"FloatArrayEmpty", [] { return EP::SetFloatArray("k", {}); }, "AA=="},
-        StoredTextCase{"IntArrayNegative", [] { return EP::SetIntArray("k", {-1, 2}); }, "Af////8CAAAA"},
-        StoredTextCase{"Vector2Array", [] { return EP::SetVector2Array("k", {Vec2(1, 2)}); }, "BAAAgD8AAABA"},
+        StoredTextCase{"IntArrayNegative",
+                       [] {
+                           return EP::SetIntArray("k", {-1, 2});
+                       },
+                       "Af////8CAAAA"},
+        StoredTextCase{"Vector2Array", [] { return EP::SetVector2Array("k", {Vec2(1, 2)}); },
+                       "BAAAgD8AAABA"},
         StoredTextCase{"Vector3IsAFloatArray", [] { return EP::SetVector3("k", Vec3(1, 2, 3)); },
                        "AAAAgD8AAABAAABAQA=="},
         StoredTextCase{"ColorArray", [] { return EP::SetColorArray("k", {Color(1, 0, 0, 1)}); },
                        "BwAAgD8AAAAAAAAAAAAAgD8="},
-        StoredTextCase{"QuaternionArrayXyzw", [] { return EP::SetQuaternionArray("k", {QuatIdentity()}); },
+        StoredTextCase{"QuaternionArrayXyzw",
+                       [] { return EP::SetQuaternionArray("k", {QuatIdentity()}); },
                        "BgAAAAAAAAAAAAAAAAAAgD8="},
-        StoredTextCase{"BoolArrayNine", [] {
-                           return EP::SetBoolArray("k", {true, false, false, false, false, false, false, true, true});
+        StoredTextCase{"BoolArrayNine",
+                       [] {
+                           return EP::SetBoolArray(
+                               "k", {true, false, false, false, false, false, false, true, true});
                        },
                        "AgkAAACBAQ=="}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -101,19 +116,22 @@ TEST_F(ExtendedPrefsTest, StoredTextsReadBackAsTheirValues) {
 TEST_F(ExtendedPrefsTest, EveryArrayFormRoundTrips) {
     const float big = std::numeric_limits<float>::max();
     ASSERT_TRUE(EP::SetIntArray("i", {0, -1, std::numeric_limits<int32_t>::min(), 7}));
-    ASSERT_TRUE(EP::SetFloatArray("f", {-0.f, 1.5f, big, std::numeric_limits<float>::denorm_min()}));
+    ASSERT_TRUE(
+        EP::SetFloatArray("f", {-0.f, 1.5f, big, std::numeric_limits<float>::denorm_min()}));
     ASSERT_TRUE(EP::SetVector2Array("v2", {Vec2(1, -2), Vec2(3, 4)}));
     ASSERT_TRUE(EP::SetVector3Array("v3", {Vec3(1, 2, 3)}));
     ASSERT_TRUE(EP::SetQuaternionArray("q", {Quat(0.5f, 0.1f, 0.2f, 0.3f)}));
     ASSERT_TRUE(EP::SetColorArray("c", {Color(0.1f, 0.2f, 0.3f, 0.4f), Color::White()}));
-    EXPECT_EQ(EP::GetIntArray("i"), (std::vector<int32_t>{0, -1, std::numeric_limits<int32_t>::min(), 7}));
+    EXPECT_EQ(EP::GetIntArray("i"),
+              (std::vector<int32_t>{0, -1, std::numeric_limits<int32_t>::min(), 7}));
     EXPECT_EQ(EP::GetFloatArray("f"),
               (std::vector<float>{-0.f, 1.5f, big, std::numeric_limits<float>::denorm_min()}));
     EXPECT_EQ(EP::GetVector2Array("v2"), (std::vector<Vec2>{Vec2(1, -2), Vec2(3, 4)}));
     EXPECT_EQ(EP::GetVector3Array("v3"), (std::vector<Vec3>{Vec3(1, 2, 3)}));
     ASSERT_EQ(EP::GetQuaternionArray("q").size(), 1u);
     EXPECT_EQ(EP::GetQuaternionArray("q")[0], Quat(0.5f, 0.1f, 0.2f, 0.3f));
-    EXPECT_EQ(EP::GetColorArray("c"), (std::vector<Color>{Color(0.1f, 0.2f, 0.3f, 0.4f), Color::White()}));
+    EXPECT_EQ(EP::GetColorArray("c"),
+              (std::vector<Color>{Color(0.1f, 0.2f, 0.3f, 0.4f), Color::White()}));
     EXPECT_TRUE(Errors().empty()) << log->Joined();
 }
 
@@ -192,7 +210,8 @@ TEST_F(ExtendedPrefsTest, SingleVectorsFallBackWhenTheStoredArrayIsTooShortOrMis
     EXPECT_TRUE(Errors().empty()) << log->Joined();
 }
 
-// --- refused reads --------------------------------------------------------------------------------
+// --- refused reads
+// --------------------------------------------------------------------------------
 
 struct RefusedCase {
     const char* name;
@@ -222,11 +241,12 @@ const std::string kBoolMarkerWrong = B64({1, 1, 0, 0, 0, 1});
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedRead,
     ::testing::Values(
-        RefusedCase{"IntArrayReadAsFloats", "AQEAAAA=", [] { return EP::GetFloatArray("k").size(); },
-                    "k is not a Float array"},
+        RefusedCase{"IntArrayReadAsFloats", "AQEAAAA=",
+                    [] { return EP::GetFloatArray("k").size(); }, "k is not a Float array"},
         RefusedCase{"SingleVector3ReadAsVector3Array", "AAAAgD8AAABAAABAQA==",
                     [] { return EP::GetVector3Array("k").size(); }, "k is not a Vector3 array"},
-        RefusedCase{"LengthNotAWholeElement", "AQEAAAA=", [] { return EP::GetVector2Array("k").size(); },
+        RefusedCase{"LengthNotAWholeElement",
+                    "AQEAAAA=", [] { return EP::GetVector2Array("k").size(); },
                     "Corrupt preference file for k"},
         RefusedCase{"NotBase64", "not base64!", [] { return EP::GetIntArray("k").size(); },
                     "Corrupt preference file for k"},
@@ -234,25 +254,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "Corrupt preference file for k"},
         RefusedCase{"BoolBlockTooShort", "AgMA", [] { return EP::GetBoolArray("k").size(); },
                     "Corrupt preference file for k"},
-        RefusedCase{"BoolNegativeCount", kNegativeCount.c_str(), [] { return EP::GetBoolArray("k").size(); },
-                    "Corrupt preference file for k"},
-        RefusedCase{"BoolCountFarBeyondItsBits", kHugeCount.c_str(), [] { return EP::GetBoolArray("k").size(); },
-                    "Corrupt preference file for k"},
-        RefusedCase{"BoolWrongMarker", kBoolMarkerWrong.c_str(), [] { return EP::GetBoolArray("k").size(); },
-                    "k is not a boolean array"},
+        RefusedCase{"BoolNegativeCount", kNegativeCount.c_str(),
+                    [] { return EP::GetBoolArray("k").size(); }, "Corrupt preference file for k"},
+        RefusedCase{"BoolCountFarBeyondItsBits", kHugeCount.c_str(),
+                    [] { return EP::GetBoolArray("k").size(); }, "Corrupt preference file for k"},
+        RefusedCase{"BoolWrongMarker", kBoolMarkerWrong.c_str(),
+                    [] { return EP::GetBoolArray("k").size(); }, "k is not a boolean array"},
         RefusedCase{"BoolNotBase64", "Ag*MAAAAF", [] { return EP::GetBoolArray("k").size(); },
                     "Corrupt preference file for k"},
         RefusedCase{"StringWithoutBar", "AwIBabc", [] { return EP::GetStringArray("k").size(); },
                     "Corrupt preference file for k"},
         RefusedCase{"StringBarTooEarly", "Aw|abc", [] { return EP::GetStringArray("k").size(); },
                     "Corrupt preference file for k"},
-        RefusedCase{"StringHeaderNotBase64", "A*IB|abc", [] { return EP::GetStringArray("k").size(); },
-                    "Corrupt preference file for k"},
-        RefusedCase{"StringEntriesCutShort", "AwIB|ab", [] { return EP::GetStringArray("k").size(); },
-                    "Corrupt preference file for k"},
+        RefusedCase{"StringHeaderNotBase64", "A*IB|abc",
+                    [] { return EP::GetStringArray("k").size(); }, "Corrupt preference file for k"},
+        RefusedCase{"StringEntriesCutShort", "AwIB|ab",
+                    [] { return EP::GetStringArray("k").size(); }, "Corrupt preference file for k"},
         RefusedCase{"StringHeaderOfAnotherType", kStringHeaderOfInts.c_str(),
                     [] { return EP::GetStringArray("k").size(); }, "k is not a string array"},
-        RefusedCase{"VectorFromNotBase64", "@@@@", [] { return size_t(EP::GetVector2("k") != Vec2(0.f)); },
+        RefusedCase{"VectorFromNotBase64", "@@@@",
+                    [] { return size_t(EP::GetVector2("k") != Vec2(0.f)); },
                     "Corrupt preference file for k"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -280,7 +301,8 @@ TEST_F(ExtendedPrefsTest, DefaultsFillAMissingArrayOnly) {
     EXPECT_TRUE(EP::GetIntArray("k", 7, 3).empty());
 }
 
-// --- boolean arrays -------------------------------------------------------------------------------
+// --- boolean arrays
+// -------------------------------------------------------------------------------
 
 TEST_F(ExtendedPrefsTest, BoolArrayPacksEightToAByteLeastSignificantFirst) {
     std::vector<bool> nine{true, false, false, false, false, false, false, true, true};
@@ -305,7 +327,8 @@ TEST_F(ExtendedPrefsTest, BoolArrayCountCutsOrPadsTheStoredBits) {
     EXPECT_TRUE(Errors().empty()) << log->Joined();
 }
 
-// --- text arrays ----------------------------------------------------------------------------------
+// --- text arrays
+// ----------------------------------------------------------------------------------
 
 TEST_F(ExtendedPrefsTest, TextArrayEntriesMayContainTheSeparatorAndAnyCharacter) {
     std::vector<std::string> entries{"a|b", "|", "", "Grüße", "😀 car", "||x||"};
@@ -324,7 +347,8 @@ TEST_F(ExtendedPrefsTest, TextArrayTakesEntriesOf255UnitsAndRefuses256KeepingThe
     const std::string before = Prefs::GetString("k");
 
     EXPECT_FALSE(EP::SetStringArray("k", std::vector<std::string>{"ok", std::string(256, 'b')}));
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Strings cannot be longer than 255 characters when setting k"});
+    EXPECT_EQ(Errors(), std::vector<std::string>{
+                            "Strings cannot be longer than 255 characters when setting k"});
     EXPECT_EQ(Prefs::GetString("k"), before);
 
     // 128 emoji are 256 UTF-16 units although only 128 characters.
@@ -338,7 +362,8 @@ TEST_F(ExtendedPrefsTest, TextArrayWithAMissingEntryIsRefusedAndTheOldValueStays
     ASSERT_TRUE(EP::SetStringArray("k", std::vector<std::string>{"old"}));
     std::vector<std::optional<std::string>> withNull{"a", std::nullopt, "c"};
     EXPECT_FALSE(EP::SetStringArray("k", withNull));
-    EXPECT_EQ(Errors(), std::vector<std::string>{"Can't save null entries in the string array when setting k"});
+    EXPECT_EQ(Errors(), std::vector<std::string>{
+                            "Can't save null entries in the string array when setting k"});
     EXPECT_EQ(EP::GetStringArray("k"), std::vector<std::string>{"old"});
     std::vector<std::optional<std::string>> full{"a", "c"};
     EXPECT_TRUE(EP::SetStringArray("k", full));
@@ -352,7 +377,9 @@ TEST_F(ExtendedPrefsTest, TextArrayIgnoresCharactersAfterTheLastEntry) {
 
 TEST_F(ExtendedPrefsTest, MalformedUtf8EntriesStillSplitWhereTheyWereWritten) {
     // A truncated sequence at the end of one entry must not merge with the next entry's bytes.
-    std::vector<std::string> entries{"x\xE2\x82", "\xAC" "y"};
+    std::vector<std::string> entries{"x\xE2\x82",
+                                     "\xAC"
+                                     "y"};
     ASSERT_TRUE(EP::SetStringArray("k", entries));
     auto back = EP::GetStringArray("k");
     ASSERT_EQ(back.size(), 2u) << log->Joined();
@@ -360,7 +387,8 @@ TEST_F(ExtendedPrefsTest, MalformedUtf8EntriesStillSplitWhereTheyWereWritten) {
     EXPECT_EQ(back[1], "\xEF\xBF\xBDy");
 }
 
-// --- inspection -----------------------------------------------------------------------------------
+// --- inspection
+// -----------------------------------------------------------------------------------
 
 TEST_F(ExtendedPrefsTest, ShowArrayTypeNamesTheMarker) {
     EP::SetIntArray("ints", {1});
@@ -378,7 +406,8 @@ TEST_F(ExtendedPrefsTest, ShowArrayTypeNamesTheMarker) {
                                                "texts is a String array", "odd is a 9 array"}));
 }
 
-// --- a store that refuses writes --------------------------------------------------------------------
+// --- a store that refuses writes
+// --------------------------------------------------------------------
 
 TEST_F(ExtendedPrefsTest, SettersReturnFalseWhenTheStoreRefusesTheWrite) {
     testing::TempDir dir;
@@ -396,7 +425,8 @@ TEST_F(ExtendedPrefsTest, SettersReturnFalseWhenTheStoreRefusesTheWrite) {
         limit.rlim_cur = 0;  // no file may grow: the next log frame cannot be written
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(11);
         if (EP::SetBool("b", true)) _exit(12);
-        if (EP::SetStringArray("k", std::vector<std::string>{std::string(300, 'x').substr(0, 200)})) _exit(13);
+        if (EP::SetStringArray("k", std::vector<std::string>{std::string(300, 'x').substr(0, 200)}))
+            _exit(13);
         if (EP::SetIntArray("k", {2})) _exit(14);
         if (EP::GetIntArray("k") != std::vector<int32_t>{1}) _exit(15);
         _exit(0);

@@ -15,11 +15,11 @@ TEST(HashedKey, HashesTheTagsUtf16UnitsInTwoChains) {
     const HashCase cases[] = {
         {"abc", 3, 1099313834},
         {"", 0, 371857150},
-        {"a", 1, 372029373},                   // odd length: the second chain never moves
-        {"all_inclusive", 13, -757041392},     // negative hashes keep their sign in the key
-        {"\xC3\xA9", 2, 372029253},            // "é" is one unit, 0xE9
-        {"\xF0\x9F\x98\x80", 4, 1126268081},   // an emoji is a surrogate pair: two units
-        {"ab\0cd", 5, 1093630535},             // hashing stops at a NUL unit
+        {"a", 1, 372029373},                  // odd length: the second chain never moves
+        {"all_inclusive", 13, -757041392},    // negative hashes keep their sign in the key
+        {"\xC3\xA9", 2, 372029253},           // "é" is one unit, 0xE9
+        {"\xF0\x9F\x98\x80", 4, 1126268081},  // an emoji is a surrogate pair: two units
+        {"ab\0cd", 5, 1093630535},            // hashing stops at a NUL unit
     };
     for (const auto& c : cases) {
         std::string_view tag(c.tag, c.length);
@@ -30,7 +30,8 @@ TEST(HashedKey, HashesTheTagsUtf16UnitsInTwoChains) {
 }
 
 TEST(HashedKey, Utf16AndUtf8FormsOfATagGiveTheSameKey) {
-    EXPECT_EQ(HashedKey::Hash(std::u16string_view(u"Grüße 😀")), HashedKey::Hash(std::string_view("Grüße 😀")));
+    EXPECT_EQ(HashedKey::Hash(std::u16string_view(u"Grüße 😀")),
+              HashedKey::Hash(std::string_view("Grüße 😀")));
     EXPECT_EQ(std::string(HashedKey("abc")), "1099313834");
 }
 

@@ -271,13 +271,14 @@ TEST_F(SaveTool, ReadingACorruptStoreMovesItAsideAndFails) {
         const fs::path aside = dir.path / "prefs.db.corrupt-20261223T064000Z";
         auto r = Run(args);
         EXPECT_EQ(r.code, save::EXIT_NOT_FOUND) << args[0];
-        EXPECT_NE(r.err.find("could not be used (it is not a database); it was moved to " + aside.string() +
-                             " and nothing could be read from it"),
+        EXPECT_NE(r.err.find("could not be used (it is not a database); it was moved to " +
+                             aside.string() + " and nothing could be read from it"),
                   std::string::npos)
             << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
         std::ifstream in(aside);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database, whatever it once was");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  "not a database, whatever it once was");
         for (auto& e : fs::directory_iterator(dir.path)) fs::remove(e.path());
     }
     DateTime::SetUtcNowOverride(0);

@@ -69,9 +69,10 @@ TEST_F(PlayerInfoTest, UnlockAllModeLastsFourteenDaysFromItsFirstSwitchOn) {
         int64_t offset;
         bool on;
     };
-    for (Case c : {Case{0, true}, Case{13 * DateTime::TicksPerDay + 23 * DateTime::TicksPerHour, true},
-                   Case{14 * DateTime::TicksPerDay - 1, true}, Case{14 * DateTime::TicksPerDay, false},
-                   Case{30 * DateTime::TicksPerDay, false}, Case{-DateTime::TicksPerDay, true}}) {
+    for (Case c :
+         {Case{0, true}, Case{13 * DateTime::TicksPerDay + 23 * DateTime::TicksPerHour, true},
+          Case{14 * DateTime::TicksPerDay - 1, true}, Case{14 * DateTime::TicksPerDay, false},
+          Case{30 * DateTime::TicksPerDay, false}, Case{-DateTime::TicksPerDay, true}}) {
         DateTime::SetUtcNowOverride(kNow + c.offset);
         EXPECT_EQ(PlayerInfo::IsAdmin(), c.on) << "offset " << c.offset;
     }

@@ -28,7 +28,9 @@ protected:
         Frames(1);
         return wallet;
     }
-    static std::string Digest() { return Prefs::GetString(WalletSettings::Current().digestKey, "<none>"); }
+    static std::string Digest() {
+        return Prefs::GetString(WalletSettings::Current().digestKey, "<none>");
+    }
 };
 
 TEST(WalletDigest, IsTheMd5OfTextAndSaltInLowercaseHex) {
@@ -42,7 +44,8 @@ TEST(WalletDigest, IsTheMd5OfTextAndSaltInLowercaseHex) {
 }
 
 TEST(WalletDigest, DefaultKeyAndSaltAreFixedTenCharacterAlphanumericTexts) {
-    for (const std::string& s : {std::string(WalletSettings().digestKey), std::string(WalletSettings().salt)}) {
+    for (const std::string& s :
+         {std::string(WalletSettings().digestKey), std::string(WalletSettings().salt)}) {
         EXPECT_EQ(s.size(), 10u);
         for (char c : s) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << s;
     }
@@ -111,7 +114,8 @@ TEST_F(Wallet, UsesTheConfiguredDigestKeyAndSalt) {
 }
 
 TEST_F(Wallet, ClickSoundPlaysOnlyWhenBothTheWalletAndTheCallAskForIt) {
-    Resources::Register<AudioClip>("coin_bay", AudioClip::Create("coin_bay", 1, 44100, std::vector<float>(4410, 0.1f)));
+    Resources::Register<AudioClip>(
+        "coin_bay", AudioClip::Create("coin_bay", 1, 44100, std::vector<float>(4410, 0.1f)));
     Node* node = Node::Create("wallet");
     auto* wallet = node->AddComponent<PlayerMoney>();
     wallet->withSound = true;

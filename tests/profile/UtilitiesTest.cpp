@@ -16,10 +16,11 @@ TEST(Utilities, MaskContainsExactlyItsSetLayers) {
         int layer;
         bool contains;
     };
-    for (Case c : {Case{0b1010, 1, true}, Case{0b1010, 3, true}, Case{0b1010, 0, false}, Case{0b1010, 2, false},
-                   Case{INT32_MIN, 31, true}, Case{INT32_MAX, 31, false}, Case{-1, 0, true}, Case{-1, -1, false},
-                   Case{-1, 32, false}}) {
-        EXPECT_EQ(Utilities::IsMaskContainsLayer(c.mask, c.layer), c.contains) << c.mask << " layer " << c.layer;
+    for (Case c : {Case{0b1010, 1, true}, Case{0b1010, 3, true}, Case{0b1010, 0, false},
+                   Case{0b1010, 2, false}, Case{INT32_MIN, 31, true}, Case{INT32_MAX, 31, false},
+                   Case{-1, 0, true}, Case{-1, -1, false}, Case{-1, 32, false}}) {
+        EXPECT_EQ(Utilities::IsMaskContainsLayer(c.mask, c.layer), c.contains)
+            << c.mask << " layer " << c.layer;
     }
 }
 

@@ -1,11 +1,11 @@
 // decode: shows a value packed by ExtendedPrefs as JSON. The reading goes through ExtendedPrefs
 // itself, so the tool sees exactly what the game sees, damaged values included.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <memory>
-#include <ostream>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "core/ExtendedPrefs.h"
 #include "engine/Base64.h"
@@ -17,27 +17,39 @@ namespace vorn::save {
 namespace {
 
 // Shortest text that reads back as the same float; JSON has no NaN or infinity.
-std::string Number(float f) { return std::isfinite(f) ? fmt::format("{}", f) : "null"; }
+std::string Number(float f) {
+    return std::isfinite(f) ? fmt::format("{}", f) : "null";
+}
 
 std::string Quote(const std::string& s) {
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string Json(float f) { return Number(f); }
-std::string Json(int32_t i) { return std::to_string(i); }
-std::string Json(bool b) { return b ? "true" : "false"; }
-std::string Json(const std::string& s) { return Quote(s); }
-std::string Json(Vec2 v) { return fmt::format("{{\"x\":{},\"y\":{}}}", Number(v.x), Number(v.y)); }
+std::string Json(float f) {
+    return Number(f);
+}
+std::string Json(int32_t i) {
+    return std::to_string(i);
+}
+std::string Json(bool b) {
+    return b ? "true" : "false";
+}
+std::string Json(const std::string& s) {
+    return Quote(s);
+}
+std::string Json(Vec2 v) {
+    return fmt::format("{{\"x\":{},\"y\":{}}}", Number(v.x), Number(v.y));
+}
 std::string Json(Vec3 v) {
     return fmt::format("{{\"x\":{},\"y\":{},\"z\":{}}}", Number(v.x), Number(v.y), Number(v.z));
 }
 std::string Json(Quat q) {
-    return fmt::format("{{\"x\":{},\"y\":{},\"z\":{},\"w\":{}}}", Number(q.x), Number(q.y), Number(q.z),
-                       Number(q.w));
+    return fmt::format("{{\"x\":{},\"y\":{},\"z\":{},\"w\":{}}}", Number(q.x), Number(q.y),
+                       Number(q.z), Number(q.w));
 }
 std::string Json(Color c) {
-    return fmt::format("{{\"r\":{},\"g\":{},\"b\":{},\"a\":{}}}", Number(c.r), Number(c.g), Number(c.b),
-                       Number(c.a));
+    return fmt::format("{{\"r\":{},\"g\":{},\"b\":{},\"a\":{}}}", Number(c.r), Number(c.g),
+                       Number(c.b), Number(c.a));
 }
 template <typename T>
 std::string Json(const std::vector<T>& items) {
@@ -73,8 +85,8 @@ std::optional<std::string> Guarded(Context& context, Read&& read) {
     return result;
 }
 
-std::optional<std::string> DecodeText(Context& context, const std::string& key, const std::string& text,
-                                      const std::string& as) {
+std::optional<std::string> DecodeText(Context& context, const std::string& key,
+                                      const std::string& text, const std::string& as) {
     using EP = ExtendedPrefs;
     if (text.find('|') != std::string::npos)
         return Guarded(context, [&] { return Document("String", Json(EP::GetStringArray(key))); });
@@ -87,7 +99,8 @@ std::optional<std::string> DecodeText(Context& context, const std::string& key, 
     const std::string name = ArrayTypeName(marker);
     if (!as.empty()) {
         if (marker != ArrayType::Float) {
-            context.Fail(EXIT_NOT_FOUND, key + " holds a " + name + " array, not a single vector or colour");
+            context.Fail(EXIT_NOT_FOUND,
+                         key + " holds a " + name + " array, not a single vector or colour");
             return std::nullopt;
         }
         return Guarded(context, [&] {
@@ -99,9 +112,12 @@ std::optional<std::string> DecodeText(Context& context, const std::string& key, 
         });
     }
     switch (marker) {
-        case ArrayType::Float: return Guarded(context, [&] { return Document(name, Json(EP::GetFloatArray(key))); });
-        case ArrayType::Int32: return Guarded(context, [&] { return Document(name, Json(EP::GetIntArray(key))); });
-        case ArrayType::Bool: return Guarded(context, [&] { return Document(name, Json(EP::GetBoolArray(key))); });
+        case ArrayType::Float:
+            return Guarded(context, [&] { return Document(name, Json(EP::GetFloatArray(key))); });
+        case ArrayType::Int32:
+            return Guarded(context, [&] { return Document(name, Json(EP::GetIntArray(key))); });
+        case ArrayType::Bool:
+            return Guarded(context, [&] { return Document(name, Json(EP::GetBoolArray(key))); });
         case ArrayType::String:
             return Guarded(context, [&] { return Document(name, Json(EP::GetStringArray(key))); });
         case ArrayType::Vector2:
@@ -109,10 +125,13 @@ std::optional<std::string> DecodeText(Context& context, const std::string& key, 
         case ArrayType::Vector3:
             return Guarded(context, [&] { return Document(name, Json(EP::GetVector3Array(key))); });
         case ArrayType::Quaternion:
-            return Guarded(context, [&] { return Document(name, Json(EP::GetQuaternionArray(key))); });
-        case ArrayType::Color: return Guarded(context, [&] { return Document(name, Json(EP::GetColorArray(key))); });
+            return Guarded(context,
+                           [&] { return Document(name, Json(EP::GetQuaternionArray(key))); });
+        case ArrayType::Color:
+            return Guarded(context, [&] { return Document(name, Json(EP::GetColorArray(key))); });
     }
-    context.Fail(EXIT_NOT_FOUND, fmt::format("{} holds a block with the unknown marker {}", key, name));
+    context.Fail(EXIT_NOT_FOUND,
+                 fmt::format("{} holds a block with the unknown marker {}", key, name));
     return std::nullopt;
 }
 
@@ -129,15 +148,18 @@ void Decode(Context& context, const std::string& key, const std::string& as) {
     switch (entry->kind) {
         case PrefKind::Int:
             if (entry->intValue != 0 && entry->intValue != 1)
-                return context.Fail(EXIT_NOT_FOUND, fmt::format("{} holds the integer {}, which is not a boolean "
-                                                                "(0 or 1); see it with get",
-                                                                key, entry->intValue));
+                return context.Fail(EXIT_NOT_FOUND,
+                                    fmt::format("{} holds the integer {}, which is not a boolean "
+                                                "(0 or 1); see it with get",
+                                                key, entry->intValue));
             context.out << Document("boolean", Json(entry->intValue == 1)) << "\n";
             return;
         case PrefKind::Float:
-            return context.Fail(EXIT_NOT_FOUND, key + " holds a plain float, not a packed value; see it with get");
+            return context.Fail(EXIT_NOT_FOUND,
+                                key + " holds a plain float, not a packed value; see it with get");
         case PrefKind::String:
-            if (auto doc = DecodeText(context, key, entry->stringValue, as)) context.out << *doc << "\n";
+            if (auto doc = DecodeText(context, key, entry->stringValue, as))
+                context.out << *doc << "\n";
             return;
     }
 }
@@ -149,9 +171,13 @@ const bool decodeRegistered = RegisterCommand(
             std::string key, as;
         };
         auto args = std::make_shared<Args>();
-        command.add_option("KEY", args->key, "Key; for a 64-bit value, the key without _lowBits/_highBits")
+        command
+            .add_option("KEY", args->key,
+                        "Key; for a 64-bit value, the key without _lowBits/_highBits")
             ->required();
-        command.add_option("--as", args->as, "Read a float array as one vector2, vector3, quaternion or color")
+        command
+            .add_option("--as", args->as,
+                        "Read a float array as one vector2, vector3, quaternion or color")
             ->check(CLI::IsMember({"vector2", "vector3", "quaternion", "color"}));
         command.callback([&context, args] { Decode(context, args->key, args->as); });
     });
