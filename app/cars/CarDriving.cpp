@@ -13,10 +13,10 @@ using art::CarMeshes;
 
 void AddDrivingModel(Node& car, const std::string& carClass, const art::CarBodySpec& s) {
     car.layer = Layers::Car;
-    VehicleSpec spec = VehicleSpec::ForClass(carClass);
+    VehicleFigures figures = VehicleFigures::ForClass(carClass);
     auto* rb = car.AddComponent<Rigidbody>();
-    rb->mass = spec.mass;
-    rb->centerOfMass = Vec3(0, spec.centreOfMassHeight, 0);
+    rb->mass = figures.mass;
+    rb->centerOfMass = Vec3(0, figures.centreOfMassHeight, 0);
 
     // The lower body as one box from the sills to the belt line, the cabin as a second.
     float bottom = std::min(CarMeshes::BottomAt(s, 0.5f), CarMeshes::BottomAt(s, 0.1f));
@@ -34,7 +34,7 @@ void AddDrivingModel(Node& car, const std::string& carClass, const art::CarBodyS
                        CarMeshes::ZAt(s, 0.5f * (s.cabinFront + s.cabinRear)));
 
     auto* vc = car.AddComponent<VehicleController>();
-    vc->spec = spec;
+    vc->figures = figures;
 }
 
 }  // namespace vorn

@@ -266,11 +266,11 @@ namespace {
 constexpr size_t kPlanNodes = 40;  // lane nodes planned ahead (about 350 m)
 
 // The front wheels' lock at a speed, as the vehicle controller narrows it.
-float SteerLock(const VehicleSpec& spec, float kmh) {
+float SteerLock(const VehicleFigures& figures, float kmh) {
     float t = std::min(kmh / 100.f, 1.5f);
     if (kmh <= 100.f)
-        return spec.maxSteerAngle + (spec.highSpeedSteerAngle - spec.maxSteerAngle) * t;
-    return spec.highSpeedSteerAngle * (1.f - 0.3f * (t - 1.f) / 0.5f);
+        return figures.maxSteerAngle + (figures.highSpeedSteerAngle - figures.maxSteerAngle) * t;
+    return figures.highSpeedSteerAngle * (1.f - 0.3f * (t - 1.f) / 0.5f);
 }
 
 }  // namespace
@@ -414,7 +414,7 @@ void AiDriver::FixedUpdate() {
     if (step++ % 2 == 0) lastObstacle = CastAhead(pos, fwd, kmh);
 
     AiTuning t = tuning;
-    t.maxSteerDegrees = std::max(SteerLock(v->spec, std::abs(kmh)), 1.f);
+    t.maxSteerDegrees = std::max(SteerLock(v->figures, std::abs(kmh)), 1.f);
     controls = AiDriveStep(AiCarState{pos, fwd, kmh}, *points, looped, cursor, targetSpeed,
                            lastObstacle, t);
 

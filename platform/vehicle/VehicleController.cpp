@@ -129,7 +129,7 @@ struct VehicleController::State {
 
 VehicleController::VehicleController(const VehicleController& other)
     : Behaviour<VehicleController>(other),
-      spec(other.spec),
+      figures(other.figures),
       handling(other.handling),
       canControl(other.canControl),
       externalInput(other.externalInput),
@@ -149,10 +149,10 @@ void VehicleController::Awake() {
     handling = VehicleHandling::GlobalPreset();
     st->rb = node()->GetComponent<Rigidbody>();
     if (!st->rb) st->rb = node()->AddComponent<Rigidbody>();
-    st->rb->mass = spec.mass;
-    st->rb->centerOfMass = Vec3(0, spec.centreOfMassHeight, 0);
+    st->rb->mass = figures.mass;
+    st->rb->centerOfMass = Vec3(0, figures.centreOfMassHeight, 0);
     st->rb->angularDrag = 0.1f;
-    st->rpm = spec.idleRpm;
+    st->rpm = figures.idleRpm;
 
     // Visual wheels: the active set under "Wheels", or its direct children.
     Node* wheelsRoot = node()->Find("Wheels");
@@ -175,7 +175,7 @@ void VehicleController::Awake() {
             w.baseRot = n->localRotation;
             w.baseY = n->localPosition.y;
         } else {
-            w.localPos = Vec3(w.left ? -halfTrack : halfTrack, spec.wheelRadius,
+            w.localPos = Vec3(w.left ? -halfTrack : halfTrack, figures.wheelRadius,
                               w.front ? halfBase : -halfBase);
         }
         st->wheels.push_back(w);
@@ -233,28 +233,28 @@ void VehicleController::Build() {
     st->chassis = chassis;
     chassis->setActivationState(DISABLE_DEACTIVATION);
 
-    float omega = 2 * float(M_PI) * spec.rideFrequency;
+    float omega = 2 * float(M_PI) * figures.rideFrequency;
     st->springPerMass = omega * omega / 4;
     st->sag = kGravity / (4 * st->springPerMass);
-    float dampPerMass = spec.dampingRatio * 2 * std::sqrt(st->springPerMass);
+    float dampPerMass = figures.dampingRatio * 2 * std::sqrt(st->springPerMass);
 
     st->tuning = {};
     st->tuning.m_suspensionStiffness = st->springPerMass;
     st->tuning.m_suspensionCompression = dampPerMass * 0.8f;
     st->tuning.m_suspensionDamping = dampPerMass;
-    st->tuning.m_maxSuspensionTravelCm = 100 * (st->sag + spec.suspensionTravel);
-    st->tuning.m_frictionSlip = spec.tyreGrip;
-    st->tuning.m_maxSuspensionForce = spec.mass * kGravity * 3;
+    st->tuning.m_maxSuspensionTravelCm = 100 * (st->sag + figures.suspensionTravel);
+    st->tuning.m_frictionSlip = figures.tyreGrip;
+    st->tuning.m_maxSuspensionForce = figures.mass * kGravity * 3;
 
     st->raycaster = std::make_unique<CarRaycaster>(st->rb, node()->layer);
     st->vehicle = std::make_unique<btRaycastVehicle>(st->tuning, chassis, st->raycaster.get());
     st->vehicle->setCoordinateSystem(0, 1, 2);
-    Vec3 com(0, spec.centreOfMassHeight, 0);
+    Vec3 com(0, figures.centreOfMassHeight, 0);
     for (auto& w : st->wheels) {
         // The wheel sits at its model position when the spring carries the car's weight.
         Vec3 connection = w.localPos + Vec3(0, kRestLength - st->sag, 0) - com;
         st->vehicle->addWheel(Bt(connection), btVector3(0, -1, 0), btVector3(-1, 0, 0), kRestLength,
-                              spec.wheelRadius, st->tuning, w.front);
+                              figures.wheelRadius, st->tuning, w.front);
     }
     world.AddAction(*st->rb, st->vehicle.get());
     ApplyHandling();
@@ -267,7 +267,7 @@ void VehicleController::ApplyHandling() {
     for (int i = 0; i < st->vehicle->getNumWheels(); ++i) {
         btWheelInfo& w = st->vehicle->getWheelInfo(i);
         w.m_frictionSlip =
-            spec.tyreGrip * (w.m_bIsFrontWheel ? st->tune.gripFront : st->tune.gripRear);
+            figures.tyreGrip * (w.m_bIsFrontWheel ? st->tune.gripFront : st->tune.gripRear);
         w.m_rollInfluence = st->tune.rollInfluence;
     }
 }
@@ -312,7 +312,7 @@ void VehicleController::Update() {
     }
     UpdateWheelsVisual();
     if (auto* src = st->engineSound.Get()) {
-        float t = (st->rpm - spec.idleRpm) / std::max(spec.redlineRpm - spec.idleRpm, 1.f);
+        float t = (st->rpm - figures.idleRpm) / std::max(figures.redlineRpm - figures.idleRpm, 1.f);
         src->pitch = std::clamp(0.8f + 2.0f * t, 0.5f, 3.f);
         src->volume = engineRunning() ? 0.35f + 0.4f * std::clamp(throttleInput, 0.f, 1.f) : 0;
         if (engineRunning() && !src->isPlaying()) src->Play();
@@ -369,9 +369,9 @@ void VehicleController::Drive(float dt) {
         st->steer = MoveTowards(st->steer, steerIn, 8.f * dt);
     }
     float lockT = std::min(kmh / 100.f, 1.5f);
-    float lock = kmh <= 100
-                     ? spec.maxSteerAngle + (spec.highSpeedSteerAngle - spec.maxSteerAngle) * lockT
-                     : spec.highSpeedSteerAngle * (1 - 0.3f * (lockT - 1) / 0.5f);
+    float lock = kmh <= 100 ? figures.maxSteerAngle +
+                                  (figures.highSpeedSteerAngle - figures.maxSteerAngle) * lockT
+                            : figures.highSpeedSteerAngle * (1 - 0.3f * (lockT - 1) / 0.5f);
     st->steerAngleDeg = st->steer * lock;
     for (int i = 0; i < v.getNumWheels(); ++i)
         v.setSteeringValue(v.getWheelInfo(i).m_bIsFrontWheel ? glm::radians(st->steerAngleDeg) : 0,
@@ -392,37 +392,37 @@ void VehicleController::Drive(float dt) {
     if (st->gear == -1 && automaticGear && autoReverse) std::swap(drive, stop);
     st->driveInput = drive;
 
-    float ratio = st->gear > 0   ? spec.gearRatios[size_t(st->gear - 1)]
-                  : st->gear < 0 ? spec.reverseRatio
+    float ratio = st->gear > 0   ? figures.gearRatios[size_t(st->gear - 1)]
+                  : st->gear < 0 ? figures.reverseRatio
                                  : 0.f;
-    float wheelRpm = std::abs(fwdSpeed) / spec.wheelRadius * 60.f / (2 * float(M_PI));
-    float launchRpm = std::max(spec.peakTorqueRpm * 0.75f, spec.idleRpm * 1.5f);
+    float wheelRpm = std::abs(fwdSpeed) / figures.wheelRadius * 60.f / (2 * float(M_PI));
+    float launchRpm = std::max(figures.peakTorqueRpm * 0.75f, figures.idleRpm * 1.5f);
     float targetRpm;
     bool engaged = engineRunning() && ratio > 0 && st->shiftTimer <= 0;
     if (!engineRunning()) {
         targetRpm = 0;
     } else if (!engaged) {
-        targetRpm = spec.idleRpm + drive * (spec.redlineRpm - spec.idleRpm);
+        targetRpm = figures.idleRpm + drive * (figures.redlineRpm - figures.idleRpm);
     } else {
-        float fromWheels = wheelRpm * ratio * spec.finalDrive;
+        float fromWheels = wheelRpm * ratio * figures.finalDrive;
         // The clutch slips at low speed so the engine can pull away near its torque.
-        targetRpm = std::max(fromWheels, spec.idleRpm + drive * (launchRpm - spec.idleRpm));
+        targetRpm = std::max(fromWheels, figures.idleRpm + drive * (launchRpm - figures.idleRpm));
     }
     st->rpm += (targetRpm - st->rpm) * std::min(1.f, dt * (engaged ? 15.f : 5.f));
-    st->rpm = std::clamp(st->rpm, 0.f, spec.redlineRpm * 1.05f);
+    st->rpm = std::clamp(st->rpm, 0.f, figures.redlineRpm * 1.05f);
 
     if (st->shiftTimer > 0) {
         st->shiftTimer -= dt;
         if (st->shiftTimer <= 0) st->gear = st->shiftTo;
     } else if (automaticGear && st->gear >= 1 && engineRunning()) {
-        float upRpm = 2300 + (0.88f * spec.redlineRpm - 2300) * drive;
+        float upRpm = 2300 + (0.88f * figures.redlineRpm - 2300) * drive;
         float downRpm = 1500;
         int n = gearCount();
-        float fromWheels = wheelRpm * ratio * spec.finalDrive;
+        float fromWheels = wheelRpm * ratio * figures.finalDrive;
         if (st->gear < n && fromWheels > upRpm &&
-            fromWheels * spec.gearRatios[size_t(st->gear)] / ratio > downRpm + 300) {
+            fromWheels * figures.gearRatios[size_t(st->gear)] / ratio > downRpm + 300) {
             st->shiftTo = st->gear + 1;
-            st->shiftTimer = spec.shiftSeconds;
+            st->shiftTimer = figures.shiftSeconds;
         } else if (st->gear > 1 && fromWheels < downRpm) {
             st->gear -= 1;  // downshifts are quick: drive is not cut
         }
@@ -430,25 +430,26 @@ void VehicleController::Drive(float dt) {
 
     // Engine force at the driven wheels.
     float engineForce = 0;
-    if (engaged && drive > 0 && st->rpm < spec.redlineRpm && kmh < maxSpeed()) {
-        float torque = spec.TorqueAt(std::max(st->rpm, spec.idleRpm)) * drive * tune.torque;
-        engineForce = torque * ratio * spec.finalDrive * spec.efficiency / spec.wheelRadius;
+    if (engaged && drive > 0 && st->rpm < figures.redlineRpm && kmh < maxSpeed()) {
+        float torque = figures.TorqueAt(std::max(st->rpm, figures.idleRpm)) * drive * tune.torque;
+        engineForce =
+            torque * ratio * figures.finalDrive * figures.efficiency / figures.wheelRadius;
         if (st->gear < 0) engineForce = -engineForce;
     } else if (engaged && drive == 0 && !standing) {
         // Engine braking, stronger in the low gears.
-        float torque = 0.12f * spec.peakTorque * (st->rpm / spec.redlineRpm);
-        engineForce =
-            -torque * ratio * spec.finalDrive / spec.wheelRadius * (fwdSpeed > 0 ? 1.f : -1.f);
+        float torque = 0.12f * figures.peakTorque * (st->rpm / figures.redlineRpm);
+        engineForce = -torque * ratio * figures.finalDrive / figures.wheelRadius *
+                      (fwdSpeed > 0 ? 1.f : -1.f);
     }
     int driven = 0;
     auto isDriven = [&](const btWheelInfo& w) {
-        return spec.drive == DriveType::All ||
-               (spec.drive == DriveType::Front) == w.m_bIsFrontWheel;
+        return figures.drive == DriveType::All ||
+               (figures.drive == DriveType::Front) == w.m_bIsFrontWheel;
     };
     for (int i = 0; i < v.getNumWheels(); ++i) driven += isDriven(v.getWheelInfo(i)) ? 1 : 0;
 
     // Brakes with anti-lock: each wheel gets at most what its tyre can take.
-    float brakeForce = stop * spec.brakeDecel * spec.mass * tune.brake;
+    float brakeForce = stop * figures.brakeDecel * figures.mass * tune.brake;
     st->brakeEffective = stop;
     st->brakingNow = stop > 0.05f && !standing;
     float skidSum = 0;
@@ -457,15 +458,15 @@ void VehicleController::Drive(float dt) {
         float load = w.m_raycastInfo.m_isInContact ? std::max(w.m_wheelsSuspensionForce, 0.f) : 0.f;
         float grip = w.m_frictionSlip;
         // Braking grip is the tyre's own: a loose rear in DRIFT slides sideways, not longer.
-        float brakeGrip = spec.tyreGrip * std::max(tune.gripFront, tune.gripRear);
-        float share = (w.m_bIsFrontWheel ? spec.brakeBalance : 1 - spec.brakeBalance) * 0.5f;
+        float brakeGrip = figures.tyreGrip * std::max(tune.gripFront, tune.gripRear);
+        float share = (w.m_bIsFrontWheel ? figures.brakeBalance : 1 - figures.brakeBalance) * 0.5f;
         float wheelBrake = std::min(brakeForce * share, brakeGrip * load);
         bool rear = !w.m_bIsFrontWheel;
         if (rear && handbrake > 0) {
             wheelBrake = std::max(wheelBrake, handbrake * 2 * grip * load);  // locks
-            w.m_frictionSlip = spec.tyreGrip * tune.gripRear * (1 - 0.55f * handbrake);
+            w.m_frictionSlip = figures.tyreGrip * tune.gripRear * (1 - 0.55f * handbrake);
         } else if (rear) {
-            w.m_frictionSlip = spec.tyreGrip * tune.gripRear;
+            w.m_frictionSlip = figures.tyreGrip * tune.gripRear;
         }
         float force = 0;
         if (isDriven(w) && driven > 0) {
@@ -482,17 +483,17 @@ void VehicleController::Drive(float dt) {
     st->skid = skidSum / float(std::max(v.getNumWheels(), 1));
     // Standing still with the brake held: hold the car rather than let it creep.
     if (standing && stop > 0.05f && drive == 0)
-        for (int i = 0; i < v.getNumWheels(); ++i) v.setBrake(spec.mass * kGravity * dt, i);
+        for (int i = 0; i < v.getNumWheels(); ++i) v.setBrake(figures.mass * kGravity * dt, i);
 
     // Resistances: air and rolling.
     btVector3 drag =
-        -vel * (0.5f * kAirDensity * spec.dragCoefficient * spec.frontalArea * vel.length());
+        -vel * (0.5f * kAirDensity * figures.dragCoefficient * figures.frontalArea * vel.length());
     body.applyCentralForce(drag);
     int grounded = 0;
     for (int i = 0; i < v.getNumWheels(); ++i)
         grounded += v.getWheelInfo(i).m_raycastInfo.m_isInContact;
     if (grounded > 0 && std::abs(fwdSpeed) > 0.1f)
-        body.applyCentralForce(-fwd * (spec.rollingResistance * spec.mass * kGravity *
+        body.applyCentralForce(-fwd * (figures.rollingResistance * figures.mass * kGravity *
                                        (fwdSpeed > 0 ? 1.f : -1.f) * float(grounded) / 4.f));
 
     // Anti-roll bars: the more compressed side of an axle is lifted, the other pulled down.
@@ -505,8 +506,8 @@ void VehicleController::Drive(float dt) {
                        : -0.1f;
         };
         float diff = comp(r) - comp(l);
-        float k = spec.antiRoll * tune.antiRoll * st->springPerMass * spec.mass;
-        float f = std::clamp(k * diff, -spec.mass * kGravity, spec.mass * kGravity);
+        float k = figures.antiRoll * tune.antiRoll * st->springPerMass * figures.mass;
+        float f = std::clamp(k * diff, -figures.mass * kGravity, figures.mass * kGravity);
         btVector3 com = body.getCenterOfMassPosition();
         body.applyForce(up * f, r.m_raycastInfo.m_hardPointWS - com);
         body.applyForce(-up * f, l.m_raycastInfo.m_hardPointWS - com);
@@ -536,7 +537,7 @@ void VehicleController::UpdateWheelsVisual() {
         const btWheelInfo& w = v.getWheelInfo(i);
         auto& wd = st->wheels[size_t(i)];
         float offset = (kRestLength - st->sag) - w.m_raycastInfo.m_suspensionLength;
-        if (!w.m_raycastInfo.m_isInContact) offset = -(st->sag + spec.suspensionTravel) * 0.5f;
+        if (!w.m_raycastInfo.m_isInContact) offset = -(st->sag + figures.suspensionTravel) * 0.5f;
         n->localPosition.y = wd.baseY + offset;
         Quat yaw = glm::angleAxis(glm::radians(-float(w.m_steering == 0 ? 0 : st->steerAngleDeg)),
                                   Vec3(0, 1, 0));
@@ -611,16 +612,16 @@ float VehicleController::engineRpm() const {
     return st ? st->rpm : 0;
 }
 float VehicleController::maxEngineRpm() const {
-    return spec.redlineRpm;
+    return figures.redlineRpm;
 }
 float VehicleController::maxSpeed() const {
-    return spec.topSpeed;
+    return figures.topSpeed;
 }
 int VehicleController::gear() const {
     return st ? st->gear : 1;
 }
 int VehicleController::gearCount() const {
-    return spec.gearCount();
+    return figures.gearCount();
 }
 
 void VehicleController::ChangeGear(int g) {
@@ -722,7 +723,7 @@ void VehicleController::ResetCar() {
     Vec3 pos = (onRoad ? point : from) + Vec3(0, 0.4f, 0);
     st->rb->Teleport(pos, rot);
     st->steer = 0;
-    st->rpm = engineRunning() ? spec.idleRpm : 0;
+    st->rpm = engineRunning() ? figures.idleRpm : 0;
     st->shiftTimer = 0;
     if (automaticGear) st->gear = 1;
     st->sinceReset = 0;

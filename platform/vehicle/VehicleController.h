@@ -18,9 +18,9 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "platform/vehicle/VehicleFigures.h"
 #include "platform/vehicle/VehicleHandling.h"
 #include "platform/vehicle/VehicleRoadHint.h"
-#include "platform/vehicle/VehicleSpec.h"
 
 namespace vorn {
 
@@ -38,7 +38,7 @@ public:
     VehicleController(const VehicleController& other);
     ~VehicleController() override;
 
-    VehicleSpec spec;  // filled by the car's builder from the catalogue/reference figures
+    VehicleFigures figures;  // filled by the car's builder from the catalogue/reference figures
     HandlingPreset handling = HandlingPreset::STANDARD;  // from VehicleHandling at Awake
     bool canControl = true;      // when false inputs are ignored (missions switch it)
     bool externalInput = false;  // true: inputs come from code (AI, network), not devices

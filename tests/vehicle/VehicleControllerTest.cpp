@@ -49,7 +49,7 @@ TEST_F(Vehicle, SettlesOnItsWheelsAtRideHeight) {
         EXPECT_TRUE(vc->wheelGrounded(i)) << i;
         ASSERT_NE(vc->wheelNode(i), nullptr);
         // The drawn wheel touches the road.
-        EXPECT_NEAR(vc->wheelNode(i)->position().y, vc->spec.wheelRadius, 0.05f) << i;
+        EXPECT_NEAR(vc->wheelNode(i)->position().y, vc->figures.wheelRadius, 0.05f) << i;
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(Vehicle, LockShrinksWithSpeed) {
     vc->steerInput = 1;
     Seconds(0.6);
     float parked = vc->steerAngle();
-    EXPECT_NEAR(parked, vc->spec.maxSteerAngle, 1.f);
+    EXPECT_NEAR(parked, vc->figures.maxSteerAngle, 1.f);
     vc->steerInput = 0;
     vc->throttleInput = 1;
     ASSERT_TRUE(engine->RunUntil([&] { return vc->speed() >= 100; }, 60 * 20));

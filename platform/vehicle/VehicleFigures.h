@@ -9,7 +9,7 @@ namespace vorn {
 
 enum class DriveType { Front = 0, Rear = 1, All = 2 };
 
-struct VehicleSpec {
+struct VehicleFigures {
     std::string carClass = "sedan";
     float mass = 1400;  // kg
     // Engine: torque curve from about 60% of peak at idle up to the peak, down to
@@ -53,7 +53,7 @@ struct VehicleSpec {
     float TorqueAt(float rpm) const;
     // Figures for one of the catalogue's car classes ("sedan", "hatchback", "coupe", "police",
     // "pickup", "van"); an unknown class gets the sedan's, with a warning.
-    static VehicleSpec ForClass(std::string_view carClass);
+    static VehicleFigures ForClass(std::string_view carClass);
 };
 
 }  // namespace vorn

@@ -1,4 +1,4 @@
-#include "platform/vehicle/VehicleSpec.h"
+#include "platform/vehicle/VehicleFigures.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 
 namespace vorn {
 
-float VehicleSpec::TorqueAt(float rpm) const {
+float VehicleFigures::TorqueAt(float rpm) const {
     if (rpm > redlineRpm * 1.02f || rpm <= 0) return 0;
     if (rpm <= idleRpm) return peakTorque * idleTorqueFraction;
     if (rpm <= peakTorqueRpm) {
@@ -19,8 +19,8 @@ float VehicleSpec::TorqueAt(float rpm) const {
     return peakTorque * (1 - (1 - redlineTorqueFraction) * t * t);
 }
 
-VehicleSpec VehicleSpec::ForClass(std::string_view carClass) {
-    VehicleSpec s;
+VehicleFigures VehicleFigures::ForClass(std::string_view carClass) {
+    VehicleFigures s;
     s.carClass = std::string(carClass);
     if (carClass == "hatchback") {
         s.mass = 1120;
@@ -115,7 +115,8 @@ VehicleSpec VehicleSpec::ForClass(std::string_view carClass) {
         s.antiRoll = 0.8f;
         s.idleTorqueFraction = 0.7f;
     } else {
-        Log::Warning("VehicleSpec: unknown car class \"{}\", using the sedan's figures", carClass);
+        Log::Warning("VehicleFigures: unknown car class \"{}\", using the sedan's figures",
+                     carClass);
         s = ForClass("sedan");
     }
     return s;
