@@ -1,12 +1,7 @@
 // The real game opened straight into the level under Xvfb (or the display), driven a little by an
 // input script and asked for a picture: the chase camera must show the car and the town behind it,
 // and the trace must show the car moving.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,58 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "DesktopTestKit.h"
 #include "engine/render/Png.h"
-
-extern char** environ;
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string all = path ? path : "";
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(':', start);
-        fs::path c = fs::path(all.substr(
-                         start, end == std::string::npos ? std::string::npos : end - start)) /
-                     program;
-        if (::access(c.c_str(), X_OK) == 0) return c.string();
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return {};
-}
-
-int RunGameProcess(const std::vector<std::string>& args, const fs::path& logFile,
-                   std::chrono::seconds limit) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -2;
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-}
+using desktoptest::FindOnPath;
+using desktoptest::RunProcess;
 
 struct Mean {
     double r = 0, g = 0, b = 0;
@@ -85,7 +38,7 @@ struct Mean {
 
 TEST(LevelScreenshot, TheChaseCameraShowsTheCarInTheTownAndTheCarMoves) {
     bool hasDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    std::string xvfb = hasDisplay ? std::string() : OnPath("xvfb-run");
+    std::string xvfb = hasDisplay ? std::string() : FindOnPath("xvfb-run");
     if (!hasDisplay && xvfb.empty() && !desktoptest::SharedWindow())
         GTEST_SKIP() << "No display, no xvfb-run and no offscreen video driver";
 
@@ -103,7 +56,7 @@ TEST(LevelScreenshot, TheChaseCameraShowsTheCarInTheTownAndTheCarMoves) {
           script.string(), std::string("--trace"), std::string("--screenshot"), picture.string(),
           std::string("--frames"), std::string("150")})
         args.push_back(a);
-    const int code = RunGameProcess(args, logFile, std::chrono::seconds(280));
+    const int code = RunProcess(args, logFile, std::chrono::seconds(280));
     std::ifstream logIn(logFile);
     const std::string log{std::istreambuf_iterator<char>(logIn), {}};
     if (log.find("No display available") != std::string::npos) GTEST_SKIP() << log;
