@@ -342,10 +342,14 @@ GpuRenderTarget* GpuCache::Target(const std::shared_ptr<RenderTexture>& texture)
         auto px = texture->ReadPixels();
         gl::BindTexture(GL_TEXTURE_2D, t.color);
         gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl::TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                          px.data());
+        // A brush stroke changes a small rectangle; upload only that part.
+        RectInt r = texture->ChangedSince(t.syncedVersion);
+        gl::PixelStorei(GL_UNPACK_ROW_LENGTH, t.width);
+        gl::TexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                          px.data() + size_t(r.y) * t.width + r.x);
+        gl::PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         t.syncedVersion = texture->version();
-        uploaded += px.size() * 4;
+        uploaded += size_t(r.width) * r.height * 4;
     }
     if (t.filter != texture->filterMode || t.wrap != texture->wrapMode) {
         UseScratchUnit();

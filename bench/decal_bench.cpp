@@ -1,0 +1,130 @@
+// The decal painter on a real car body with a 1024 x 1024 paint texture.
+//
+// Targets (release): a stamp covering 128 x 128 texels <= 0.1 ms, one covering a quarter of the
+// texture <= 0.5 ms, the texel map of a car <= 50 ms (once, when painting starts). For scale,
+// FullPass runs the 128 x 128 stamp over every texel of the map instead of the cells it crosses.
+#include <benchmark/benchmark.h>
+
+#include "app/cars/CarTemplates.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture2D.h"
+#include "platform/decals/DecalPainter.h"
+
+namespace vorn {
+namespace {
+
+constexpr int SIZE = 1024;
+
+struct Car {
+    std::unique_ptr<Engine> engine;
+    std::shared_ptr<Mesh> body;
+    std::shared_ptr<const TexelMap> map;
+    std::shared_ptr<Texture2D> decal;
+    DecalPainter painter;
+    std::vector<Color32> pixels;
+
+    Car() {
+        Log::SetConsoleLevel(LogLevel::Error);
+        engine = std::make_unique<Engine>();
+        auto car = CarTemplates::Build("sedan", false);
+        body = car->Find("Body")->GetComponent<MeshRenderer>()->mesh;
+        map = painter.MapFor(body, 0, SIZE, SIZE);
+        decal = Texture2D::Create(128, 128);
+        decal->Fill(Color32(220, 30, 40, 255));
+        pixels.assign(size_t(SIZE) * SIZE, Color32{});
+    }
+    // From the car's left side, level with the doors; high: from above the left side, so the
+    // roof and the side both show (the most a single stamp can reach).
+    bool high = false;
+    DecalPainter::Stamp Side(float size) const {
+        DecalPainter::Stamp s;
+        s.position = high ? Vec3(-4.f, 4.f, 0.f) : Vec3(-4.f, 0.75f, 0.f);
+        s.rotation = high ? QuatFromEuler({45.f, 90.f, 0.f}) : QuatFromEuler({0.f, 90.f, 0.f});
+        s.decal = decal.get();
+        s.options.size = size;
+        return s;
+    }
+    // The stamp size that changes about `texels` texels.
+    float SizeFor(size_t texels) {
+        float lo = 0.01f, hi = 20.f;
+        for (int i = 0; i < 40; ++i) {
+            float mid = 0.5f * (lo + hi);
+            DecalPainter::Stats st;
+            std::fill(pixels.begin(), pixels.end(), Color32{});
+            painter.Run(*map, Side(mid), pixels.data(), nullptr, st);
+            (st.texelsChanged < texels ? lo : hi) = mid;
+        }
+        return hi;
+    }
+};
+
+Car& TheCar() {
+    static Car car;
+    return car;
+}
+
+void Stamp(benchmark::State& state, size_t texels, bool fullPass, bool high = false) {
+    Car& car = TheCar();
+    car.high = high;
+    float size = car.SizeFor(texels);
+    TexelMap everything;
+    const TexelMap* map = car.map.get();
+    if (fullPass) {
+        everything = *car.map;
+        everything.dims = glm::ivec3(1);
+        everything.cellSize = everything.bounds.size();
+        everything.cellStart = {0, uint32_t(everything.texels.size())};
+        everything.cellTris.resize(everything.triangles.size() / 3);
+        for (uint32_t i = 0; i < everything.cellTris.size(); ++i) everything.cellTris[i] = i;
+        everything.cellTriStart = {0, uint32_t(everything.cellTris.size())};
+        map = &everything;
+    }
+    DecalPainter::Stats st;
+    // Alternating colours, so every stamp changes what the one before it painted.
+    auto a = car.Side(size), b = a;
+    b.options.color = Color(0.2f, 0.4f, 1.f, 1.f);
+    bool flip = false;
+    for (auto _ : state) {
+        car.painter.Run(*map, (flip = !flip) ? a : b, car.pixels.data(), nullptr, st);
+        benchmark::DoNotOptimize(car.pixels.data());
+    }
+    state.counters["changed"] = double(st.texelsChanged);
+    state.counters["visited"] = double(st.texelsVisited);
+    state.counters["size"] = size;
+}
+
+void BM_Stamp128(benchmark::State& state) {
+    Stamp(state, 128 * 128, false);
+}
+void BM_StampQuarter(benchmark::State& state) {
+    Stamp(state, SIZE * SIZE / 4, false, true);
+}
+void BM_Stamp128FullPass(benchmark::State& state) {
+    Stamp(state, 128 * 128, true);
+}
+
+void BM_BakeTexelMap(benchmark::State& state) {
+    Car& car = TheCar();
+    size_t texels = 0;
+    for (auto _ : state) {
+        auto map = TexelMap::Bake(*car.body, 0, SIZE, SIZE);
+        texels = map->texels.size();
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["texels"] = double(texels);
+    state.counters["covered"] = double(car.map->coveredCount);
+    state.counters["triangles"] = double(car.map->triangles.size() / 3);
+}
+
+BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stamp128FullPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BakeTexelMap)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vorn
+
+BENCHMARK_MAIN();

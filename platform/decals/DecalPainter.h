@@ -1,0 +1,122 @@
+#pragma once
+// Texture-space decal painting: projects a decal picture from a spot pose into a named texture
+// property of the materials of a target's renderers, on the CPU, so it runs headless and in
+// tests as it does on the desktop.
+//
+// - The decal is projected orthographically along the spot's forward axis; its half-size is
+//   HALF_SIZE_FACTOR x size (a negative size mirrors it), turned by the angle about that axis
+//   and multiplied by the colour. Texels facing away from the spot or hidden behind other
+//   triangles of the same mesh are left alone; the decal's own alpha gives the soft edge.
+// - The first stroke on a material property replaces its texture by a RenderTexture holding the
+//   painted copy (transparent DEFAULT_TEXTURE_SIZE square when the property held nothing) and
+//   keeps the texture it had; Restore blends that kept copy back in.
+// - Each stroke visits only the texels of the grid cells its footprint crosses (TexelMap) and
+//   marks only the rectangle it changed, which is all a GPU backend uploads.
+// Bad input (an empty decal, a non-finite pose or size, a target without the property) is
+// refused with a logged reason and changes nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Rect.h"
+#include "platform/decals/TexelMap.h"
+
+namespace vorn {
+
+class Node;
+class Mesh;
+class Material;
+class RenderTexture;
+class Texture2D;
+
+// Options of one call; every call starts from these defaults.
+struct DecalOptions {
+    float size = 1.f;
+    float angle = 0.f;  // degrees about the spot's forward axis
+    Color color = Color::White();
+    float alpha = 1.f;  // 0..1, strength of the stroke (restoring or painting)
+    std::string textureName = "_AlbedoTex";
+};
+
+class DecalPainter {
+public:
+    static constexpr float HALF_SIZE_FACTOR = 0.3f;
+    static constexpr int DEFAULT_TEXTURE_SIZE = 1024;
+    // Resolution of the per-stroke depth grid that hides texels behind other triangles.
+    static constexpr int DEPTH_GRID = 64;
+
+    // The engine's painter (an engine service: texel maps and kept copies live with the engine).
+    static DecalPainter& Get();
+
+    bool Paint(Node* target, const Vec3& position, const Quat& rotation, const Texture2D& decal,
+               const DecalOptions& options = {});
+    bool Restore(Node* target, const Vec3& position, const Quat& rotation, const Texture2D& decal,
+                 const DecalOptions& options = {});
+
+    // The texel map of a mesh's submesh at a texture size, baked now unless kept from before (and
+    // baked again when the mesh changed). Null when the mesh cannot be mapped.
+    std::shared_ptr<const TexelMap> MapFor(const std::shared_ptr<Mesh>& mesh, int submesh,
+                                           int width, int height);
+    // Forgets the kept copy of a texture (after its painting is applied or thrown away).
+    void Forget(const RenderTexture* texture);
+
+    // What the last call did, for tests and benchmarks.
+    struct Stats {
+        size_t texelsVisited = 0;  // texel-map entries looked at
+        size_t texelsChanged = 0;
+        RectInt changed;  // union of the rectangles written
+    };
+    const Stats& last() const { return stats; }
+
+    // One stamp into a pixel buffer of the map's size, without any scene: the core the two calls
+    // above run per material. kept (may be null: transparent) is read when restoring.
+    struct Stamp {
+        Mat4 localToWorld{1.f};
+        Vec3 position{0.f};
+        Quat rotation{1.f, 0.f, 0.f, 0.f};
+        const Texture2D* decal = nullptr;
+        DecalOptions options;
+        bool restore = false;
+    };
+    void Run(const TexelMap& map, const Stamp& stamp, Color32* pixels, const Color32* kept,
+             Stats& out);
+
+private:
+    bool Stroke(Node* target, const Vec3& position, const Quat& rotation, const Texture2D& decal,
+                const DecalOptions& options, bool restore);
+    std::shared_ptr<RenderTexture> PaintedTexture(Material& material, const std::string& name);
+
+    struct MapKey {
+        const Mesh* mesh;
+        int submesh, width, height;
+        bool operator==(const MapKey&) const = default;
+    };
+    struct MapKeyHash {
+        size_t operator()(const MapKey& k) const {
+            return std::hash<const void*>()(k.mesh) ^ (size_t(k.submesh) << 1) ^
+                   (size_t(k.width) << 8) ^ (size_t(k.height) << 20);
+        }
+    };
+    struct MapEntry {
+        std::weak_ptr<Mesh> mesh;
+        uint64_t version = 0;
+        std::shared_ptr<TexelMap> map;
+    };
+    struct Kept {
+        std::weak_ptr<RenderTexture> texture;
+        std::vector<Color32> pixels;  // empty: the property held nothing (transparent)
+    };
+
+    std::unordered_map<MapKey, MapEntry, MapKeyHash> maps;
+    std::unordered_map<const RenderTexture*, Kept> kept;
+    std::vector<uint32_t> triangleSeen;  // per triangle: the stroke that last looked at it
+    uint32_t strokeId = 0;
+    std::vector<float> depth;
+    std::vector<uint32_t> cells;
+    Stats stats;
+};
+
+}  // namespace vorn

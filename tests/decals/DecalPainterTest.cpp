@@ -1,0 +1,320 @@
+// The texture-space painter on small meshes whose texel positions are easy to reason about.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/Node.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/ShaderRegistry.h"
+#include "engine/render/Texture2D.h"
+#include "platform/decals/DecalPainter.h"
+#include "support/EngineFixture.h"
+
+namespace vorn {
+namespace {
+
+constexpr int TEX = 64;
+
+struct Builder {
+    std::shared_ptr<Mesh> mesh = Mesh::Create("fixture");
+    std::vector<uint32_t> tris;
+    // A quad from corner `o` along edges `a` and `b` (normal a x b), mapped to a UV rectangle.
+    void Quad(Vec3 o, Vec3 a, Vec3 b, Vec2 uv0, Vec2 uv1) {
+        uint32_t base = uint32_t(mesh->vertices.size());
+        Vec3 n = glm::normalize(glm::cross(a, b));
+        Vec3 p[4] = {o, o + a, o + a + b, o + b};
+        Vec2 t[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
+        for (int i = 0; i < 4; ++i) {
+            mesh->vertices.push_back(p[i]);
+            mesh->normals.push_back(n);
+            mesh->uv.push_back(t[i]);
+        }
+        tris.insert(tris.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    std::shared_ptr<Mesh> Done() {
+        mesh->SetTriangles(tris);
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+};
+
+std::shared_ptr<Texture2D> Solid(int w, int h, Color32 c) {
+    auto t = Texture2D::Create(w, h);
+    t->Fill(c);
+    return t;
+}
+
+// Texel of a UV position.
+int At(Vec2 uv) {
+    return int(uv.y * TEX) * TEX + int(uv.x * TEX);
+}
+
+class DecalPainterTest : public testing::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ShaderDefinition d;
+        d.name = "Test/Decal";
+        d.textures = {{"_AlbedoTex", DefaultTexture::Clear, ""}};
+        ShaderRegistry::Register(d);
+    }
+
+    Node* Target(std::shared_ptr<Mesh> mesh) {
+        Node* n = Node::Create("Target");
+        auto* r = n->AddComponent<MeshRenderer>();
+        r->mesh = std::move(mesh);
+        material = Material::Create("Test/Decal", "Paint");
+        r->SetSharedMaterial(material);
+        return n;
+    }
+    std::shared_ptr<RenderTexture> Painted() {
+        return std::dynamic_pointer_cast<RenderTexture>(material->GetTexture("_AlbedoTex"));
+    }
+    // A 64 x 64 property texture: small enough for exact texel reasoning.
+    void StartWith(Color32 c) { material->SetTexture("_AlbedoTex", Solid(TEX, TEX, c)); }
+
+    // Looking down -z from in front of the z = 0.5 plane.
+    const Vec3 spot{0.f, 0.f, 5.f};
+    const Quat facingBack = QuatFromEuler({0.f, 180.f, 0.f});
+    MaterialPtr material;
+    DecalPainter& painter() { return DecalPainter::Get(); }
+};
+
+// Two parallel plates facing the spot, the near one covering half of the far one's footprint,
+// and a plate behind them facing away.
+std::shared_ptr<Mesh> Plates() {
+    Builder b;
+    // near: x in [0, 0.5] at z = 0.5, uv island bottom-left
+    b.Quad({0.f, -0.5f, 0.5f}, {0.5f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.0f, 0.0f}, {0.2f, 0.4f});
+    // far: x in [-0.5, 0.5] at z = -0.5, island bottom-right
+    b.Quad({-0.5f, -0.5f, -0.5f}, {1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.5f, 0.0f}, {0.9f, 0.4f});
+    // away: facing -z at z = -1, island top
+    b.Quad({0.5f, -0.5f, -1.f}, {-1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.1f, 0.6f}, {0.9f, 0.95f});
+    return b.Done();
+}
+
+TEST_F(DecalPainterTest, StampPaintsOnlyFrontFacingUnhiddenTexels) {
+    Node* t = Target(Plates());
+    StartWith(Color32(0, 0, 0, 0));
+    auto red = Solid(8, 8, Color32(255, 0, 0, 255));
+    DecalOptions o;
+    o.size = 1.f / DecalPainter::HALF_SIZE_FACTOR;  // footprint covers x, y in -1..1
+    o.textureName = "_AlbedoTex";
+    ASSERT_TRUE(painter().Paint(t, spot, facingBack, *red, o));
+    auto rt = Painted();
+    ASSERT_TRUE(rt);
+    auto px = rt->ReadPixels();
+    // Looking along -z, world +x shows on the picture's left; both plates face the spot.
+    EXPECT_EQ(px[At({0.1f, 0.2f})], Color32(255, 0, 0, 255)) << "near plate";
+    // Far plate: u 0.5..0.9 spans x -0.5..0.5; x < 0 (u < 0.7) is in the open, x > 0 hidden.
+    EXPECT_EQ(px[At({0.55f, 0.2f})], Color32(255, 0, 0, 255)) << "far plate in the open";
+    EXPECT_EQ(px[At({0.85f, 0.2f})].a, 0) << "far plate behind the near one";
+    EXPECT_EQ(px[At({0.5f, 0.8f})].a, 0) << "plate facing away";
+    for (int y = int(0.6f * TEX); y < int(0.95f * TEX); ++y)
+        for (int x = int(0.1f * TEX); x < int(0.9f * TEX); ++x)
+            ASSERT_EQ(px[y * TEX + x].a, 0) << "back face texel " << x << "," << y;
+}
+
+TEST_F(DecalPainterTest, RestoreBringsBackTheOriginalWhereAlphaIsOne) {
+    Node* t = Target(Plates());
+    StartWith(Color32(10, 20, 30, 200));
+    DecalOptions o;
+    o.size = 1.f / DecalPainter::HALF_SIZE_FACTOR;
+    auto green = Solid(4, 4, Color32(0, 255, 0, 255));
+    ASSERT_TRUE(painter().Paint(t, spot, facingBack, *green, o));
+    auto rt = Painted();
+    ASSERT_NE(rt->GetPixel32(3, 3), Color32(10, 20, 30, 200));
+
+    // Half strength first: halfway back; then full strength: exactly the original.
+    o.alpha = 0.5f;
+    ASSERT_TRUE(painter().Restore(t, spot, facingBack, *green, o));
+    Color32 half = rt->GetPixel32(3, 3);
+    EXPECT_NEAR(half.g, (255 + 20) / 2, 2);
+    o.alpha = 1.f;
+    ASSERT_TRUE(painter().Restore(t, spot, facingBack, *green, o));
+    auto px = rt->ReadPixels();
+    for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(px[i], Color32(10, 20, 30, 200)) << i;
+}
+
+TEST_F(DecalPainterTest, RestoreWeighsByTheDecalsAlpha) {
+    Node* t = Target(Plates());
+    DecalOptions o;
+    o.size = 1.f / DecalPainter::HALF_SIZE_FACTOR;
+    ASSERT_TRUE(painter().Paint(t, spot, facingBack, *Solid(4, 4, Color32(0, 0, 255, 255)), o));
+    ASSERT_TRUE(painter().Restore(t, spot, facingBack, *Solid(4, 4, Color32(0, 0, 0, 0)), o));
+    EXPECT_EQ(Painted()->GetPixel32(At({0.1f, 0.2f}) % TEX, At({0.1f, 0.2f}) / TEX),
+              Color32(0, 0, 255, 255))
+        << "a transparent decal restores nothing";
+}
+
+TEST_F(DecalPainterTest, PaintBleedsPastIslandBorders) {
+    Node* t = Target(Plates());
+    StartWith(Color32(0, 0, 0, 0));
+    DecalOptions o;
+    o.size = 1.f / DecalPainter::HALF_SIZE_FACTOR;
+    ASSERT_TRUE(painter().Paint(t, spot, facingBack, *Solid(4, 4, Color32(255, 255, 0, 255)), o));
+    auto rt = Painted();
+    // The near plate's island is u 0..0.2, v 0..0.4 (x < 12.8, y < 25.6 in texels): the texels just
+    // past its right and top borders carry the border's paint, further out nothing.
+    const int edgeX = int(0.2f * TEX), edgeY = int(0.4f * TEX);
+    for (int k = 0; k < TexelMap::BLEED_TEXELS; ++k) {
+        EXPECT_EQ(rt->GetPixel32(edgeX + k, 5).a, 255) << "right of the island +" << k;
+        EXPECT_EQ(rt->GetPixel32(5, edgeY + k).a, 255) << "above the island +" << k;
+    }
+    EXPECT_EQ(rt->GetPixel32(edgeX + TexelMap::BLEED_TEXELS + 2, 5).a, 0);
+}
+
+TEST_F(DecalPainterTest, NegativeSizeMirrorsAndAngleTurns) {
+    // One plate facing +z, x and y in -1..1, the whole texture its island.
+    Builder b;
+    b.Quad({-1.f, -1.f, 0.f}, {2.f, 0.f, 0.f}, {0.f, 2.f, 0.f}, {0.f, 0.f}, {1.f, 1.f});
+    Node* t = Target(b.Done());
+    // Left half red, right half blue.
+    auto decal = Texture2D::Create(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            decal->SetPixel32(x, y, x < 4 ? Color32(255, 0, 0, 255) : Color32(0, 0, 255, 255));
+    const int left = TEX / 4, right = TEX * 3 / 4, mid = TEX / 2, top = TEX * 3 / 4;
+    struct Case {
+        const char* name;
+        float size, angle;
+        int x, y;  // a texel and the colour it must get
+        Color32 expect;
+    };
+    const Color32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
+    for (const Case& c : {Case{"plain, world -x", 1.f, 0.f, left, mid, blue},
+                          Case{"plain, world +x", 1.f, 0.f, right, mid, red},
+                          Case{"mirrored", -1.f, 0.f, left, mid, red},
+                          Case{"turned 90: the left half below", 1.f, 90.f, mid, TEX / 4, red},
+                          Case{"turned 90: the right half above", 1.f, 90.f, mid, top, blue}}) {
+        StartWith(Color32(0, 0, 0, 0));
+        DecalOptions o;
+        o.size = c.size / DecalPainter::HALF_SIZE_FACTOR;
+        o.angle = c.angle;
+        ASSERT_TRUE(painter().Paint(t, spot, facingBack, *decal, o)) << c.name;
+        EXPECT_EQ(Painted()->GetPixel32(c.x, c.y), c.expect) << c.name;
+    }
+}
+
+TEST_F(DecalPainterTest, ColourTintsAndAlphaZeroChangesNothing) {
+    Node* t = Target(Plates());
+    DecalOptions o;
+    o.size = 1.f / DecalPainter::HALF_SIZE_FACTOR;
+    o.alpha = 0.f;
+    ASSERT_TRUE(painter().Paint(t, spot, facingBack, *Solid(4, 4, Color32(255, 255, 255, 255)), o));
+    auto rt = Painted();
+    ASSERT_TRUE(rt) << "even a stroke of no strength makes the painted copy";
+    EXPECT_EQ(rt->width(), DecalPainter::DEFAULT_TEXTURE_SIZE);
+    EXPECT_EQ(painter().last().texelsChanged, 0u);
+    o.alpha = 1.f;
+    o.color = Color(1.f, 0.5f, 0.f, 1.f);
+    ASSERT_TRUE(painter().Paint(t, spot, facingBack, *Solid(4, 4, Color32(255, 255, 255, 255)), o));
+    Color32 c = rt->GetPixel32(int(0.1f * rt->width()), int(0.2f * rt->height()));
+    EXPECT_EQ(c.r, 255);
+    EXPECT_NEAR(c.g, 128, 1);
+    EXPECT_EQ(c.b, 0);
+}
+
+TEST_F(DecalPainterTest, SmallStampVisitsOnlyItsNeighbourhoodAndMarksItsRectangle) {
+    Builder b;
+    b.Quad({-1.f, -1.f, 0.f}, {2.f, 0.f, 0.f}, {0.f, 2.f, 0.f}, {0.f, 0.f}, {1.f, 1.f});
+    Node* t = Target(b.Done());
+    material->SetTexture("_AlbedoTex", Solid(256, 256, Color32(0, 0, 0, 0)));
+    DecalOptions o;
+    o.size = 0.1f / DecalPainter::HALF_SIZE_FACTOR;  // 0.2 wide of a 2-wide plate
+    ASSERT_TRUE(
+        painter().Paint(t, {0.5f, 0.5f, 5.f}, facingBack, *Solid(4, 4, Color32(9, 9, 9, 255)), o));
+    const auto& s = painter().last();
+    EXPECT_LT(s.texelsVisited, size_t(256 * 256 / 8)) << "never the whole texture";
+    EXPECT_GT(s.texelsChanged, 0u);
+    // Painted x in 0.4..0.6 maps to u = 0.7..0.8 -> texels 179..205 (mirrored along -z: -x).
+    auto rt = Painted();
+    RectInt r = s.changed;
+    EXPECT_NEAR(r.x, 179, 2);
+    EXPECT_NEAR(r.width, 26, 2);
+    EXPECT_NEAR(r.y, 179, 2);
+    EXPECT_EQ(rt->ChangedSince(rt->version()), RectInt{});
+}
+
+TEST_F(DecalPainterTest, RenderTextureReportsOnlyCommittedRectangles) {
+    auto rt = RenderTexture::Create(32, 32);
+    uint64_t synced = rt->version();
+    rt->EditPixels()[0] = Color32(1, 2, 3, 4);
+    rt->CommitRegion({0, 0, 1, 1});
+    rt->EditPixels()[5 * 32 + 7] = Color32(1, 2, 3, 4);
+    rt->CommitRegion({7, 5, 2, 2});
+    EXPECT_EQ(rt->ChangedSince(synced), (RectInt{0, 0, 9, 7})) << "synced before the first commit";
+    synced = rt->version();
+    rt->CommitRegion({3, 3, 4, 4});
+    rt->CommitRegion({10, 1, 2, 2});
+    EXPECT_EQ(rt->ChangedSince(synced), (RectInt{3, 1, 9, 6}));
+    synced = rt->version();
+    rt->SetPixel32(30, 30, Color32(1, 1, 1, 1));  // an unmarked write: everything
+    rt->CommitRegion({0, 0, 1, 1});
+    EXPECT_EQ(rt->ChangedSince(synced), (RectInt{0, 0, 32, 32}));
+}
+
+TEST_F(DecalPainterTest, BadInputIsRefusedAndChangesNothing) {
+    Node* t = Target(Plates());
+    Node* bare = Node::Create("NoPaint");
+    auto* r = bare->AddComponent<MeshRenderer>();
+    r->mesh = Plates();
+    r->SetSharedMaterial(Material::Create("Test/Plain", "Plain"));
+    auto decal = Solid(4, 4, Color32(255, 0, 0, 255));
+    auto empty = Texture2D::Create(0, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Node* target;
+        Vec3 pos;
+        Quat rot;
+        const Texture2D* decal;
+        float size;
+        std::string property;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no target", nullptr, spot, facingBack, decal.get(), 1.f, "_AlbedoTex", "no target"},
+        {"empty decal", t, spot, facingBack, empty.get(), 1.f, "_AlbedoTex", "has no pixels"},
+        {"nan position", t, {nan, 0.f, 5.f}, facingBack, decal.get(), 1.f, "_AlbedoTex", "finite"},
+        {"nan rotation", t, spot, Quat(nan, 0, 0, 0), decal.get(), 1.f, "_AlbedoTex", "finite"},
+        {"infinite size", t, spot, facingBack, decal.get(), inf, "_AlbedoTex", "finite"},
+        {"zero size", t, spot, facingBack, decal.get(), 0.f, "_AlbedoTex", "finite"},
+        {"unknown property", t, spot, facingBack, decal.get(), 1.f, "_Nope", "texture _Nope"},
+        {"no such property", bare, spot, facingBack, decal.get(), 1.f, "_AlbedoTex",
+         "texture _AlbedoTex"},
+    };
+    for (const Case& c : cases) {
+        log->Clear();
+        DecalOptions o;
+        o.size = c.size;
+        o.textureName = c.property;
+        EXPECT_FALSE(painter().Paint(c.target, c.pos, c.rot, *c.decal, o)) << c.name;
+        EXPECT_FALSE(painter().Restore(c.target, c.pos, c.rot, *c.decal, o)) << c.name;
+        EXPECT_TRUE(log->Contains(LogLevel::Error, c.reason)) << c.name << ": " << log->Joined();
+        EXPECT_FALSE(material->GetTexture("_AlbedoTex")) << c.name;
+        EXPECT_FALSE(r->sharedMaterial()->GetTexture("_AlbedoTex")) << c.name;
+    }
+}
+
+TEST_F(DecalPainterTest, TexelMapIsKeptUntilTheMeshChanges) {
+    auto mesh = Plates();
+    auto first = painter().MapFor(mesh, 0, TEX, TEX);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(painter().MapFor(mesh, 0, TEX, TEX), first);
+    EXPECT_NE(painter().MapFor(mesh, 0, TEX * 2, TEX * 2), first);
+    mesh->vertices[0].z += 0.1f;
+    mesh->MarkChanged();
+    auto again = painter().MapFor(mesh, 0, TEX, TEX);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, first);
+    // Texel centres inside the three islands: 13 x 26, 26 x 26 and 52 x 23 of 64 x 64.
+    EXPECT_EQ(again->coveredCount, size_t(13 * 26 + 26 * 26 + 52 * 23));
+}
+
+}  // namespace
+}  // namespace vorn
