@@ -15,6 +15,7 @@
 #include "app/Scenes.h"
 #include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
+#include "content/art/Brushes.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/GameShaders.h"
 #include "content/art/InterfaceArt.h"
@@ -58,6 +59,7 @@ void RegisterGameContent() {
     art::GameShaders::Register();
     art::InterfaceArt::Register();
     art::DrivingArt::Register();
+    art::Brushes::Register();
     Sounds::Register();
     Music::Register();
     CarTemplates::Register();

@@ -1,5 +1,6 @@
 #pragma once
-// The back key (Escape) leaves this scene for another, through the preloader.
+// The back key (Escape) leaves this scene for another, through the preloader, unless a panel
+// or dialog with a BackButton is showing: then it closes that one first.
 #include "core/VornScene.h"
 #include "engine/Component.h"
 

@@ -1,6 +1,7 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/scenes/GarageInterface.h"
+#include "app/scenes/GaragePaint.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/MeshBuilder.h"
 #include "core/Constants.h"
@@ -173,6 +174,7 @@ void BuildGarageScene(Scene&) {
     Node* paintCameraNode = Node::Create("PaintCamera");
     paintCameraNode->SetPosition(cameraNode->position());
     paintCameraNode->SetRotation(cameraNode->rotation());
+    BuildPaintWorkshop(paintCanvas, paintCameraNode, cameraNode, controllerNode, *garage);
 
     kit::MakeEventSystem(UI::Find("BtnDrive"));
 }

@@ -20,4 +20,11 @@ inline constexpr Color kDusk{0.16f, 0.18f, 0.27f, 1.f};
 inline constexpr Color kEmber{0.96f, 0.36f, 0.22f, 1.f};
 inline constexpr Color kSkyBlue{0.40f, 0.62f, 0.90f, 1.f};
 
+// Brush colours of the paint workshop: strong livery inks that read on every body colour.
+inline constexpr Color kBrushInks[] = {{0.86f, 0.12f, 0.14f, 1.f}, {0.98f, 0.55f, 0.10f, 1.f},
+                                       {0.99f, 0.84f, 0.16f, 1.f}, {0.20f, 0.70f, 0.28f, 1.f},
+                                       {0.12f, 0.62f, 0.86f, 1.f}, {0.16f, 0.24f, 0.70f, 1.f},
+                                       {0.55f, 0.22f, 0.72f, 1.f}, {0.96f, 0.42f, 0.66f, 1.f},
+                                       {0.97f, 0.97f, 0.95f, 1.f}, {0.07f, 0.07f, 0.08f, 1.f}};
+
 }  // namespace vorn::art::palette
