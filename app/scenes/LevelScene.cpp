@@ -2,6 +2,7 @@
 
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/scenes/LevelHazards.h"
 #include "app/scenes/LevelLife.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
@@ -445,6 +446,7 @@ void BuildLevelScene(Scene&) {
     level->nicknameUI = Handle<Node>(nick);
     online->SetActive(false);
 
+    AddLevelHazards(world, canvas, level, camera);
     kit::MakeEventSystem(nullptr);
 }
 
