@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include "app/cars/CarTemplates.h"
+#include "content/art/Brushes.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "garage/TextureSerializer.h"
 #include "platform/decals/DecalPainter.h"
 
 namespace vorn {
@@ -119,6 +121,59 @@ void BM_BakeTexelMap(benchmark::State& state) {
     state.counters["triangles"] = double(car.map->triangles.size() / 3);
 }
 
+// A realistically painted car: 40 stamps of the workshop's brushes over both sides, in a few
+// inks, as the tuning string carries it. Target: <= 160 KB of Base64, first encode <= 5 ms,
+// decode <= 3 ms.
+std::shared_ptr<Texture2D> PaintedCarLayer() {
+    Car& car = TheCar();
+    art::Brushes::Register();
+    std::fill(car.pixels.begin(), car.pixels.end(), Color32{});
+    const char* kinds[] = {"flames", "stripes", "stars", "numbers", "tribal", "shapes"};
+    const Color inks[] = {{0.86f, 0.12f, 0.14f, 1.f},
+                          {0.99f, 0.84f, 0.16f, 1.f},
+                          {0.12f, 0.62f, 0.86f, 1.f},
+                          {0.07f, 0.07f, 0.08f, 1.f}};
+    DecalPainter::Stats st;
+    for (int i = 0; i < 40; ++i) {
+        auto brush = art::Brushes::Make(kinds[i % 6], i % 5);
+        DecalPainter::Stamp s;
+        const bool left = i % 2 == 0;
+        const float along = -1.8f + 3.6f * float((i / 2) % 10) / 9.f;
+        s.position = Vec3(left ? -4.f : 4.f, 0.5f + 0.3f * float(i % 3), along);
+        s.rotation = QuatFromEuler({0.f, left ? 90.f : -90.f, 0.f});
+        s.decal = brush.get();
+        s.options.size = 1.f + 0.5f * float(i % 3);
+        s.options.angle = float((i * 37) % 180);
+        s.options.color = inks[i % 4];
+        car.painter.Run(*car.map, s, car.pixels.data(), nullptr, st);
+    }
+    auto layer = Texture2D::Create(SIZE, SIZE);
+    layer->SetPixels32(car.pixels);
+    return layer;
+}
+
+void BM_EncodePaintedCar(benchmark::State& state) {
+    auto layer = PaintedCarLayer();
+    size_t length = 0;
+    for (auto _ : state) {
+        std::string text = TextureSerializer::Texture2DToBase64(*layer);
+        length = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["base64_KB"] = double(length) / 1024.0;
+}
+
+void BM_DecodePaintedCar(benchmark::State& state) {
+    std::string text = TextureSerializer::Texture2DToBase64(*PaintedCarLayer());
+    for (auto _ : state) {
+        auto t = TextureSerializer::Base64ToTexture2D(text);
+        benchmark::DoNotOptimize(t.get());
+    }
+    state.counters["base64_KB"] = double(text.size()) / 1024.0;
+}
+
+BENCHMARK(BM_EncodePaintedCar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePaintedCar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Stamp128FullPass)->Unit(benchmark::kMicrosecond);

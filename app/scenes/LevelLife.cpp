@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/SceneKit.h"
+#include "app/scenes/LevelPaint.h"
 #include "content/art/MeshBuilder.h"
 #include "driving/GasStationPlace.h"
 #include "driving/GasStationTrigger.h"
@@ -130,6 +131,7 @@ void AddLevelLife(Node* town) {
     if (!town) return;
     AddGasStations(town);
     AddSirenPickup(town);
+    AddBrushPickup(town);
     AddDayAndNight(town);
 }
 
