@@ -246,6 +246,8 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
             uint32_t tri = map.cellTris[k];
             if (triangleSeen[tri] == strokeId) continue;
             triangleSeen[tri] = strokeId;
+            // Faces turned away never come first along the view of a closed body.
+            if (glm::dot(map.triangleNormals[tri], nf) > 0.05f) continue;
             float gx[3], gy[3], gd[3];
             for (int i = 0; i < 3; ++i) {
                 const Vec3& p = map.triangles[size_t(tri) * 3 + i];

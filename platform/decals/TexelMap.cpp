@@ -146,6 +146,10 @@ std::shared_ptr<TexelMap> TexelMap::Bake(const Mesh& mesh, int submesh, int widt
              p2 = mesh.vertices[tris[t + 2]];
         uint32_t id = uint32_t(map->triangles.size() / 3);
         map->triangles.insert(map->triangles.end(), {p0, p1, p2});
+        Vec3 tn = haveNormals ? mesh.normals[tris[t]] + mesh.normals[tris[t + 1]] +
+                                    mesh.normals[tris[t + 2]]
+                              : glm::cross(p1 - p0, p2 - p0);
+        map->triangleNormals.push_back(glm::length(tn) > 0.f ? glm::normalize(tn) : Vec3(0.f));
         glm::ivec3 lo =
             glm::clamp(glm::ivec3((glm::min(p0, glm::min(p1, p2)) - box.min) / map->cellSize),
                        glm::ivec3(0), map->dims - 1);

@@ -92,9 +92,10 @@ public:
     // The grid: cell (x, y, z) is x + dims.x * (y + dims.y * z).
     glm::ivec3 dims{1};
     Vec3 cellSize{1.f};
-    std::vector<uint32_t> cellStart;  // texels of cell c: [cellStart[c], cellStart[c + 1])
-    std::vector<Vec4> cones;          // per cell: mean normal (xyz), half-angle in radians (w)
-    std::vector<Vec3> triangles;      // three local corners per triangle
+    std::vector<uint32_t> cellStart;    // texels of cell c: [cellStart[c], cellStart[c + 1])
+    std::vector<Vec4> cones;            // per cell: mean normal (xyz), half-angle in radians (w)
+    std::vector<Vec3> triangles;        // three local corners per triangle
+    std::vector<Vec3> triangleNormals;  // per triangle: the mean of its vertex normals
     std::vector<uint32_t> cellTriStart, cellTris;
 
     int CellCount() const { return dims.x * dims.y * dims.z; }
