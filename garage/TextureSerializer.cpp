@@ -1,6 +1,7 @@
 #include "garage/TextureSerializer.h"
 
 #include "engine/Base64.h"
+#include "engine/render/FastPng.h"
 
 namespace vorn {
 
@@ -14,7 +15,10 @@ PngLimits TextureSerializer::Limits() {
 }
 
 std::string TextureSerializer::Texture2DToBase64(const Texture2D& texture) {
-    auto png = texture.EncodeToPNG(ENCODE_OPTIONS);
+    // Texture rows are bottom row first; the file's are top row first.
+    auto png = FastPng::Encode(texture.width(), texture.height(), texture.GetPixels32(),
+                               DEFLATE_LEVEL, true);
+    if (png.empty()) png = texture.EncodeToPNG(ENCODE_OPTIONS);
     return Base64Encode(png);
 }
 
@@ -41,6 +45,14 @@ std::shared_ptr<Texture2D> TextureSerializer::Base64ToTexture2D(std::string_view
     auto texture = std::make_shared<Texture2D>(0, 0, TextureFormat::ARGB32, false, true);
     texture->filterMode = FilterMode::Point;
     texture->dontSave = true;
+    // Our own layers (8-bit RGBA) take the quick inflate; any other PNG, and any file the quick
+    // path refuses, goes through libpng, which says why it is refused.
+    if (auto quick = FastPng::TryDecode(*bytes, Limits(), true); quick && quick->image) {
+        texture->Reinitialize(quick->image->width, quick->image->height, TextureFormat::RGBA32,
+                              false);
+        texture->SetPixels32(quick->image->pixels);
+        return texture;
+    }
     if (!texture->LoadImage(*bytes, Limits(), error)) return nullptr;
     return texture;
 }

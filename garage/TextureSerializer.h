@@ -27,6 +27,9 @@ public:
     // every remote car pays; filters and higher levels buy 5-15% smaller strings for 1.3-7x
     // the encode time.
     static constexpr PngEncodeOptions ENCODE_OPTIONS{1, PNG_FILTERS_NONE, PngStrategy::Default, 7};
+    // Layers are written through libdeflate at this level with a filter chosen per row
+    // (engine/render/FastPng.h); ENCODE_OPTIONS is the fallback should that fail.
+    static constexpr int DEFLATE_LEVEL = 6;
 
     static PngLimits Limits();
 

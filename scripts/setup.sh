@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev clang-format-14
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libbullet-dev libenet-dev libopenal-dev
-  libsqlite3-dev nlohmann-json3-dev libpng-dev libstb-dev libssl-dev
+  libsqlite3-dev nlohmann-json3-dev libpng-dev libdeflate-dev libstb-dev libssl-dev
   libfmt-dev libspdlog-dev libcli11-dev libglm-dev
   libfreetype-dev fonts-dejavu-core libimgui-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,212 @@
+#include "engine/render/FastPng.h"
+
+#include <libdeflate.h>
+
+#include <cstring>
+#include <memory>
+
+namespace vorn {
+namespace {
+
+constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    out.insert(out.end(), b, b + 4);
+}
+
+uint32_t Get32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size) {
+    Put32(out, uint32_t(size));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    Put32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+uint8_t Paeth(int a, int b, int c) {
+    int p = a + b - c;
+    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return uint8_t(a);
+    return uint8_t(pb <= pc ? b : c);
+}
+
+}  // namespace
+
+std::vector<uint8_t> FastPng::Encode(int width, int height, std::span<const Color32> pixels,
+                                     int level, bool bottomRowFirst) {
+    if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return {};
+    const size_t stride = size_t(width) * 4;
+    const size_t rowBytes = stride + 1;
+    std::vector<uint8_t> raw(rowBytes * size_t(height));
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(pixels.data());
+    auto fileRow = [&](int y) -> const uint8_t* {
+        int row = bottomRowFirst ? height - 1 - y : y;
+        return src + stride * size_t(row);
+    };
+    std::vector<uint8_t> sub(stride), up(stride);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* cur = fileRow(y);
+        const uint8_t* prev = y > 0 ? fileRow(y - 1) : nullptr;
+        // The filter whose bytes, read as signed, sum the smallest: the usual cheap guess at
+        // what deflates best. Transparent runs stay zero under every one of them.
+        uint64_t costNone = 0, costSub = 0, costUp = 0;
+        for (size_t i = 0; i < stride; ++i) {
+            uint8_t s = uint8_t(cur[i] - (i >= 4 ? cur[i - 4] : 0));
+            uint8_t u = uint8_t(cur[i] - (prev ? prev[i] : 0));
+            sub[i] = s;
+            up[i] = u;
+            costNone += cur[i] < 128 ? cur[i] : 256 - cur[i];
+            costSub += s < 128 ? s : 256 - s;
+            costUp += u < 128 ? u : 256 - u;
+        }
+        uint8_t* dst = raw.data() + rowBytes * size_t(y);
+        if (costSub < costNone && costSub <= costUp) {
+            dst[0] = 1;
+            std::memcpy(dst + 1, sub.data(), stride);
+        } else if (costUp < costNone) {
+            dst[0] = 2;
+            std::memcpy(dst + 1, up.data(), stride);
+        } else {
+            dst[0] = 0;
+            std::memcpy(dst + 1, cur, stride);
+        }
+    }
+    std::unique_ptr<libdeflate_compressor, CompressorFree> c(
+        libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
+    if (!c) return {};
+    std::vector<uint8_t> idat(libdeflate_zlib_compress_bound(c.get(), raw.size()));
+    size_t n = libdeflate_zlib_compress(c.get(), raw.data(), raw.size(), idat.data(), idat.size());
+    if (n == 0) return {};
+    idat.resize(n);
+
+    std::vector<uint8_t> out;
+    out.reserve(idat.size() + 64);
+    out.insert(out.end(), std::begin(kSignature), std::end(kSignature));
+    std::vector<uint8_t> ihdr;
+    Put32(ihdr, uint32_t(width));
+    Put32(ihdr, uint32_t(height));
+    ihdr.insert(ihdr.end(),
+                {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filters, no interlace
+    PutChunk(out, "IHDR", ihdr.data(), ihdr.size());
+    PutChunk(out, "IDAT", idat.data(), idat.size());
+    PutChunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+std::optional<PngDecodeResult> FastPng::TryDecode(std::span<const uint8_t> bytes,
+                                                  const PngLimits& limits, bool bottomRowFirst) {
+    auto fail = [](const char* why) {
+        PngDecodeResult r;
+        r.error = why;
+        return std::optional<PngDecodeResult>(std::move(r));
+    };
+    // Signature, then IHDR as the first chunk (13 bytes of data).
+    if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kSignature, 8) != 0) return std::nullopt;
+    const uint8_t* h = bytes.data() + 8;
+    if (Get32(h) != 13 || std::memcmp(h + 4, "IHDR", 4) != 0) return std::nullopt;
+    const uint32_t w = Get32(h + 8), ht = Get32(h + 12);
+    if (h[16] != 8 || h[17] != 6 || h[18] != 0 || h[19] != 0 || h[20] != 0) return std::nullopt;
+    if (libdeflate_crc32(0, h + 4, 17) != Get32(h + 21)) return fail("corrupt PNG header");
+    if (w == 0 || ht == 0) return fail("PNG of zero size");
+    if (w > uint32_t(limits.maxWidth) || ht > uint32_t(limits.maxHeight) ||
+        uint64_t(w) * ht * 4 > limits.maxDecodedBytes)
+        return fail("PNG is larger than allowed");
+    const size_t stride = size_t(w) * 4, rowBytes = stride + 1;
+    const size_t rawSize = rowBytes * ht;
+
+    // The image data, joined; every chunk's length is checked against what is left.
+    std::vector<uint8_t> idat;
+    size_t pos = 8 + 25, chunks = 1, other = 0;
+    bool ended = false;
+    while (pos + 12 <= bytes.size()) {
+        const uint8_t* p = bytes.data() + pos;
+        const uint32_t len = Get32(p);
+        if (len > bytes.size() - pos - 12) return fail("truncated PNG chunk");
+        if (++chunks > limits.maxChunks) return fail("too many PNG chunks");
+        if (libdeflate_crc32(0, p + 4, size_t(len) + 4) != Get32(p + 8 + len))
+            return fail("corrupt PNG chunk");
+        if (std::memcmp(p + 4, "IDAT", 4) == 0) {
+            // Deflate never needs more than a few bytes per 32 KiB block above the data itself.
+            if (idat.size() + len > rawSize + rawSize / 1000 + 1024)
+                return fail("PNG image data is too long");
+            idat.insert(idat.end(), p + 8, p + 8 + len);
+        } else if (std::memcmp(p + 4, "IEND", 4) == 0) {
+            ended = true;
+            break;
+        } else {
+            // Critical chunks other than these (a palette) are not this subset's; ancillary
+            // ones are skipped within the limits.
+            if (!(p[4] & 0x20)) return std::nullopt;
+            other += len;
+            if (len > limits.maxChunkBytes || other > limits.maxOtherBytes)
+                return fail("PNG chunk is larger than allowed");
+        }
+        pos += 12 + size_t(len);
+    }
+    if (!ended) return fail("truncated PNG");
+    if (idat.empty()) return fail("PNG without image data");
+
+    std::vector<uint8_t> raw(rawSize);
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
+    if (!d) return fail("out of memory");
+    size_t got = 0;
+    if (libdeflate_zlib_decompress(d.get(), idat.data(), idat.size(), raw.data(), raw.size(),
+                                   &got) != LIBDEFLATE_SUCCESS ||
+        got != rawSize)
+        return fail("corrupt PNG image data");
+
+    PngImage image;
+    image.width = int(w);
+    image.height = int(ht);
+    image.pixels.resize(size_t(w) * ht);
+    uint8_t* out = reinterpret_cast<uint8_t*>(image.pixels.data());
+    const uint8_t* prev = nullptr;
+    for (uint32_t y = 0; y < ht; ++y) {
+        const uint8_t* in = raw.data() + rowBytes * y;
+        const uint32_t row = bottomRowFirst ? ht - 1 - y : y;
+        uint8_t* cur = out + stride * row;
+        const uint8_t type = in[0];
+        ++in;
+        switch (type) {
+            case 0:
+                std::memcpy(cur, in, stride);
+                break;
+            case 1:
+                for (size_t i = 0; i < stride; ++i)
+                    cur[i] = uint8_t(in[i] + (i >= 4 ? cur[i - 4] : 0));
+                break;
+            case 2:
+                for (size_t i = 0; i < stride; ++i) cur[i] = uint8_t(in[i] + (prev ? prev[i] : 0));
+                break;
+            case 3:
+                for (size_t i = 0; i < stride; ++i)
+                    cur[i] =
+                        uint8_t(in[i] + ((i >= 4 ? cur[i - 4] : 0) + (prev ? prev[i] : 0)) / 2);
+                break;
+            case 4:
+                for (size_t i = 0; i < stride; ++i)
+                    cur[i] = uint8_t(in[i] + Paeth(i >= 4 ? cur[i - 4] : 0, prev ? prev[i] : 0,
+                                                   (prev && i >= 4) ? prev[i - 4] : 0));
+                break;
+            default:
+                return fail("corrupt PNG row filter");
+        }
+        prev = cur;
+    }
+    PngDecodeResult r;
+    r.image = std::move(image);
+    return r;
+}
+
+}  // namespace vorn

@@ -1,0 +1,31 @@
+#pragma once
+// PNG for 8-bit RGBA pictures through libdeflate: a whole-buffer deflate that packs tighter than
+// zlib's fast levels at the same speed, and an inflate several times quicker than libpng's.
+//
+// Encode writes an ordinary PNG (8-bit RGBA, no interlace) whose rows each take the filter
+// (none, sub or up) that leaves the smallest sum of bytes; any PNG decoder reads it.
+// Decode takes only that same subset (8-bit RGBA, no interlace, every filter type) and leaves
+// anything else to Png::Decode: TryDecode returns nullopt for "not mine", and an error result
+// for a file of that subset that is corrupt or outside the limits. Nothing is allocated before
+// the declared size passed the limits, and the image data is inflated into a buffer of exactly
+// the size the header declares: longer or shorter data is an error.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Png.h"
+
+namespace vorn {
+
+class FastPng {
+public:
+    // libdeflate's level 1..12.
+    static std::vector<uint8_t> Encode(int width, int height, std::span<const Color32> pixels,
+                                       int level, bool bottomRowFirst);
+    static std::optional<PngDecodeResult> TryDecode(std::span<const uint8_t> bytes,
+                                                    const PngLimits& limits, bool bottomRowFirst);
+};
+
+}  // namespace vorn
