@@ -51,8 +51,8 @@ for t in "${TARGETS[@]}"; do
     -malloc_limit_mb="$(malloc_limit "$t")" -print_final_stats=1 -jobs="$JOBS" -workers="$JOBS" \
     -artifact_prefix="$work/../$t-" "$work" "$seeds") >"$log" 2>&1 || rc=$?
   if [[ $JOBS -gt 1 ]]; then cat "$work"/../fuzz-*.log >>"$log" 2>/dev/null || true; fi
-  execs=$(awk -F: '/stat::number_of_executed_units/ {s += $2} END {print s + 0}' "$log")
-  speed=$(awk -F: '/stat::average_exec_per_sec/ {s += $2} END {print s + 0}' "$log")
+  execs=$(awk '/stat::number_of_executed_units/ {s += $NF} END {print s + 0}' "$log")
+  speed=$(awk '/stat::average_exec_per_sec/ {s += $NF} END {print s + 0}' "$log")
   units=$(find "$work" -type f | wc -l)
   result=ok
   if [[ $rc -ne 0 ]]; then
