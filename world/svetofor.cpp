@@ -19,7 +19,10 @@ void svetofor::OnCollisionEnter(const Collision& collision) {
     // The post's weight sits in its column, not at its foot, so it tips like a post.
     if (auto* box = node()->GetComponent<BoxCollider>()) rb->centerOfMass = box->center * 0.8f;
     // relativeVelocity is the post's minus the car's: the car's push is its opposite.
-    Vec3 push = -collision.relativeVelocity * carryOver;
+    const Vec3 carVelocity = -collision.relativeVelocity;
+    if (auto* car = collision.node->GetComponent<Rigidbody>(); car && !car->isKinematic)
+        car->SetVelocity(carVelocity * carKeeps);
+    Vec3 push = carVelocity * carryOver;
     push.y = 0.f;
     rb->SetVelocity(push);
     Vec3 axis = glm::cross(Vec3(0.f, 1.f, 0.f), push);

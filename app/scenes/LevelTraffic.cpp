@@ -121,10 +121,29 @@ void AddScreens(Node* town) {
     auto bandMaterial = Material::Create("Vorn/Scrolling", "Screen Band");
     bandMaterial->SetTexture("_AlbedoTex", StreetArt::BandTexture());
 
-    const int count = std::min(8, lamps->childCount());
-    const int stride = lamps->childCount() / count;
-    for (int i = 0; i < count; ++i) {
-        Node* lamp = lamps->GetChild(i * stride + stride / 2);
+    // One by the lamp nearest each start point, so the player meets them early, and the rest
+    // spread over the town.
+    std::vector<Node*> at;
+    auto take = [&](Node* lamp) {
+        if (lamp && std::find(at.begin(), at.end(), lamp) == at.end()) at.push_back(lamp);
+    };
+    if (Node* points = FindUnder(town, "SinglePlayerSpawnPoints"))
+        for (int i = 0; i < points->childCount(); ++i) {
+            Vec3 p = points->GetChild(i)->position();
+            Node* best = nullptr;
+            for (int k = 0; k < lamps->childCount(); ++k) {
+                Node* l = lamps->GetChild(k);
+                if (!best || glm::distance(l->position(), p) < glm::distance(best->position(), p))
+                    best = l;
+            }
+            take(best);
+        }
+    const int spread = 6;
+    const int stride = std::max(1, lamps->childCount() / spread);
+    for (int i = 0; i < spread; ++i)
+        take(lamps->GetChild(std::min(i * stride + stride / 2, lamps->childCount() - 1)));
+    for (size_t i = 0; i < at.size(); ++i) {
+        Node* lamp = at[i];
         Node* s = Node::Create("Screen_" + std::to_string(i + 1), group);
         // Along the pavement from the lamp, turned to the road the lamp reaches over.
         s->localPosition = lamp->position() + lamp->right() * 6.f - lamp->forward() * 0.4f;
