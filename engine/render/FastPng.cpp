@@ -160,10 +160,11 @@ std::optional<PngDecodeResult> FastPng::TryDecode(std::span<const uint8_t> bytes
     std::vector<uint8_t> raw(rawSize);
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
     if (!d) return fail("out of memory");
-    size_t got = 0;
-    if (libdeflate_zlib_decompress(d.get(), idat.data(), idat.size(), raw.data(), raw.size(),
-                                   &got) != LIBDEFLATE_SUCCESS ||
-        got != rawSize)
+    size_t used = 0, got = 0;
+    // The stream must fill the image exactly and end where the image data ends.
+    if (libdeflate_zlib_decompress_ex(d.get(), idat.data(), idat.size(), raw.data(), raw.size(),
+                                      &used, &got) != LIBDEFLATE_SUCCESS ||
+        got != rawSize || used != idat.size())
         return fail("corrupt PNG image data");
 
     PngImage image;

@@ -56,6 +56,17 @@ TEST(FastPng, ReadsLibpngFilesWithEveryFilter) {
     EXPECT_EQ(ours->image->pixels, px);
 }
 
+// An exact image's data, then bytes after the end of its zlib stream.
+std::vector<uint8_t> WithBytesAfterTheImageData(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> raw(size_t(h) * (1 + 4 * size_t(w)), 0);
+    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf size = uLongf(packed.size());
+    compress(packed.data(), &size, raw.data(), uLong(raw.size()));
+    packed.resize(size);
+    packed.insert(packed.end(), 16, 0x5a);
+    return testing::PngWithImageData(w, h, packed);
+}
+
 TEST(FastPng, RefusesWhatItCannotVouchFor) {
     auto good = FastPng::Encode(32, 32, Picture(32, 32), 6, false);
     PngLimits small;
@@ -78,6 +89,7 @@ TEST(FastPng, RefusesWhatItCannotVouchFor) {
          testing::PngWithImageData(64, 64, testing::InflatingZeros(64 << 10)),
          {},
          true},
+        {"bytes after the image data", WithBytesAfterTheImageData(16, 16), {}, true},
         {"not a PNG", std::vector<uint8_t>(64, 'x'), {}, false},
     };
     for (const Case& c : cases) {
