@@ -144,14 +144,20 @@ void NetworkCarController::FindWheels() {
 
 // ------------------------------------------------------------------ owner
 
-CarNetState NetworkCarController::Capture() const {
+CarNetState NetworkCarController::Capture() {
     CarNetState s;
     const Node& car = *node();
     s.timeMs = uint16_t(int64_t(std::floor(Now() * 1000.0)) & 0xFFFF);
     s.delayMs = uint8_t(std::clamp(ownDelaySeconds * 1000.f, 0.f, 255.f));
     s.position = car.position();
     s.rotation = car.rotation();
-    if (Rigidbody* rb = body.Get()) s.velocity = rb->velocity();
+    Rigidbody* rb = body.Get();
+    if (rb && !rb->isKinematic) {
+        s.velocity = rb->velocity();
+    } else if (lastCaptureTime > 0 && Now() > lastCaptureTime) {
+        // Moved by code (a kinematic or bodiless car): the velocity is how it moved.
+        s.velocity = (s.position - lastCapturePosition) / float(Now() - lastCaptureTime);
+    }
     if (VehicleController* vc = vehicle.Get()) {
         s.steerDegrees =
             std::clamp(vc->steerAngle(), -CarStateCodec::MAX_STEER, CarStateCodec::MAX_STEER);
@@ -165,6 +171,8 @@ CarNetState NetworkCarController::Capture() const {
         s.reversing = vc->reversing();
         s.indicator = uint8_t(int(vc->indicator) & 3);
     }
+    lastCapturePosition = s.position;
+    lastCaptureTime = Now();
     return s;
 }
 

@@ -12,11 +12,18 @@
 namespace vorn {
 
 NetClient* NetworkObjects::Client() {
-    if (client) {
-        Network::Attach(client);
-        return client;
+    NetClient* current = client;
+    if (current)
+        Network::Attach(current);
+    else
+        current = &Network::Client();
+    // `client` may be set after the component was enabled; follow it.
+    if (listeningTo && listeningTo != current) {
+        listeningTo->RemoveListener(this);
+        listeningTo = current;
+        current->AddListener(this);
     }
-    return &Network::Client();
+    return current;
 }
 
 void NetworkObjects::OnEnable() {
@@ -189,8 +196,8 @@ std::vector<Node*> NetworkObjects::RemoteCars() const {
 }
 
 void NetworkObjects::Update() {
-    NetClient* c = listeningTo;
-    if (!c) return;
+    if (!listeningTo) return;
+    NetClient* c = Client();
     const float half = float(c->RoundTripMs()) / 2000.f;
     for (auto& [id, h] : objects)
         if (Node* n = h.Get())
