@@ -301,7 +301,9 @@ int RunGame(const GameOptions& options) {
     // The network runs on the wall clock: a headless trip online keeps to real time, so two
     // games and the server share one clock.
     const bool headless = engine->backend().IsHeadless();
-    const bool paced = headless && (options.realtime || online || !options.online.empty());
+    // A capture in a window (--frames) steps fixed frames too, so it is paced the same way.
+    const bool paced = (headless || options.frames >= 0) &&
+                       (options.realtime || online || !options.online.empty());
     const auto start = std::chrono::steady_clock::now();
     int64_t frame = 0;
     while (!engine->QuitRequested() && (options.frames < 0 || frame < options.frames)) {

@@ -165,6 +165,10 @@ void NetworkObjects::OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>& player) 
     for (ObjectId id : gone) Remove(id);
 }
 
+void NetworkObjects::OnJoinedRoom() {
+    if (onJoinedRoom) onJoinedRoom(*this);
+}
+
 void NetworkObjects::OnLeftRoom() {
     RemoveAll();
 }
