@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/Node.h"
+#include "engine/Prefs.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Light.h"
+#include "garage/CarTuningController.h"
 #include "multiplayer/NetworkCarController.h"
 #include "multiplayer/NetworkObject.h"
 #include "multiplayer/NetworkProps.h"
 #include "multiplayer/NetworkView.h"
 #include "multiplayer/PlayerHolder.h"
+#include "multiplayer/ProfileHolder.h"
 #include "support/EngineFixture.h"
 
 namespace vorn::testing {
@@ -137,6 +140,31 @@ TEST_F(NetworkCar, TheOwnersCarNeverReadsOrSmooths) {
     Frames(3);
     EXPECT_EQ(n->position(), Vec3(1, 2, 3));
     EXPECT_FALSE(own->isRemote());
+}
+
+// ---- the owner's look
+
+TEST_F(NetworkCar, ABadTuningStateLeavesTheDefaultLookAndIsNeverStored) {
+    Node* n = Node::Create("Sedan");
+    auto* tuning = n->AddComponent<CarTuningController>();
+    tuning->carStateId = "sedan";
+    tuning->customizeNumber = true;
+    tuning->defaultNumber = "VORN 1";
+    n->AddComponent<NetworkView>();
+    auto* remoteCar = n->AddComponent<NetworkCarController>();
+    auto* board = n->AddComponent<ProfileHolder>();
+    auto owner = std::make_shared<NetPlayer>();
+    owner->actorNumber = 2;
+    owner->properties[PlayerHolder::TuningPieceKey(0)] = std::string("not|a tuning state");
+    Frames(1);
+    remoteCar->OnNetworkInstantiate(false, PlayerHolder::With(owner), nullptr);
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Cannot deserrialize tuning state"));
+    EXPECT_FALSE(tuning->saveInPrefs);
+    EXPECT_FALSE(Prefs::HasKey(CarTuningController::TuningPrefsTagOf("sedan")));
+    // No nickname published: the board says so the usual way.
+    EXPECT_EQ(board->nickname(), "Driver!");
+    EXPECT_TRUE(board->enabled());
+    EXPECT_EQ(n->name, "Sedan_Driver!");
 }
 
 // ---- props
