@@ -5,6 +5,7 @@
 #include "app/scenes/LevelHazards.h"
 #include "app/scenes/LevelLife.h"
 #include "app/scenes/LevelOnline.h"
+#include "app/scenes/LevelTraffic.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
@@ -223,6 +224,7 @@ void BuildLevelScene(Scene&) {
     level->sirenClips = {Resources::Load<AudioClip>("Sounds/siren")};
     level->enableGasoline = true;
     AddLevelLife(world);
+    AddLevelTraffic(world);
     AddLevelOnline(level, cameraNode);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
     gui->emergencyBtnColor = kHazard;
