@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "garage/CarTuningController.h"
+#include "multiplayer/MultiplayerSpawnController.h"
 #include "multiplayer/NetworkObject.h"
 #include "multiplayer/PlayerHolder.h"
 #include "multiplayer/ProfileHolder.h"
@@ -101,6 +102,7 @@ void NetworkCarController::SetUpRemote(const PlayerHolder& owner, Node* camera) 
     if (targetLayer >= 0 && targetLayer < 32 && layersToChange != 0)
         for (auto* c : car.GetComponentsInChildren<Collider>(true))
             if (layersToChange & (1u << uint32_t(c->node()->layer))) c->node()->layer = targetLayer;
+    if (auto* spawn = GetComponent<MultiplayerSpawnController>()) spawn->ApplyToRemoteCopy();
     if (auto* tuning = GetComponent<CarTuningController>()) {
         // The owner's look, never written to this device's store.
         tuning->saveInPrefs = false;

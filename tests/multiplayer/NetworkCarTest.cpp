@@ -7,7 +7,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "garage/CarTuningController.h"
+#include "multiplayer/MultiplayerSpawnController.h"
 #include "multiplayer/NetworkCarController.h"
 #include "multiplayer/NetworkObject.h"
 #include "multiplayer/NetworkProps.h"
@@ -165,6 +167,29 @@ TEST_F(NetworkCar, ABadTuningStateLeavesTheDefaultLookAndIsNeverStored) {
     EXPECT_EQ(board->nickname(), "Driver!");
     EXPECT_TRUE(board->enabled());
     EXPECT_EQ(n->name, "Sedan_Driver!");
+}
+
+TEST_F(NetworkCar, CopiesTakeTheOpponentRulesAndTheOwnersCarDoesNot) {
+    for (bool local : {true, false}) {
+        Node* n = Node::Create(local ? "Own" : "Other");
+        n->AddComponent<NetworkView>()->isMine = local;
+        auto* net = n->AddComponent<NetworkCarController>();
+        auto* rules = n->AddComponent<MultiplayerSpawnController>();
+        Node* gauges = Node::Create("Gauges", n);
+        Node* body = Node::Create("Body", n);
+        auto* r = body->AddComponent<MeshRenderer>();
+        auto own = Material::Create("Vorn/Lit", "Own paint");
+        auto opponent = Material::Create("Vorn/Lit", "Opponent");
+        r->SetSharedMaterial(own);
+        rules->objectsToDisable.emplace_back(gauges);
+        rules->targetLayer = 12;
+        rules->objectsToChangeLayer.emplace_back(body);
+        rules->renderersToChangeMaterial.push_back({Handle<MeshRenderer>(r), opponent});
+        net->OnNetworkInstantiate(local, PlayerHolder::With(nullptr), nullptr);
+        EXPECT_EQ(gauges->activeSelf(), local);
+        EXPECT_EQ(body->layer, local ? 0 : 12);
+        EXPECT_EQ(r->sharedMaterials()[0], local ? own : opponent);
+    }
 }
 
 // ---- props
