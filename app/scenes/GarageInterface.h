@@ -8,4 +8,8 @@ class GarageController2;
 // Builds the main canvas bound to `controller` (the node carrying it) and returns it.
 Node* BuildGarageInterface(Node* controllerNode, GarageController2& garage);
 
+// The parts shop beside the colour panel: its bars, price, buy and installed labels, the money
+// in the header and the no-money dialog. Adds the shop's components to the controller node.
+void BuildPartsShop(Node* canvas, Node* controllerNode, GarageController2& garage);
+
 }  // namespace vorn

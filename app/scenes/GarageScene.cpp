@@ -132,6 +132,7 @@ void BuildGarageScene(Scene&) {
     controllerNode->AddComponent<ToggleShadows>();  // the options' shadows choice
 
     Node* canvas = BuildGarageInterface(controllerNode, *garage);
+    BuildPartsShop(canvas, controllerNode, *garage);
 
     // Drag to orbit, wheel or pinch to zoom; after a pause the view turns round the car by itself.
     auto* gestures = controllerNode->AddComponent<GestureDetector>();
@@ -174,7 +175,7 @@ void BuildGarageScene(Scene&) {
     paintCameraNode->SetPosition(cameraNode->position());
     paintCameraNode->SetRotation(cameraNode->rotation());
 
-    kit::MakeEventSystem(UI::Find("BtnDrive"));
+    kit::MakeEventSystem(canvas->Find("AvailableCarButtons/BtnDrive"));
 }
 
 }  // namespace vorn

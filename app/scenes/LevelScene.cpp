@@ -3,6 +3,7 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/scenes/LevelLife.h"
+#include "app/scenes/LevelTuning.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
@@ -221,6 +222,7 @@ void BuildLevelScene(Scene&) {
     level->sirenClips = {Resources::Load<AudioClip>("Sounds/siren")};
     level->enableGasoline = true;
     AddLevelLife(world);
+    AddLevelTuning();
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
     gui->emergencyBtnColor = kHazard;
     gui->turnLightBtnColor = kIndicator;
