@@ -366,6 +366,12 @@ void GameController3::SirenTaked(float time) {
     if (time > 0.f) sirenRoutine = StartRoutine(SirenTimer(time));
 }
 
+Routine GameController3::BackToGarage() {
+    co_await WaitRealSeconds(disconnectMessageSeconds);
+    ResumeTime();
+    SceneLoader::LoadScene(VornScene::GARAGE);
+}
+
 Routine GameController3::SirenTimer(float seconds) {
     co_await WaitSeconds(seconds);
     sirenRoutine = {};
@@ -470,7 +476,13 @@ void GameController3::OnMatchmakerEvent(MatchmakerEventType e, const std::any& a
             Show(nicknameUI, false);
             break;
         case MatchmakerEventType::DISCONNECTED:
-            SceneLoader::LoadScene(VornScene::GARAGE);
+            // Said first, then the garage: a dropped game should not look like a crash.
+            Log::Warning(
+                "GameController3: the connection to the room server is gone; back to "
+                "the garage");
+            if (GuiController3* gui = guiCtrl.Get())
+                gui->ShowPopup("The connection to the server was lost.");
+            if (!disconnectRoutine) disconnectRoutine = StartRoutine(BackToGarage());
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/scenes/LevelLife.h"
+#include "app/scenes/LevelOnline.h"
 #include "app/scenes/LevelTuning.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
@@ -223,6 +224,7 @@ void BuildLevelScene(Scene&) {
     level->enableGasoline = true;
     AddLevelLife(world);
     AddLevelTuning();
+    AddLevelOnline(level, cameraNode);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
     gui->emergencyBtnColor = kHazard;
     gui->turnLightBtnColor = kIndicator;
