@@ -2,6 +2,7 @@
 
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/scenes/LevelHazards.h"
 #include "app/scenes/LevelLife.h"
 #include "app/scenes/LevelOnline.h"
 #include "app/scenes/LevelTuning.h"
@@ -449,6 +450,7 @@ void BuildLevelScene(Scene&) {
     level->nicknameUI = Handle<Node>(nick);
     online->SetActive(false);
 
+    AddLevelHazards(world, canvas, level, camera);
     kit::MakeEventSystem(nullptr);
 }
 
