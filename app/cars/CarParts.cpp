@@ -1,11 +1,13 @@
 #include "app/cars/CarParts.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/cars/CarDesign.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/CarMeshes.h"
+#include "content/art/MeshBuilder.h"
 #include "content/art/TuningPartMeshes.h"
 #include "engine/render/MeshRenderer.h"
 #include "garage/CarPainter.h"
@@ -13,6 +15,8 @@
 #include "garage/CarPartCategory.h"
 #include "garage/PaintObject.h"
 #include "garage/TuningController.h"
+#include "interactive/InteractiveObject.h"
+#include "interactive/InteractiveThumb.h"
 
 namespace vorn::cars {
 namespace {
@@ -198,10 +202,114 @@ void AddTuningParts(Node& car, const Design& d, bool forGame) {
     }
 }
 
+// A hinged panel: the hinge node turns, the panel hangs from it by `offset`.
+Node* Hinged(Node& car, const std::string& name, Vec3 hinge, Vec3 offset, Vec3 size, Quat tilt,
+             Vec3 openEuler, const MaterialPtr& paint, CarPainter* painter) {
+    Node* h = Node::Create(name, &car);
+    h->localPosition = hinge;
+    Node* panel = Node::Create(name + " Panel", h);
+    panel->localPosition = offset;
+    panel->localRotation = tilt;
+    art::MeshBuilder b;
+    b.AddBox(Vec3(0.f), size);
+    auto* r = panel->AddComponent<MeshRenderer>();
+    r->mesh = b.Build(name);
+    if (paint) r->SetSharedMaterial(paint);
+    if (painter) painter->renderers.emplace_back(r);
+    // Off while painting: strokes go on the body under it.
+    panel->AddComponent<PaintObject>()->ignorePainting = true;
+    auto* part = h->AddComponent<InteractiveCarPart>();
+    part->rotateOnInteract = true;
+    part->targetLocalRotation = openEuler;
+    part->time = 0.8f;
+    return h;
+}
+
+// The thumb over a part: a small round button the garage floats over the car.
+void Thumb(Node* part, const char* name, Vec3 at, Node* dependsOn = nullptr,
+           bool visibleWhenOpen = false) {
+    Node* anchor = Node::Create(name, part->parent());
+    anchor->localPosition = at;
+    auto* thumb = anchor->AddComponent<CarPartThumb>();
+    thumb->attachedObject = Handle<InteractiveObject>(part->GetComponent<InteractiveCarPart>());
+    if (dependsOn) {
+        thumb->dependedObject =
+            Handle<DependableInteractiveObject>(dependsOn->GetComponent<InteractiveCarPart>());
+        thumb->visibleOnOpenDepended = visibleWhenOpen;
+    }
+}
+
+// Doors, hood and boot that open from thumbs in the garage. They are panels laid over the body
+// (a thin skin in the body colour), hinged where a real one is.
+void AddOpeningParts(Node& car, const Design& d) {
+    const art::CarBodySpec& s = d.body;
+    auto* painter = car.GetComponent<CarPainter>();
+    MaterialPtr paint;
+    if (Node* body = car.Find("Body"))
+        if (auto* r = body->GetComponent<MeshRenderer>()) paint = r->sharedMaterial();
+    const float skin = 0.012f;
+    // Doors: from the cabin's front back to its rear (two each side on four-door bodies).
+    const float front = s.cabinFront - 0.02f, rear = s.cabinRear + 0.03f;
+    std::vector<std::pair<float, float>> spans;
+    if (s.splitSideWindows) {
+        const float mid = 0.5f * (front + rear);
+        spans = {{mid, front}, {rear, mid}};
+    } else {
+        spans = {{rear, front}};
+    }
+    int n = 0;
+    for (auto [from, to] : spans) {
+        const float z0 = CarMeshes::ZAt(s, from), z1 = CarMeshes::ZAt(s, to);
+        const float midS = 0.5f * (from + to);
+        const float bottom = CarMeshes::BottomAt(s, midS) + 0.1f;
+        const float belt = CarMeshes::TopAt(s, midS) - 0.04f;
+        const float length = z1 - z0 - 0.02f;
+        for (float side : {-1.f, 1.f}) {
+            const float x = side * (CarMeshes::HalfWidthAt(s, midS) + skin * 0.5f);
+            const std::string name =
+                std::string(n == 0 ? "Door Front " : "Door Rear ") + (side < 0 ? "Left" : "Right");
+            Node* door =
+                Hinged(car, name, {x, 0.f, z1 - 0.01f},
+                       {0.f, 0.5f * (bottom + belt), -length * 0.5f}, {skin, belt - bottom, length},
+                       Quat(1.f, 0.f, 0.f, 0.f), {0.f, -side * 62.f, 0.f}, paint, painter);
+            Thumb(door, ("Thumb " + name).c_str(),
+                  {x + side * 0.15f, 0.5f * (bottom + belt), 0.5f * (z0 + z1)});
+        }
+        ++n;
+    }
+    // Hood: from the windscreen's foot to just short of the nose, hinged at the windscreen.
+    {
+        const float s0 = s.cabinFront + 0.03f, s1 = 0.95f;
+        const Vec3 a(0.f, CarMeshes::TopAt(s, s0) + skin, CarMeshes::ZAt(s, s0));
+        const Vec3 b(0.f, CarMeshes::TopAt(s, s1) + skin, CarMeshes::ZAt(s, s1));
+        const Vec3 along = b - a;
+        const float pitch = glm::degrees(std::atan2(-along.y, along.z));
+        const float width = CarMeshes::HalfWidthAt(s, 0.5f * (s0 + s1)) * 1.7f;
+        Node* hood = Hinged(car, "Hood", a, along * 0.5f, {width, skin, glm::length(along)},
+                            QuatFromEuler({pitch, 0.f, 0.f}), {-48.f, 0.f, 0.f}, paint, painter);
+        Thumb(hood, "Thumb Hood", a + along * 0.5f + Vec3(0.f, 0.25f, 0.f));
+    }
+    // Boot: behind the rear window, hinged at its foot; none on an open bed.
+    if (!d.bed && s.cabinRear > 0.12f) {
+        const float s0 = s.cabinRear - 0.03f, s1 = 0.04f;
+        const Vec3 a(0.f, CarMeshes::TopAt(s, s0) + skin, CarMeshes::ZAt(s, s0));
+        const Vec3 b(0.f, CarMeshes::TopAt(s, s1) + skin, CarMeshes::ZAt(s, s1));
+        const Vec3 along = b - a;
+        const float pitch = glm::degrees(std::atan2(-along.y, along.z));
+        const float width = CarMeshes::HalfWidthAt(s, 0.5f * (s0 + s1)) * 1.7f;
+        Node* boot = Hinged(car, "Boot", a, along * 0.5f, {width, skin, glm::length(along)},
+                            QuatFromEuler({pitch, 0.f, 0.f}), {52.f, 0.f, 0.f}, paint, painter);
+        Thumb(boot, "Thumb Boot", a + along * 0.5f + Vec3(0.f, 0.25f, 0.f));
+    }
+}
+
 }  // namespace
 
 void AddCarParts(Node& car, const Design& design, bool forGame) {
-    if (!forGame) AddDisplayCopies(car);
+    if (!forGame) {
+        AddDisplayCopies(car);
+        AddOpeningParts(car, design);
+    }
     AddTuningParts(car, design, forGame);
 }
 

@@ -1,5 +1,6 @@
 #include "app/scenes/GarageInterface.h"
 
+#include <ranges>
 #include <string>
 
 #include "app/SceneKit.h"
@@ -21,6 +22,8 @@
 #include "garage/GarageController2.h"
 #include "garage/GarageGUIController.h"
 #include "garage/TuningController.h"
+#include "interactive/InteractiveCanvas.h"
+#include "interactive/InteractiveThumb.h"
 
 namespace vorn {
 
@@ -152,6 +155,8 @@ Text* Figure(Node* panel, const char* name, const char* label, const char* unit,
 
 Node* BuildGarageInterface(Node* c, GarageController2& garage) {
     Node* canvas = kit::MakeCanvas("GarageCanvas");
+    // First child: the thumbs over the car draw under every panel.
+    kit::MakeFill(canvas, "Thumbs");
     Image* shade = kit::MakeImage(canvas, "TopShade", Vec2(0.5f, 1.f), Vec2(0.f),
                                   Vec2(4000.f, 140.f), Color(0.f, 0.f, 0.f, 0.35f));
     shade->raycastTarget = false;
@@ -414,6 +419,46 @@ void BuildPartsShop(Node* canvas, Node* c, GarageController2& garage) {
         if (Node* btn = parts.Get())
             btn->SetActive(car->GetComponent<CarLocked>() &&
                            !car->GetComponent<CarLocked>()->carLocked);
+    });
+}
+
+void AddGarageThumbs(Node* canvas, GarageController2& garage) {
+    Node* layer = canvas->Find("Thumbs");
+    auto* thumbs = canvas->AddComponent<InteractiveCanvas>();
+    thumbs->container = Handle<Node>(layer);
+
+    auto element = Node::CreateTemplate("ThumbButton");
+    element->layer = 5;
+    element->AddComponent<RectTransform>()->Place(Vec2(0.f), Vec2(0.f), Vec2(58.f));
+    Image* ring = element->AddComponent<Image>();
+    ring->sprite = kit::Art(InterfaceArt::CIRCLE);
+    ring->color = kit::kAccent;
+    element->AddComponent<Button>()->targetGraphic = Handle<Graphic>(ring);
+    element->AddComponent<InteractiveThumbButton>()->image = Handle<Image>(ring);
+    Node* dot = Node::Create("Dot", element.get());
+    dot->layer = 5;
+    dot->AddComponent<RectTransform>()->Place(Vec2(0.5f), Vec2(0.f), Vec2(22.f));
+    Image* inner = dot->AddComponent<Image>();
+    inner->sprite = kit::Art(InterfaceArt::CIRCLE);
+    inner->color = kit::kInk;
+    inner->raycastTarget = false;
+    thumbs->defaultThumbTemplate = element;
+
+    // The shown car's thumbs are the near ones; the others' elements go.
+    garage.onCarShown.AddListener([g = Handle<GarageController2>(&garage),
+                                   t = Handle<InteractiveCanvas>(thumbs)] {
+        GarageController2* gc = g.Get();
+        InteractiveCanvas* ic = t.Get();
+        if (!gc || !ic) return;
+        Node* shown = gc->currentCar.Get();
+        for (Node* car :
+             gc->carContainer->Children() | std::views::transform([](auto& c) { return c.get(); }))
+            for (InteractiveThumb* thumb : car->GetComponentsInChildren<InteractiveThumb>(true))
+                if (car != shown) thumb->Hide();
+        if (shown)
+            for (InteractiveThumb* thumb : shown->GetComponentsInChildren<InteractiveThumb>())
+                thumb->Show();
+        ic->SetInteractiveUIVisible(true);
     });
 }
 

@@ -166,6 +166,8 @@ void BuildGarageScene(Scene&) {
         ob->distance = distance;
     });
 
+    AddGarageThumbs(canvas, *garage);
+
     // Painting has its own interface and camera; the painting workshop fills them in.
     Node* paintCanvas = kit::MakeCanvas("PaintCanvas");
     paintCanvas->SetActive(false);
