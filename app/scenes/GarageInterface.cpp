@@ -15,7 +15,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UI.h"
+#include "garage/CarNumber.h"
 #include "garage/CarPartCategory.h"
 #include "garage/ColorButton.h"
 #include "garage/DialogHolder.h"
@@ -24,6 +26,9 @@
 #include "garage/TuningController.h"
 #include "interactive/InteractiveCanvas.h"
 #include "interactive/InteractiveThumb.h"
+#include "monetisation/AppRater.h"
+#include "monetisation/DailyBonus.h"
+#include "ui/GUIGroup.h"
 
 namespace vorn {
 
@@ -233,6 +238,7 @@ Node* BuildGarageInterface(Node* c, GarageController2& garage) {
     auto* field = fieldNode->AddComponent<InputField>();
     field->textComponent = Handle<Text>(fieldText);
     field->targetGraphic = Handle<Graphic>(fieldBg);
+    field->characterLimit = int(CarNumber::MAX_PLATE_CHARS);
     field->onValueChanged.AddPersistentListener(c, "OnCarNumberChanged");
     field->onEndEdit.AddPersistentListener(c, "OnCarNumberSaved");
     garage.numberField = Handle<InputField>(field);
@@ -460,6 +466,76 @@ void AddGarageThumbs(Node* canvas, GarageController2& garage) {
                 thumb->Show();
         ic->SetInteractiveUIVisible(true);
     });
+}
+
+void AddGarageSocial(Node* canvas, Node* c) {
+    // Header buttons beside the back button.
+    Button* rate = kit::MakeIconButton(canvas, "BtnRate", InterfaceArt::ICON_RATE, "Rate",
+                                       Vec2(0.f, 1.f), Vec2(170.f, -62.f), 72.f);
+    Button* share = kit::MakeIconButton(canvas, "BtnShare", InterfaceArt::ICON_SOCIAL_A, "Share",
+                                        Vec2(0.f, 1.f), Vec2(270.f, -62.f), 72.f);
+    kit::Bind(share, c, "Share");
+    c->AddComponent<ScreenshotShare>();
+
+    Node* modal = kit::MakeModal(canvas, "RatePrompt");
+    auto* group = modal->AddComponent<GUIGroup>();
+    group->fadeDuration = 0.15f;
+    Node* panel = kit::MakePanel(modal, "Panel", Vec2(0.5f), Vec2(0.f), Vec2(620.f, 340.f));
+    Heading(panel, "Enjoying Vorn?", -42.f);
+    Node* stars = kit::MakeRect(panel, "Stars", Vec2(0.5f), Vec2(0.f, 20.f), Vec2(400.f, 72.f));
+    auto* bar = stars->AddComponent<RatingBar>();
+    for (int i = 0; i < 5; ++i) {
+        Node* star = kit::MakeRect(stars, "Star" + std::to_string(i + 1), Vec2(0.f, 0.5f),
+                                   Vec2(float(i) * 82.f, 0.f), Vec2(72.f));
+        Image* off = star->AddComponent<Image>();
+        off->sprite = kit::Art(InterfaceArt::ICON_RATE);
+        off->color = kit::kRaised;
+        Image* on = kit::MakeImage(star, "On", Vec2(0.5f), Vec2(0.f), Vec2(72.f), kit::kAccent);
+        on->sprite = kit::Art(InterfaceArt::ICON_RATE);
+        on->raycastTarget = false;
+        auto* toggle = star->AddComponent<Toggle>();
+        toggle->isOn = false;
+        toggle->targetGraphic = Handle<Graphic>(off);
+        toggle->graphic = Handle<Graphic>(on);
+    }
+    Button* mail =
+        kit::MakeButton(panel, "BtnMailUs", "Tell us why", Vec2(0.5f, 0.f), Vec2(-150.f, 34.f),
+                        Vec2(260.f, 64.f), kit::ButtonStyle::Primary);
+    Button* store =
+        kit::MakeButton(panel, "BtnRateInStore", "Rate in store", Vec2(0.5f, 0.f),
+                        Vec2(-150.f, 34.f), Vec2(260.f, 64.f), kit::ButtonStyle::Primary);
+    Button* later = kit::MakeButton(panel, "BtnRateLater", "Later", Vec2(0.5f, 0.f),
+                                    Vec2(150.f, 34.f), Vec2(260.f, 64.f));
+    auto* rater = modal->AddComponent<AppRater>();
+    rater->mainUI = Handle<GUIGroup>(group);
+    rater->emailButton = Handle<Node>(mail->node());
+    rater->rateButton = Handle<Node>(store->node());
+    kit::Bind(mail, modal, "SendEmail");
+    kit::Bind(store, modal, "OpenMarketPage");
+    for (Button* b : {mail, store, later}) kit::Bind(b, modal, "Hide");
+    bar->onRatingChanged.AddListener([r = Handle<AppRater>(rater)](int rating) {
+        if (AppRater* a = r.Get()) a->OnRatingChanged(rating);
+    });
+    modal->AddComponent<BackButton>()->button = Handle<Button>(later);
+    kit::Bind(rate, modal, "Show");
+    modal->SetActive(false);
+
+    // The sedan's daily colour: a day after the first visit it opens by itself.
+    Text* daily = kit::MakeText(canvas, "DailyBonusText", "", Vec2(0.5f, 1.f), Vec2(0.f, -126.f),
+                                Vec2(600.f, 26.f), 18, kit::kMuted);
+    daily->raycastTarget = false;
+    auto* bonus = c->AddComponent<DailyBonus>();
+    bonus->carNum = 0;
+    bonus->colorNum = 7;
+    bonus->timer = Handle<Text>(daily);
+    auto open = [b = Handle<DailyBonus>(bonus), g = Handle<Node>(c)] {
+        DailyBonus* db = b.Get();
+        auto* gc = g ? g->GetComponent<GarageController2>() : nullptr;
+        if (db && gc && db->reached() && gc->currentCarIndex == db->carNum)
+            gc->OpenedTimeColor(db->colorNum);
+    };
+    bonus->onReached.AddListener([open](int) { open(); });
+    if (auto* gc = c->GetComponent<GarageController2>()) gc->onCarShown.AddListener(open);
 }
 
 }  // namespace vorn

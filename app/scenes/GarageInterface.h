@@ -12,6 +12,9 @@ Node* BuildGarageInterface(Node* controllerNode, GarageController2& garage);
 // in the header and the no-money dialog. Adds the shop's components to the controller node.
 void BuildPartsShop(Node* canvas, Node* controllerNode, GarageController2& garage);
 
+// The rating prompt, the share button and the daily colour's countdown.
+void AddGarageSocial(Node* canvas, Node* controllerNode);
+
 // The thumbs over the shown car's doors, hood and boot, drawn behind the panels of `canvas`.
 void AddGarageThumbs(Node* canvas, GarageController2& garage);
 

@@ -167,6 +167,7 @@ void BuildGarageScene(Scene&) {
     });
 
     AddGarageThumbs(canvas, *garage);
+    AddGarageSocial(canvas, controllerNode);
 
     // Painting has its own interface and camera; the painting workshop fills them in.
     Node* paintCanvas = kit::MakeCanvas("PaintCanvas");
