@@ -5,6 +5,7 @@
 #include "app/scenes/LevelHazards.h"
 #include "app/scenes/LevelLife.h"
 #include "app/scenes/LevelOnline.h"
+#include "app/scenes/LevelTraffic.h"
 #include "app/scenes/LevelTuning.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
@@ -225,6 +226,7 @@ void BuildLevelScene(Scene&) {
     level->enableGasoline = true;
     AddLevelLife(world);
     AddLevelTuning();
+    AddLevelTraffic(world);
     AddLevelOnline(level, cameraNode);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
     gui->emergencyBtnColor = kHazard;
