@@ -27,6 +27,7 @@ struct GameOptions {
     std::filesystem::path inputScript;  // scripted input played on the unscaled clock
     bool trace = false;                 // one state line per second of game time
     bool autopilot = false;             // the computer drives the player's car
+    std::string mission;                // start this mission of Level_1 (freight, escort, ...)
 };
 
 // Exit code of a command line the game refuses (an option that makes no sense, a scene that

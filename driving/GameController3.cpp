@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/BackButton.h"
 #include "core/CarState.h"
 #include "core/Constants.h"
 #include "core/ContentSettings.h"
@@ -215,8 +216,12 @@ void GameController3::UpdateHands() {
 }
 
 void GameController3::Update() {
-    if (Input::GetActionDown(InputAction::Back) || Input::GetActionDown(InputAction::Pause))
+    // Back closes an open panel (a mission's dialog or result) before it pauses.
+    if (Input::GetActionDown(InputAction::Back)) {
+        if (isPause || !BackButton::PressFront()) SetPause();
+    } else if (Input::GetActionDown(InputAction::Pause)) {
         SetPause();
+    }
     VehicleController* vc = carController.Get();
     if (GuiController3* gui = guiCtrl.Get()) Show(gui->resetBtn, car && vc && vc->speed() < 1.f);
     if (isPause || !car) return;

@@ -3,6 +3,7 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/scenes/LevelLife.h"
+#include "app/scenes/LevelMissions.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
@@ -328,6 +329,8 @@ void BuildLevelScene(Scene&) {
     gui->steeringWheel = Handle<SteeringWheel>(wheel);
     gui->steeringWheelGui = Handle<Node>(wheelArea);
     wheelArea->SetActive(false);
+
+    AddLevelMissions(world, canvas, level);
 
     // ---- the control-type choice, shown at the start of every level
     Node* choose =
