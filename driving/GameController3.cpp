@@ -216,12 +216,12 @@ void GameController3::UpdateHands() {
 }
 
 void GameController3::Update() {
-    // Back closes an open panel (a mission's dialog or result) before it pauses.
-    if (Input::GetActionDown(InputAction::Back)) {
-        if (isPause || !BackButton::PressFront()) SetPause();
-    } else if (Input::GetActionDown(InputAction::Pause)) {
+    // The back key answers an open dialog (a mission's panel, the restart panel in the water)
+    // before it pauses; in the pause menu it resumes.
+    const bool back = Input::GetActionDown(InputAction::Back);
+    if ((back && (isPause || !BackButton::PressFront())) ||
+        Input::GetActionDown(InputAction::Pause))
         SetPause();
-    }
     VehicleController* vc = carController.Get();
     if (GuiController3* gui = guiCtrl.Get()) Show(gui->resetBtn, car && vc && vc->speed() < 1.f);
     if (isPause || !car) return;
@@ -371,6 +371,12 @@ void GameController3::SirenTaked(float time) {
     if (time > 0.f) sirenRoutine = StartRoutine(SirenTimer(time));
 }
 
+Routine GameController3::BackToGarage() {
+    co_await WaitRealSeconds(disconnectMessageSeconds);
+    ResumeTime();
+    SceneLoader::LoadScene(VornScene::GARAGE);
+}
+
 Routine GameController3::SirenTimer(float seconds) {
     co_await WaitSeconds(seconds);
     sirenRoutine = {};
@@ -475,7 +481,13 @@ void GameController3::OnMatchmakerEvent(MatchmakerEventType e, const std::any& a
             Show(nicknameUI, false);
             break;
         case MatchmakerEventType::DISCONNECTED:
-            SceneLoader::LoadScene(VornScene::GARAGE);
+            // Said first, then the garage: a dropped game should not look like a crash.
+            Log::Warning(
+                "GameController3: the connection to the room server is gone; back to "
+                "the garage");
+            if (GuiController3* gui = guiCtrl.Get())
+                gui->ShowPopup("The connection to the server was lost.");
+            if (!disconnectRoutine) disconnectRoutine = StartRoutine(BackToGarage());
             break;
         default:
             break;
