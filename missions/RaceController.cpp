@@ -423,7 +423,7 @@ void RaceController::Message(const Handle<Node>& tmpl, const std::string& text) 
 
 void RaceController::UpdateHud() {
     if (Text* t = lapText.Get())
-        t->text = fmt::format("Lap {}/{}", std::min(lapsDone + 1, totalLaps), totalLaps);
+        t->text = fmt::format("{}/{}", std::min(lapsDone + 1, totalLaps), totalLaps);
     if (Text* t = timeText.Get()) t->text = RaceTimeText(elapsed);
     if (Text* t = positionText.Get()) {
         auto s = Standings();

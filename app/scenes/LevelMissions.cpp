@@ -195,7 +195,7 @@ Node* ResultPanel(Node* canvas, const char* name, std::string_view title, std::s
 Node* Hud(Node* canvas, const char* name, std::string_view title, Text** valueOut,
           float height = 110.f) {
     Node* panel =
-        kit::MakePanel(canvas, name, Vec2(0.5f, 1.f), Vec2(0.f, -70.f), Vec2(360.f, height));
+        kit::MakePanel(canvas, name, Vec2(0.5f, 1.f), Vec2(0.f, -165.f), Vec2(360.f, height));
     Text* t = kit::MakeText(panel, "Title", title, Vec2(0.5f, 1.f), Vec2(0.f, -22.f),
                             Vec2(340.f, 30.f), 20, kit::kMuted);
     (void)t;
@@ -210,7 +210,7 @@ Node* Hud(Node* canvas, const char* name, std::string_view title, Text** valueOu
 // A hint that fades in at the start of a job, stays a few seconds and fades out.
 Node* Hint(Node* canvas, const char* name, std::string_view text) {
     Node* panel =
-        kit::MakePanel(canvas, name, Vec2(0.5f, 1.f), Vec2(0.f, -190.f), Vec2(640.f, 64.f));
+        kit::MakePanel(canvas, name, Vec2(0.5f, 1.f), Vec2(0.f, -300.f), Vec2(640.f, 64.f));
     kit::MakeText(panel, "Text", text, Vec2(0.5f), Vec2(0.f), Vec2(620.f, 56.f), 22);
     panel->AddComponent<CanvasGroup>()->blocksRaycasts = false;
     auto* popup = panel->AddComponent<TimedPopup>();
@@ -340,6 +340,7 @@ void BuildFreight(Node* places, Node* missions, Node* ui, GameController3* level
         return;
     }
     Node* root = Node::Create("FreightMission", missions);
+    root->tag = "FreightMission";  // scripts reach it: send FreightMission OnMissionFail
     auto* m = root->AddComponent<FreightMissionController>();
     m->gameController = Handle<GameController3>(level);
     m->warningTimerColor = kit::kDanger;
@@ -411,6 +412,7 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
     if (glm::length(route.back() - to->position()) > 1.f) route.push_back(to->position());
 
     Node* root = Node::Create("EscortMission", missions);
+    root->tag = "EscortMission";
     root->SetActive(false);  // wakes up once wired, so it records the cortege's start
     auto* m = root->AddComponent<TupleMissionController>();
     m->gameController = Handle<GameController3>(level);
@@ -522,9 +524,10 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
         return;
     }
     Node* root = Node::Create("IntruderMission", missions);
+    root->tag = "IntruderMission";
     root->SetActive(false);  // wakes up once wired, so it records the intruder's start
     // The intruder waits a little up the street from the marker.
-    const Vec3 at = from->position() + from->forward() * 28.f + Vec3(0.f, 0.4f, 0.f);
+    const Vec3 at = from->position() + from->forward() * 45.f + Vec3(0.f, 0.4f, 0.f);
     AiDriver* thief =
         AiCar(missions, *cars[cars.size() > 4 ? 4 : 0], "Intruder", at, from->rotation(), 99u);
     if (!thief) {
@@ -595,7 +598,7 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
     finish->SetActive(false);
     auto* pullOver = thief->node()->AddComponent<IntruderPullOver>();
     pullOver->mission = Handle<StopIntruderMission>(m);
-    pullOver->pullOverDistance = 30.f;
+    pullOver->pullOverDistance = 25.f;
     Node* ahead = Node::Create("IntruderChasePoint", missions);
     auto* follow = ahead->AddComponent<FollowNode>();
     follow->target = Handle<Node>(thief->node());
@@ -672,13 +675,16 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     layout->SetActive(false);
 
     // The opponents' line: along the lanes from the grid through every gate and round again.
-    std::vector<Vec3> line{slots[0]};
-    Vec3 heading = f;
-    for (size_t i = 0; i < n; ++i) {
-        AppendRoute(line, line.back(), heading, at[i], along[i]);
-        heading = along[i];
-    }
-    AppendRoute(line, line.back(), heading, at[0], along[0]);
+    // One closed loop through every gate along the lanes, turned to begin where the grid is,
+    // so a driver that follows it round never doubles back to the start.
+    std::vector<Vec3> line{at[n - 1]};
+    for (size_t i = 0; i < n; ++i)
+        AppendRoute(line, line.back(), along[(i + n - 1) % n], at[i], along[i]);
+    if (line.size() > 1 && glm::length(line.back() - line.front()) < 0.5f) line.pop_back();
+    size_t nearest = 0;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (glm::length(line[i] - slots[0]) < glm::length(line[nearest] - slots[0])) nearest = i;
+    std::rotate(line.begin(), line.begin() + long(nearest), line.end());
 
     auto* race = main->AddComponent<RaceController>();
     race->entrances = {Handle<RaceInfo>(info)};
@@ -736,7 +742,8 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     });
     dialog->SetActive(false);
 
-    Node* hud = kit::MakePanel(ui, "RaceHud", Vec2(0.5f, 1.f), Vec2(0.f, -70.f), Vec2(520.f, 96.f));
+    Node* hud =
+        kit::MakePanel(ui, "RaceHud", Vec2(0.5f, 1.f), Vec2(0.f, -165.f), Vec2(520.f, 96.f));
     auto column = [&](const char* label, float x, Text** value) {
         kit::MakeText(hud, fmt::format("{}Label", label), label, Vec2(0.5f, 1.f), Vec2(x, -20.f),
                       Vec2(160.f, 26.f), 18, kit::kMuted);
@@ -827,7 +834,10 @@ void AddLevelMissions(Node* town, Node* canvas, GameController3* level) {
     BuildFreight(places, missions, ui, level, built);
     BuildEscort(places, missions, ui, level, built);
     BuildIntruder(places, missions, ui, built);
-    if (main) BuildRace(places, missions, ui, main, built);
+    if (main)
+        BuildRace(places, missions, ui, main, built);
+    else
+        Log::Error("Missions: race left out, the level has no main object (tagged \"MAIN\")");
 
     auto* director = missions->AddComponent<MissionDirector>();
     director->freight = built.freight;
