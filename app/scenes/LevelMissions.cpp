@@ -24,6 +24,7 @@
 #include "engine/Node.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
@@ -444,17 +445,27 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
         Node::Destroy(root);
         return;
     }
-    Node* place = Node::Create("PlayerPosition", last->node());
-    place->localPosition = Vec3(0.f, 0.f, -13.f);
+    // The player's place rides behind the last car as a volume of its own (a kinematic body
+    // that follows it), not as part of the car's body.
+    Node* place = Node::Create("PlayerPosition", root);
     place->layer = Layers::Trigger;
+    place->SetPosition(last->node()->TransformPoint(Vec3(0.f, 0.f, -13.f)));
+    place->SetRotation(last->node()->rotation());
     {
         art::MeshBuilder b;
-        b.AddBox({0.f, -0.3f, 0.f}, {4.f, 0.05f, 12.f});
+        b.AddBox({0.f, 0.05f, 0.f}, {4.f, 0.05f, 12.f});
         Show(place, b.Build("EscortPlace"), Glow(kEscortColor, "Escort Place"));
+        auto* body = place->AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        body->useGravity = false;
         auto* box = place->AddComponent<BoxCollider>();
         box->isTrigger = true;
         box->size = Vec3(7.f, 4.f, 20.f);
-        box->center = Vec3(0.f, 1.f, 0.f);
+        box->center = Vec3(0.f, 1.4f, 0.f);
+        auto* follow = place->AddComponent<FollowNode>();
+        follow->target = Handle<Node>(last->node());
+        follow->offset = Vec3(0.f, 0.f, -13.f);
+        follow->offsetAlongTarget = true;
         auto* e = PlayerEvents(place);
         e->enter.AddPersistentListener(root, "OnPlayerReturnToCortage");
         e->exit.AddPersistentListener(root, "OnPlayerOutOfCortage");
