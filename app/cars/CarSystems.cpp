@@ -1,5 +1,6 @@
 #include "app/cars/CarSystems.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/art/MeshBuilder.h"
@@ -75,15 +76,14 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
 
     // Turn signals sit under the outer end of each lamp; reversing lamps inboard of the tails.
     for (bool front : {true, false}) {
-        const float sEnd = front ? 0.995f : 0.005f;
-        const float hw = CarMeshes::HalfWidthAt(s, sEnd);
-        const float z = (front ? 1.f : -1.f) * (s.length * 0.5f - 0.03f);
+        const float z = (front ? 1.f : -1.f) * (s.length * 0.5f + 0.005f);
         const Vec2 size = front ? l.headLampSize : l.tailLampSize;
         const float y = front ? l.headLampY : l.tailLampY;
-        const float outer = hw - 0.08f;
+        const float x = CarMeshes::LampX(s, front, size);
+        const float outer = x + size.x * 0.5f;
         for (float side : {-1.f, 1.f}) {
             MeshBuilder b;
-            b.AddBox({side * (outer - 0.07f), y - size.y * 0.5f - 0.035f, z}, {0.14f, 0.05f, 0.1f});
+            b.AddBox({side * (outer - 0.06f), y - size.y * 0.5f - 0.03f, z}, {0.12f, 0.04f, 0.04f});
             std::string name =
                 std::string(front ? "Front" : "Back") + (side < 0 ? "Left" : "Right") + "Indicator";
             MeshRenderer* r = LampNode(car, name, b.Build(name), amberOff);
@@ -92,8 +92,8 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
         }
         if (!front) {
             MeshBuilder b;
-            for (float side : {-1.f, 1.f})
-                b.AddBox({side * (outer - size.x - 0.08f), y, z}, {0.1f, 0.07f, 0.1f});
+            const float inner = std::max(x - size.x * 0.5f - 0.07f, 0.1f);
+            for (float side : {-1.f, 1.f}) b.AddBox({side * inner, y, z}, {0.09f, 0.06f, 0.04f});
             MeshRenderer* r =
                 LampNode(car, "ReverseLamps", b.Build("ReverseLamps"), lamps->lampOff);
             lamps->reverseLamps.push_back({Handle<MeshRenderer>(r), 0});
@@ -101,8 +101,7 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
     }
 
     // Two beams from the head lamps, tipped down a little so they light the road ahead.
-    const float hw = CarMeshes::HalfWidthAt(s, 0.995f);
-    const float x = hw - l.headLampSize.x * 0.5f - 0.08f;
+    const float x = CarMeshes::LampX(s, true, l.headLampSize);
     for (float side : {-1.f, 1.f}) {
         Node* beam = Node::Create(side < 0 ? "HeadBeamLeft" : "HeadBeamRight", &car);
         beam->localPosition = Vec3(side * x, l.headLampY, s.length * 0.5f + 0.05f);
