@@ -35,7 +35,7 @@ public:
     // A point running ahead of the intruder: chasing the car itself would brake onto it.
     Handle<Node> intruderChasePoint;
     float autopilotSpeed = 60.f;  // km/h towards a target
-    float escortAutopilotSpeed = 40.f;
+    float escortAutopilotSpeed = 50.f;
     float escortStopShort = 25.f;  // metres before the column's end the escort's drive stops
 
     void Update() override;

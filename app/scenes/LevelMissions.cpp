@@ -538,7 +538,7 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
     root->tag = "IntruderMission";
     root->SetActive(false);  // wakes up once wired, so it records the intruder's start
     // The intruder waits a little up the street from the marker.
-    const Vec3 at = from->position() + from->forward() * 45.f + Vec3(0.f, 0.4f, 0.f);
+    const Vec3 at = from->position() + from->forward() * 28.f + Vec3(0.f, 0.4f, 0.f);
     AiDriver* thief =
         AiCar(missions, *cars[cars.size() > 4 ? 4 : 0], "Intruder", at, from->rotation(), 99u);
     if (!thief) {
