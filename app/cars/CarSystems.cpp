@@ -59,15 +59,17 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
     lamps->brakeOn = Lamp(id + " Brake Lamp On", TAIL, Scaled(TAIL, 1.8f));
     lamps->reverseOn = Lamp(id + " Reverse Lamp On", REVERSE, Scaled(REVERSE, 1.4f));
     lamps->indicatorOn = Lamp(id + " Indicator On", AMBER, Scaled(AMBER, 1.8f));
-    auto tailOff = Lamp(id + " Tail Lamp Off", Scaled(TAIL, 0.55f), Scaled(TAIL, 0.f));
+    auto tailOff = Lamp(id + " Tail Lamp Off", Scaled(TAIL, 0.85f), Scaled(TAIL, 0.04f));
     auto amberOff = Lamp(id + " Indicator Off", Scaled(AMBER, 0.6f), Scaled(AMBER, 0.f));
+    lamps->tailOff = tailOff;
+    lamps->indicatorOff = amberOff;
 
     if (Node* head = car.Find("HeadLamps"))
         if (auto* r = head->GetComponent<MeshRenderer>()) {
             lamps->headLamps.push_back({Handle<MeshRenderer>(r), 0});
             r->SetSharedMaterial(lamps->lampOff);
         }
-    // Tail lamps stay dark red when off, where the shared off lens would make them grey.
+    // Tail lamps stay red when off (with the faintest glow, so they read as lenses in shade).
     if (Node* tail = car.Find("TailLamps"))
         if (auto* r = tail->GetComponent<MeshRenderer>()) {
             lamps->tailLamps.push_back({Handle<MeshRenderer>(r), 0});

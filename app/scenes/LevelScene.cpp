@@ -4,8 +4,10 @@
 #include "app/Scenes.h"
 #include "app/scenes/LevelHazards.h"
 #include "app/scenes/LevelLife.h"
+#include "app/scenes/LevelMissions.h"
 #include "app/scenes/LevelOnline.h"
 #include "app/scenes/LevelTraffic.h"
+#include "app/scenes/LevelTuning.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
@@ -224,6 +226,7 @@ void BuildLevelScene(Scene&) {
     level->sirenClips = {Resources::Load<AudioClip>("Sounds/siren")};
     level->enableGasoline = true;
     AddLevelLife(world);
+    AddLevelTuning();
     AddLevelTraffic(world);
     AddLevelOnline(level, cameraNode);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
@@ -333,6 +336,8 @@ void BuildLevelScene(Scene&) {
     gui->steeringWheel = Handle<SteeringWheel>(wheel);
     gui->steeringWheelGui = Handle<Node>(wheelArea);
     wheelArea->SetActive(false);
+
+    AddLevelMissions(world, canvas, level);
 
     // ---- the control-type choice, shown at the start of every level
     Node* choose =

@@ -245,11 +245,17 @@ NodeTemplate MakeTrafficCarTemplate(const std::string& carId) {
     NodeTemplate root = Node::CreateTemplate("TrafficCar " + carId);
     Node* car = root.get();
     car->layer = Layers::Traffic;
-    CopyPart(*body, car, {TrafficPaints().front()});
+    // The paint replaces the first slot only: the others are the wheel wells and the mirror arms.
+    auto repainted = [](const Node& part) {
+        std::vector<MaterialPtr> slots = part.GetComponent<MeshRenderer>()->sharedMaterials();
+        if (!slots.empty()) slots[0] = TrafficPaints().front();
+        return slots;
+    };
+    CopyPart(*body, car, repainted(*body));
     for (const char* name : kBodyParts)
         if (Node* part = model->Find(name)) CopyPart(*part, car);
     if (Node* mirrors = model->Find("Extras/Mirrors"))
-        CopyPart(*mirrors, car, {TrafficPaints().front()});
+        if (mirrors->GetComponent<MeshRenderer>()) CopyPart(*mirrors, car, repainted(*mirrors));
 
     // The first wheel set, each wheel spinning about its axle: left wheels are turned round,
     // so their axle points the other way.

@@ -223,7 +223,7 @@ void EndBand(MeshBuilder& b, const CarBodySpec& s, bool front, float y0, float y
         Vec2 prev = plan[i == 0 ? 0 : i - 1], next = plan[std::min(i + 1, plan.size() - 1)];
         Vec2 t = glm::normalize(next - prev);
         Vec2 n(t.y, -t.x);
-        if (glm::dot(n, Vec2(plan[i].x, (plan[i].y - zEnd * 0.5f) * dir * dir)) < 0) n = -n;
+        if (glm::dot(n, Vec2(plan[i].x, plan[i].y - zEnd * 0.5f)) < 0) n = -n;
         if (std::abs(plan[i].y - zEnd) < 1e-4f) n = Vec2(0, dir);
         outer.push_back(plan[i] + n * out);
         inner.push_back(plan[i] - n * inset);
@@ -548,8 +548,6 @@ std::shared_ptr<Mesh> CarMeshes::Trim(const CarBodySpec& shape) {
         default:
             break;
     }
-    // A dark panel between the tail lamps.
-    b.SetColor(kBlack);
 
     // Door seams and handles on both sides.
     const float beltY = std::min(TopAt(shape, shape.cabinRear), TopAt(shape, shape.cabinFront));
