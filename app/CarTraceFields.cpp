@@ -4,6 +4,7 @@
 
 #include "app/Trace.h"
 #include "core/Constants.h"
+#include "driving/DrownController.h"
 #include "driving/Gasoline.h"
 #include "driving/Siren.h"
 #include "engine/Node.h"
@@ -52,6 +53,10 @@ void AddCarTraceFields() {
         auto* siren = car ? car->GetComponent<Siren>() : nullptr;
         if (!siren) return "";
         return siren->Active() ? "flashing" : siren->Mounted() ? "on" : "off";
+    });
+    Trace::AddField("water", []() -> std::string {
+        auto* water = Node::FindObjectOfType<DrownController>();
+        return water ? DrownController::StateName(water->state()) : "";
     });
     Trace::AddField("sun", []() -> std::string {
         auto* cycle = Node::FindObjectOfType<DayTimeCycle>();

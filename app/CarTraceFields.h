@@ -1,7 +1,8 @@
 #pragma once
 // The car systems' fields of --trace:
 //   fuel=71.3 (or off without the fuel model), lights=head:on,high:off,ind:left,
-//   siren=off|on|flashing (no beacon, mounted dark, flashing), sun=0.42 (the sun's height)
+//   siren=off|on|flashing (no beacon, mounted dark, flashing), water=dry|sinking|stopped (the
+//   player's car in the river), sun=0.42 (the sun's height)
 namespace vorn {
 
 void AddCarTraceFields();

@@ -15,6 +15,7 @@
 #include "app/Scenes.h"
 #include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
+#include "app/scenes/LevelOnline.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/GameShaders.h"
 #include "content/art/InterfaceArt.h"
@@ -23,7 +24,9 @@
 #include "core/AudioVolume.h"
 #include "core/BackButton.h"
 #include "core/FullscreenToggle.h"
+#include "core/GameType.h"
 #include "core/SceneLoader.h"
+#include "core/SceneTransaction.h"
 #include "core/StoreNotice.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
@@ -169,6 +172,10 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
     cli.add_option("--input-script", inputScript, "Play this input script (keys, axes, clicks)");
     cli.add_flag("--trace", options.trace, "Log the car's state once per second of game time");
     cli.add_flag("--autopilot", options.autopilot, "The computer drives the player's car");
+    cli.add_option("--online", options.online,
+                   "Play the level online with this nickname (with --start-scene Level_1)");
+    cli.add_flag("--realtime", options.realtime,
+                 "Headless frames keep to the wall clock, 60 a second (always so online)");
     std::string window;
     cli.add_option("--window", window, "Window size WxH (default 1280x720)")
         ->check([](const std::string& v) {
@@ -269,12 +276,18 @@ int RunGame(const GameOptions& options) {
         SceneLoader::Storage::Instance()->sceneIndex = int(VornScene::MENU);
         SceneLoader::Storage::Instance()->loadScene = true;
     }
+    if (!options.online.empty()) {
+        SceneTransaction::Instance().Put(SceneTransaction::GAME_TYPE_TAG,
+                                         GameType::MULTIPLAYER_FREE_RIDE);
+        InstallOnlineQuickPlay(options.online);
+    }
     SceneManager::LoadScene(first);
     AddStoreNotice();
     if (!options.inputScript.empty()) InputScriptPlayer::Install(std::move(script));
     if (options.trace) {
         Trace::Install();
         AddCarTraceFields();
+        AddOnlineTraceFields();
     }
     if (options.autopilot) Autopilot::Install();
     bool online = !options.onlineCheck.empty();
@@ -285,18 +298,25 @@ int RunGame(const GameOptions& options) {
         check->nickname = options.onlineCheck;
         Node::DontDestroyOnLoad(node);
     }
+    // The network runs on the wall clock: a headless trip online keeps to real time, so two
+    // games and the server share one clock.
+    const bool headless = engine->backend().IsHeadless();
+    const bool paced = headless && (options.realtime || online || !options.online.empty());
+    const auto start = std::chrono::steady_clock::now();
     int64_t frame = 0;
     while (!engine->QuitRequested() && (options.frames < 0 || frame < options.frames)) {
         // A scripted run (--frames) steps a fixed 1/60 s per frame so it shows the same thing
         // however fast the machine draws.
-        if (options.frames >= 0)
+        if (options.frames >= 0 || paced)
             engine->Frame(1.0 / 60.0);
         else
             engine->Frame();
         ++frame;
-        // The network runs on the wall clock: a headless trip online keeps to real time.
-        if (online && engine->backend().IsHeadless())
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        if (paced) {
+            // On a grid from the start, so a slow frame is caught up rather than carried.
+            auto due = start + std::chrono::microseconds(frame * 1000000 / 60);
+            if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+        }
     }
     int code = engine->ExitCode();
     // An online check that never got into a room (no server there, a host that does not

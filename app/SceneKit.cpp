@@ -252,8 +252,8 @@ Slider* MakeSlider(Node* parent, std::string_view name, std::string_view label, 
                        Vec2(width - trackWidth - 20.f, 56.f), 24);
     t->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
     t->alignment = TextAnchor::MiddleLeft;
-    Node* track = MakeRect(n, "Track", Vec2(1.f, 0.5f), Vec2(-trackWidth * 0.5f - 8.f, 0.f),
-                           Vec2(trackWidth, 12.f));
+    // The pivot sits at the anchor: the track's right edge is 8 units in from the row's.
+    Node* track = MakeRect(n, "Track", Vec2(1.f, 0.5f), Vec2(-8.f, 0.f), Vec2(trackWidth, 12.f));
     SlicedImage(track, InterfaceArt::PILL, InterfaceArt::PILL_BORDER, kRaised)->raycastTarget =
         false;
     Node* fill = MakeRect(track, "Fill", Vec2(0.f), Vec2(0.f), Vec2(0.f));

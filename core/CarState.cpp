@@ -76,13 +76,14 @@ Node* CarState::InstantiateModel(const NodeTemplate& model, const Vec3& position
 
 Node* CarState::InstantiateMultiplayerModel(const Vec3& position, const Quat& rotation,
                                             uint8_t group) const {
-    if (!NetworkInstantiator::instantiate) {
+    if (!NetworkInstantiator::Installed()) {
         Log::Error("Cannot create networked car {}: not connected", networkModelName);
         return nullptr;
     }
-    Node* car = NetworkInstantiator::instantiate(networkModelName, position, rotation, group);
+    Node* car = NetworkInstantiator::Instantiate(networkModelName, position, rotation, group);
     if (!car) return nullptr;
-    auto* holder = car->AddComponent<CarStateHolder>();
+    auto* holder = car->GetComponent<CarStateHolder>();
+    if (!holder) holder = car->AddComponent<CarStateHolder>();
     std::shared_ptr<const CarState> self = weak_from_this().lock();
     holder->state = self ? self : std::shared_ptr<const CarState>(std::shared_ptr<void>(), this);
     return car;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/BackButton.h"
 #include "core/CarState.h"
 #include "core/Constants.h"
 #include "core/ContentSettings.h"
@@ -215,8 +216,9 @@ void GameController3::UpdateHands() {
 }
 
 void GameController3::Update() {
-    if (Input::GetActionDown(InputAction::Back) || Input::GetActionDown(InputAction::Pause))
-        SetPause();
+    // The back key answers an open dialog (the restart panel in the water) before it pauses.
+    const bool back = Input::GetActionDown(InputAction::Back);
+    if ((back && !BackButton::PressFront()) || Input::GetActionDown(InputAction::Pause)) SetPause();
     VehicleController* vc = carController.Get();
     if (GuiController3* gui = guiCtrl.Get()) Show(gui->resetBtn, car && vc && vc->speed() < 1.f);
     if (isPause || !car) return;
@@ -366,6 +368,12 @@ void GameController3::SirenTaked(float time) {
     if (time > 0.f) sirenRoutine = StartRoutine(SirenTimer(time));
 }
 
+Routine GameController3::BackToGarage() {
+    co_await WaitRealSeconds(disconnectMessageSeconds);
+    ResumeTime();
+    SceneLoader::LoadScene(VornScene::GARAGE);
+}
+
 Routine GameController3::SirenTimer(float seconds) {
     co_await WaitSeconds(seconds);
     sirenRoutine = {};
@@ -470,7 +478,13 @@ void GameController3::OnMatchmakerEvent(MatchmakerEventType e, const std::any& a
             Show(nicknameUI, false);
             break;
         case MatchmakerEventType::DISCONNECTED:
-            SceneLoader::LoadScene(VornScene::GARAGE);
+            // Said first, then the garage: a dropped game should not look like a crash.
+            Log::Warning(
+                "GameController3: the connection to the room server is gone; back to "
+                "the garage");
+            if (GuiController3* gui = guiCtrl.Get())
+                gui->ShowPopup("The connection to the server was lost.");
+            if (!disconnectRoutine) disconnectRoutine = StartRoutine(BackToGarage());
             break;
         default:
             break;

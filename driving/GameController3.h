@@ -61,6 +61,8 @@ public:
     // number, so no name lookup blocks the frame) picks the dialog: no connection or no video.
     std::string connectionCheckAddress = "1.1.1.1:80";
     float connectionCheckSeconds = 5.f;
+    // Online, a lost connection shows its message this long (real time) before the garage.
+    float disconnectMessageSeconds = 2.f;
 
     // The scene transaction's "game_type" (default defaultGameType) is MULTIPLAYER_FREE_RIDE.
     bool IsMultiplayer() const;
@@ -117,6 +119,7 @@ private:
     Node* FreeOnlineSpawnPoint();
     Routine SirenTimer(float seconds);
     Routine ConnectionCheck();
+    Routine BackToGarage();
 
     bool anyResetAccepted = false;
     bool sirenActive = false;
@@ -125,6 +128,7 @@ private:
     Subscription handsListener;
     RoutineHandle sirenRoutine;
     RoutineHandle connectionCheck;
+    RoutineHandle disconnectRoutine;
 };
 
 }  // namespace vorn

@@ -4,6 +4,28 @@
 
 namespace vorn {
 
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed) {
+    if (!(deltaTime > 0.f)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    // The spring's exact decay, by its series to the third order.
+    const float omega = 2.f / smoothTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.f / (1.f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float maxChange = maxSpeed * smoothTime;
+    const float change = std::clamp(current - target, -maxChange, maxChange);
+    const float goal = current - change;
+    const float temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * decay;
+    float out = goal + (change + temp) * decay;
+    // Never past the target.
+    if ((target - current > 0.f) == (out > target)) {
+        out = target;
+        velocity = 0.f;
+    }
+    return out;
+}
+
 Color Color::FromHex(const char* hex, Color fallback) {
     if (!hex || hex[0] != '#') return fallback;
     size_t n = std::strlen(hex + 1);

@@ -26,6 +26,11 @@ inline float Clamp01(float v) {
 inline float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
+// Critically damped move of current toward target, reaching it in about smoothTime seconds
+// without overshoot; velocity carries the motion from call to call. A zero or negative
+// deltaTime changes nothing.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed = 3.4e38f);
 
 struct Color32;
 

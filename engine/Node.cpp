@@ -240,6 +240,18 @@ int Node::GetSiblingIndex() const {
     return -1;
 }
 
+void Node::SetAsLastSibling() {
+    auto& list =
+        parentNode ? parentNode->children : (ownerScene ? ownerScene->roots : Limbo().roots);
+    if (siblingIndex >= list.size() || list[siblingIndex].get() != this) return;
+    if (siblingIndex + 1 == list.size()) return;
+    auto keep = list[siblingIndex];
+    list.erase(list.begin() + siblingIndex);
+    for (size_t i = siblingIndex; i < list.size(); ++i) list[i]->siblingIndex = uint32_t(i);
+    AppendTo(list, std::move(keep));
+    if (Engine* e = Engine::Current()) e->HierarchyReordered();
+}
+
 std::shared_ptr<Node> Node::DetachFromParent() {
     auto& list =
         parentNode ? parentNode->children : (ownerScene ? ownerScene->roots : Limbo().roots);

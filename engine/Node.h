@@ -61,6 +61,8 @@ public:
     int childCount() const { return int(children.size()); }
     Node* GetChild(int index) const;
     int GetSiblingIndex() const;
+    // Moves the node to the end of its parent's children (drawn above its siblings).
+    void SetAsLastSibling();
     void SetParent(Node* newParent, bool worldPositionStays = true);
     // Direct child by name, or a "a/b/c" path below this node (inactive children included).
     Node* Find(std::string_view path) const;

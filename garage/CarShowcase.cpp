@@ -40,7 +40,7 @@ void CarShowcase::Start() {
     Node* model = car->InstantiateGarageModel(base, QuatFromEuler(Vec3(0.f, 150.f, 0.f)), stand);
     shown = Handle<Node>(model);
     if (!model) return;
-    FrameCar(*model);
+    if (Camera* cam = frameCamera.Get()) FrameCar(*cam, *model, frameFill);
     // The look the player stored for this car (or its defaults, logged, when there is none). A
     // controller that keeps its look in the store has loaded it already when it was enabled.
     if (auto* tuning = model->GetComponentInChildren<CarTuningController>();
@@ -53,9 +53,8 @@ void CarShowcase::Start() {
     }
 }
 
-void CarShowcase::FrameCar(Node& model) {
-    Camera* cam = frameCamera.Get();
-    if (!cam) return;
+bool CarShowcase::Framing(const Camera& cam, const Node& model, float fill, Vec3& target,
+                          float& distance) {
     // The sphere round every mesh of the car: it stays the same while the stand turns.
     bool any = false;
     Vec3 lo(0.f), hi(0.f);
@@ -72,15 +71,22 @@ void CarShowcase::FrameCar(Node& model) {
             any = true;
         }
     }
-    if (!any) return;
+    if (!any) return false;
     const Vec3 centre = (lo + hi) * 0.5f;
     const float radius = glm::length(hi - lo) * 0.5f;
-    Node* camNode = cam->node();
-    const Vec3 back = -camNode->forward();
-    const float halfFov = glm::radians(std::clamp(cam->fieldOfView, 10.f, 120.f)) * 0.5f;
-    const float distance = radius / (std::tan(halfFov) * std::clamp(frameFill, 0.2f, 2.f));
+    const float halfFov = glm::radians(std::clamp(cam.fieldOfView, 10.f, 120.f)) * 0.5f;
+    distance = radius / (std::tan(halfFov) * std::clamp(fill, 0.2f, 2.f));
     // Aim a little above the middle: the header covers the top of the view.
-    const Vec3 target = centre + Vec3(0.f, radius * 0.12f, 0.f);
+    target = centre + Vec3(0.f, radius * 0.12f, 0.f);
+    return true;
+}
+
+void CarShowcase::FrameCar(Camera& camera, Node& model, float fill) {
+    Vec3 target;
+    float distance = 0.f;
+    if (!Framing(camera, model, fill, target, distance)) return;
+    Node* camNode = camera.node();
+    const Vec3 back = -camNode->forward();
     camNode->SetPosition(target + back * distance);
     camNode->LookAt(target);
 }

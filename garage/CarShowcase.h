@@ -3,6 +3,7 @@
 // slowly turning stand, and the garage's ways out. The operations carry the garage
 // controller's names so the scene's buttons stay bound when the full garage replaces it.
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 
 namespace vorn {
@@ -35,8 +36,13 @@ public:
     // The profile's current car, or the catalogue's first when none is stored or it is unknown.
     static CarState* CurrentCarState();
 
+    // Moves the camera along its line of sight so the model fills `fill` of the view's height.
+    static void FrameCar(Camera& camera, Node& model, float fill);
+    // The point to look at and the distance from it that frame the model; false without meshes.
+    static bool Framing(const Camera& camera, const Node& model, float fill, Vec3& target,
+                        float& distance);
+
 private:
-    void FrameCar(Node& model);
     Handle<Node> shown;
 };
 

@@ -46,13 +46,19 @@ for t in "${TARGETS[@]}"; do
   work=$BUILD_DIR/corpus/$t
   mkdir -p "$work" "$seeds"
   log=$BUILD_DIR/corpus/$t.log
+  # Each target forks its workers in a folder of its own: libFuzzer names their logs fuzz-N.log
+  # in the current folder, so two targets run side by side would otherwise share them.
+  run=$BUILD_DIR/corpus/$t.run
+  rm -rf "$run" && mkdir -p "$run"
+  parallel=()
+  [[ $JOBS -gt 1 ]] && parallel=(-jobs="$JOBS" -workers="$JOBS")
   rc=0
-  (cd "$work/.." && "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
-    -malloc_limit_mb="$(malloc_limit "$t")" -print_final_stats=1 -jobs="$JOBS" -workers="$JOBS" \
-    -artifact_prefix="$work/../$t-" "$work" "$seeds") >"$log" 2>&1 || rc=$?
-  if [[ $JOBS -gt 1 ]]; then cat "$work"/../fuzz-*.log >>"$log" 2>/dev/null || true; fi
-  execs=$(awk -F: '/stat::number_of_executed_units/ {s += $2} END {print s + 0}' "$log")
-  speed=$(awk -F: '/stat::average_exec_per_sec/ {s += $2} END {print s + 0}' "$log")
+  (cd "$run" && "$exe" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+    -malloc_limit_mb="$(malloc_limit "$t")" -print_final_stats=1 "${parallel[@]}" \
+    -artifact_prefix="$BUILD_DIR/corpus/$t-" "$work" "$seeds") >"$log" 2>&1 || rc=$?
+  if [[ $JOBS -gt 1 ]]; then cat "$run"/fuzz-*.log >>"$log" 2>/dev/null || true; fi
+  execs=$(awk '/stat::number_of_executed_units/ {s += $NF} END {print s + 0}' "$log")
+  speed=$(awk '/stat::average_exec_per_sec/ {s += $NF} END {print s + 0}' "$log")
   units=$(find "$work" -type f | wc -l)
   result=ok
   if [[ $rc -ne 0 ]]; then

@@ -14,6 +14,7 @@
 
 #include "app/cars/CarDesign.h"
 #include "app/cars/CarDriving.h"
+#include "app/cars/CarParts.h"
 #include "app/cars/CarSystems.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/CarMeshes.h"
@@ -266,6 +267,7 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
         AddDrivingModel(*car, d.id, s);
         AddCarSystems(*car, s, {d.headLampY, d.tailLampY, d.headLampSize, d.tailLampSize});
     }
+    AddCarParts(*car, d, forGame);
     return root;
 }
 

@@ -1,5 +1,6 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/scenes/GarageInterface.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/MeshBuilder.h"
 #include "core/Constants.h"
@@ -14,8 +15,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UI.h"
 #include "garage/CarShowcase.h"
+#include "garage/GarageController2.h"
+#include "interactive/GestureDetector.h"
+#include "interactive/MouseOrbitImproved.h"
 #include "monetisation/AdsShower.h"
+#include "multiplayer/MultiplayerSettings.h"
 #include "ui/LoadSceneOnBack.h"
 
 namespace vorn {
@@ -114,37 +120,61 @@ void BuildGarageScene(Scene&) {
 
     Node* controllerNode = Node::Create("GarageController");
     controllerNode->tag = Constants::MAIN_TAG;
-    auto* showcase = controllerNode->AddComponent<CarShowcase>();
+    auto* garage = controllerNode->AddComponent<GarageController2>();
     controllerNode->AddComponent<AdsShower>();  // one interstitial 30 s after it opens
-    showcase->carContainer = Handle<Node>(stand);
-    showcase->standHeight = 0.12f;
-    showcase->frameCamera = Handle<Camera>(camera);
+    // The cars stand in their own node: child i is catalogue car i.
+    Node* cars = Node::Create("CarContainer", stand);
+    garage->carContainer = Handle<Node>(cars);
+    garage->standHeight = 0.12f;
+    garage->connectionCheckAddress = MultiplayerSettings::Instance().ServerEndpoint().ToString();
     controllerNode->AddComponent<LockScreenController>();
     controllerNode->AddComponent<LoadSceneOnBack>()->target = VornScene::MENU;
     controllerNode->AddComponent<ToggleShadows>();  // the options' shadows choice
 
-    // Interface: title and car name at the top, ways out at the corners. Dressing the car comes
-    // with the garage's own controls.
-    Node* canvas = kit::MakeCanvas("GarageCanvas");
-    Image* shade = kit::MakeImage(canvas, "TopShade", Vec2(0.5f, 1.f), Vec2(0.f),
-                                  Vec2(4000.f, 140.f), Color(0.f, 0.f, 0.f, 0.35f));
-    shade->raycastTarget = false;
-    Button* back = kit::MakeIconButton(canvas, "BtnBack", InterfaceArt::ICON_BACK, "Menu",
-                                       Vec2(0.f, 1.f), Vec2(70.f, -62.f), 72.f);
-    kit::Bind(back, controllerNode, "OnBtnExit");
-    Text* title = kit::MakeText(canvas, "Title", "Garage", Vec2(0.5f, 1.f), Vec2(0.f, -48.f),
-                                Vec2(600.f, 50.f), 38);
-    title->fontStyle = FontStyle::Bold;
-    Text* carName = kit::MakeText(canvas, "CarName", "", Vec2(0.5f, 1.f), Vec2(0.f, -92.f),
-                                  Vec2(600.f, 36.f), 24, kit::kAccent);
-    showcase->carNameText = Handle<Text>(carName);
+    Node* canvas = BuildGarageInterface(controllerNode, *garage);
 
-    Button* drive =
-        kit::MakeButton(canvas, "BtnDrive", "Drive", Vec2(1.f, 0.f), Vec2(-56.f, 48.f),
-                        Vec2(300.f, 80.f), kit::ButtonStyle::Primary, InterfaceArt::ICON_FLAG);
-    kit::Bind(drive, controllerNode, "OnSelectLevelButtonClick");
+    // Drag to orbit, wheel or pinch to zoom; after a pause the view turns round the car by itself.
+    auto* gestures = controllerNode->AddComponent<GestureDetector>();
+    Node* orbitTarget = Node::Create("OrbitTarget");
+    orbitTarget->SetPosition(Vec3(0.f, 0.7f, 0.f));
+    auto* orbit = cameraNode->AddComponent<MouseOrbitImproved>();
+    orbit->target = Handle<Node>(orbitTarget);
+    orbit->gestures = Handle<GestureDetector>(gestures);
+    orbit->yMinLimit = 4;
+    orbit->yMaxLimit = 55;
+    orbit->xSpeed = 60.f;  // 0.12 degrees a frame when idle: a slow showroom turn
+    orbit->ySpeed = 40.f;
+    orbit->pinchSpeed = 0.6f;
+    orbit->distance = 8.f;
+    orbit->minDistance = 4.f;
+    orbit->maxDistance = 14.f;
+    // Each car is framed by its own size: the orbit's centre and distance follow it.
+    garage->onCarShown.AddListener([g = Handle<GarageController2>(garage),
+                                    o = Handle<MouseOrbitImproved>(orbit),
+                                    t = Handle<Node>(orbitTarget), cam = Handle<Camera>(camera)] {
+        GarageController2* gc = g.Get();
+        MouseOrbitImproved* ob = o.Get();
+        Node* car = gc ? gc->currentCar.Get() : nullptr;
+        if (!car || !ob || !t || !cam) return;
+        Vec3 centre;
+        float distance = 0.f;
+        if (!CarShowcase::Framing(*cam.Get(), *car, 0.95f, centre, distance)) return;
+        t.Get()->SetPosition(centre);
+        ob->minDistance = distance * 0.6f;
+        ob->maxDistance = distance * 1.6f;
+        ob->distance = distance;
+    });
 
-    kit::MakeEventSystem(drive->node());
+    // Painting has its own interface and camera; the painting workshop fills them in.
+    Node* paintCanvas = kit::MakeCanvas("PaintCanvas");
+    paintCanvas->SetActive(false);
+    garage->paintCanvas = Handle<Node>(paintCanvas);
+    garage->mainCanvas = Handle<Node>(canvas);
+    Node* paintCameraNode = Node::Create("PaintCamera");
+    paintCameraNode->SetPosition(cameraNode->position());
+    paintCameraNode->SetRotation(cameraNode->rotation());
+
+    kit::MakeEventSystem(UI::Find("BtnDrive"));
 }
 
 }  // namespace vorn

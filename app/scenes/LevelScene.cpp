@@ -2,7 +2,10 @@
 
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/scenes/LevelHazards.h"
 #include "app/scenes/LevelLife.h"
+#include "app/scenes/LevelOnline.h"
+#include "app/scenes/LevelTraffic.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
@@ -221,6 +224,8 @@ void BuildLevelScene(Scene&) {
     level->sirenClips = {Resources::Load<AudioClip>("Sounds/siren")};
     level->enableGasoline = true;
     AddLevelLife(world);
+    AddLevelTraffic(world);
+    AddLevelOnline(level, cameraNode);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
     gui->emergencyBtnColor = kHazard;
     gui->turnLightBtnColor = kIndicator;
@@ -445,6 +450,7 @@ void BuildLevelScene(Scene&) {
     level->nicknameUI = Handle<Node>(nick);
     online->SetActive(false);
 
+    AddLevelHazards(world, canvas, level, camera);
     kit::MakeEventSystem(nullptr);
 }
 

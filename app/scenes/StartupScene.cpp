@@ -1,16 +1,20 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "core/BuildBehaviour.h"
 #include "core/PreloadTarget.h"
 #include "core/ScreenFader.h"
 #include "engine/Node.h"
 #include "engine/Resources.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
+#include "ui/Patches.h"
 
 namespace vorn {
 
 void BuildStartupScene(Scene&) {
     Node* canvas = kit::MakeCanvas("SplashCanvas");
+    canvas->AddComponent<BuildBehaviour>();
+    canvas->AddComponent<Patches>()->newVersionCode = Build::Code;
     kit::MakeImage(kit::MakeFill(canvas, "Backdrop"), "Ink", Vec2(0.5f), Vec2(0.f), Vec2(4000.f),
                    kit::kInk);
     // The splash hands over to the preloader, which opens the menu behind its loading screen.

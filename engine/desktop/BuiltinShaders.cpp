@@ -335,6 +335,28 @@ uniform sampler2D u_Texture;
 void main() { o_Color = texture(u_Texture, v_UV) * v_Color; }
 )";
 
+// A camera's finished picture, drawn again with less of its colour (screen effects).
+constexpr const char* kColorCorrectionVertex = R"(
+out vec2 v_UV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_UV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kColorCorrectionFragment = R"(
+in vec2 v_UV;
+out vec4 o_Color;
+uniform sampler2D u_Source;
+uniform float u_Saturation;
+void main() {
+    vec3 c = texture(u_Source, v_UV).rgb;
+    float grey = dot(c, vec3(0.299, 0.587, 0.114));
+    o_Color = vec4(mix(vec3(grey), c, u_Saturation), 1.0);
+}
+)";
+
 const Vec4 kWhite{1.f};
 const Vec4 kBlack{0.f, 0.f, 0.f, 1.f};
 
@@ -407,6 +429,12 @@ std::vector<ShaderDefinition> Definitions() {
     out.back().instancedVertex = true;
     out.back().lit = false;
     out.back().forMaterials = false;
+    out.push_back(Def("Vorn/ColorCorrection", kColorCorrectionFragment, 0, {}));
+    out.back().vertex = kColorCorrectionVertex;
+    out.back().lit = false;
+    out.back().forMaterials = false;
+    out.back().cull = CullMode::Off;
+    out.back().depthWrite = false;
     out.push_back(Def("Vorn/Interface", kInterfaceFragment, 4000, {}));
     out.back().vertex = kInterfaceVertex;
     out.back().lit = false;

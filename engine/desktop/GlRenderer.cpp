@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorCorrection.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -109,6 +110,9 @@ void GlRenderer::Release() {
     if (scaledFbo) gl::DeleteFramebuffers(1, &scaledFbo);
     if (scaledColor) gl::DeleteTextures(1, &scaledColor);
     if (scaledDepth) gl::DeleteRenderbuffers(1, &scaledDepth);
+    if (effectCopy) gl::DeleteTextures(1, &effectCopy);
+    effectCopy = 0;
+    effectW = effectH = 0;
     skyVao = spriteVao = spriteVbo = spriteIbo = 0;
     scaledFbo = scaledColor = scaledDepth = 0;
     shadows.Release();
@@ -397,6 +401,7 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
         }
     }
     DrawProjectors(pass);
+    ApplyColorCorrection(cam, vp);
 
     gl::PolygonOffset(0.f, 0.f);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
@@ -508,6 +513,38 @@ void GlRenderer::DrawSky(const PassState& pass, const RenderSettings& env) {
     state.Apply(BlendMode::Opaque, false, CullMode::Off);
     gl::BindVertexArray(skyVao);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    ++frameStats.drawCalls;
+}
+
+void GlRenderer::ApplyColorCorrection(const Camera& cam, const RectInt& vp) {
+    const ColorCorrection* cc = ColorCorrection::Active(cam);
+    if (!cc) return;
+    const ShaderProgram* p = library.Find("Vorn/ColorCorrection");
+    if (!p) return;
+    gl::ActiveTexture(GL_TEXTURE14);
+    if (!effectCopy) gl::GenTextures(1, &effectCopy);
+    gl::BindTexture(GL_TEXTURE_2D, effectCopy);
+    if (effectW != vp.width || effectH != vp.height) {
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, vp.width, vp.height, 0, GL_RGBA,
+                       GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        effectW = vp.width;
+        effectH = vp.height;
+    }
+    gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, vp.x, vp.y, vp.width, vp.height);
+    gl::UseProgram(p->id);
+    if (GLint l = p->Uniform("u_Source"); l >= 0) gl::Uniform1i(l, 14);
+    if (GLint l = p->Uniform("u_Saturation"); l >= 0)
+        gl::Uniform1f(l, std::clamp(cc->saturation, 0.f, 1.f));
+    state.Apply(BlendMode::Opaque, false, CullMode::Off);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::BindVertexArray(skyVao);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::ActiveTexture(GL_TEXTURE0);
     ++frameStats.drawCalls;
 }
 

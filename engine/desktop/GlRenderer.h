@@ -89,6 +89,8 @@ private:
     void DrawSprite(const Draw& d, const PassState& pass);
     void DrawSky(const PassState& pass, const RenderSettings& env);
     void DrawProjectors(const PassState& pass);
+    // Screen effects of the camera (ColorCorrection) over the viewport just drawn.
+    void ApplyColorCorrection(const Camera& cam, const RectInt& vp);
     unsigned VariantFor(bool receivesShadows, int lightCount, bool shadowsOn) const;
     unsigned FogVariant() const;
 
@@ -106,6 +108,8 @@ private:
     GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
     int scaledW = 0, scaledH = 0;
     GLuint skyVao = 0;
+    GLuint effectCopy = 0;  // the picture a screen effect reads
+    int effectW = 0, effectH = 0;
     GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
     std::shared_ptr<Material> spriteMaterial;
     std::shared_ptr<Material> skyMaterial;

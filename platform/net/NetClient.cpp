@@ -183,6 +183,10 @@ const NetClientStats& NetClient::Stats() {
     return stats;
 }
 
+uint32_t NetClient::RoundTripMs() const {
+    return peer ? peer->roundTripTime : 0;
+}
+
 int NetClient::SocketHandle() const {
     return host ? static_cast<int>(host->socket) : -1;
 }

@@ -134,6 +134,8 @@ public:
     DisconnectCause LastCause() const { return lastCause; }
     const std::string& LastReason() const { return lastReason; }
     const NetClientStats& Stats();
+    // The transport's smoothed round trip to the server; 0 when not connected.
+    uint32_t RoundTripMs() const;
     // The UDP socket, so tools with many clients can wait on all of them; -1 when none.
     int SocketHandle() const;
 

@@ -21,8 +21,8 @@ void VehicleLamps::Update() {
     if (vc) {
         head = vc->headLights || vc->highBeam;
         high = vc->highBeam;
-        brake = vc->braking();
-        reverse = vc->reversing();
+        brake = externalState ? externalBrake : vc->braking();
+        reverse = externalState ? externalReverse : vc->reversing();
         indicator = int(vc->indicator);
     }
     // A new indicator state restarts the period, dark half first.

@@ -45,6 +45,10 @@ public:
     float lowBeamRange = 32.f, highBeamRange = 70.f;
     float lowBeamIntensity = 2.2f, highBeamIntensity = 3.2f;
     float lowBeamAngle = 62.f, highBeamAngle = 44.f;
+    // A networked copy's controller does not drive, so braking and reversing come from the
+    // owner's stream instead (head lights and indicators are the controller's fields).
+    bool externalState = false;
+    bool externalBrake = false, externalReverse = false;
 
     // What the lamps show now (read by the trace and tests).
     bool headLit() const { return headOn_; }

@@ -8,6 +8,7 @@
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/ShaderLibrary.h"
 #include "engine/desktop/ShadowPass.h"
+#include "engine/render/ColorCorrection.h"
 #include "engine/render/Light.h"
 #include "engine/render/Projector.h"
 #include "engine/render/RenderSettings.h"
@@ -48,6 +49,27 @@ TEST_F(RendererTest, UnlitBoxShowsItsColourAndTheCameraClearColourAround) {
     Frames();
     EXPECT_LE(Distance(Center(), Color32(255, 0, 0, 255)), 3);
     EXPECT_LE(Distance(Pixel(2, 2), Color32(0, 0, 255, 255)), 3);
+}
+
+TEST_F(RendererTest, ColourCorrectionGreysTheCamerasPictureByItsSaturation) {
+    Camera* cam = MakeCamera(Color(0.f, 0.f, 1.f));
+    auto* grade = cam->node()->AddComponent<ColorCorrection>();
+    MakeBox("Box", {0, 0, 5}, Vec3(1.f), Unlit(Color(1.f, 0.f, 0.f)));
+    grade->saturation = 0.f;
+    Frames();
+    const Color32 grey = Center();
+    EXPECT_NEAR(grey.r, 76, 4);  // red's share of the brightness
+    EXPECT_NEAR(grey.g, grey.r, 2);
+    EXPECT_NEAR(grey.b, grey.r, 2);
+    const Color32 sky = Pixel(2, 2);
+    EXPECT_NEAR(sky.r, sky.b, 2) << "the clear colour greys too";
+    grade->saturation = 0.5f;
+    Frames();
+    EXPECT_NEAR(Center().r, (255 + 76) / 2, 5);
+    EXPECT_NEAR(Center().g, 76 / 2, 5);
+    grade->saturation = 1.f;
+    Frames();
+    EXPECT_LE(Distance(Center(), Color32(255, 0, 0, 255)), 3);
 }
 
 TEST_F(RendererTest, FacesTurnedAwayAreCulledUnlessCullingIsInverted) {

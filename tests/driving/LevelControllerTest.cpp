@@ -15,7 +15,9 @@
 #include "core/ContentSettings.h"
 #include "core/GameType.h"
 #include "core/PlayerInfo.h"
+#include "core/SceneLoader.h"
 #include "core/SceneTransaction.h"
+#include "core/VornScene.h"
 #include "driving/GameController3.h"
 #include "driving/GuiController3.h"
 #include "driving/Horn.h"
@@ -34,6 +36,8 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
+#include "multiplayer/MatchmakerEventType.h"
+#include "multiplayer/MultiplayerSettings.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleRoadHint.h"
@@ -486,6 +490,84 @@ TEST_F(Level, ScriptedAxesDriveTheCarAndSteerIt) {
     EXPECT_GT(glm::length(CarNode()->position() - start), 40.f);
     EXPECT_NEAR(straight, 0.f, 0.05f);
     EXPECT_GT(CarNode()->forward().x, 0.3f);  // turned right
+}
+
+// ---- online: the panels of going online, pause, and a lost connection
+
+class OnlineLevel : public Level {
+protected:
+    void StartOnline() {
+        // Nothing listens there: the tests drive the matchmaker's events themselves.
+        MultiplayerSettings::ResetInstance();
+        ASSERT_TRUE(MultiplayerSettings::SetServer("127.0.0.1:9"));
+        SceneLoader::Storage::Instance()->loadScene = false;
+        SceneTransaction::Instance().Put(SceneTransaction::GAME_TYPE_TAG,
+                                         GameType::MULTIPLAYER_FREE_RIDE);
+        Start();
+        level->preloader = Handle<Node>(Ui("Preloader"));
+        level->nicknameUI = Handle<Node>(Ui("Nickname", false));
+        gui->popup = Handle<Node>(Ui("Popup", false));
+    }
+    void TearDown() override {
+        MultiplayerSettings::ResetInstance();
+        Level::TearDown();
+    }
+    bool Shown(const Handle<Node>& n) const { return n.Get() && n->activeSelf(); }
+};
+
+TEST_F(OnlineLevel, EveryStepOfGoingOnlineShowsItsPanel) {
+    StartOnline();
+    EXPECT_EQ(CarNode(), nullptr) << "no car before a room";
+    EXPECT_TRUE(Shown(level->multiplayerCanvas));
+    EXPECT_FALSE(Shown(level->commonCanvas));
+    using E = MatchmakerEventType;
+    level->OnMatchmakerEvent(E::CONNECTED);
+    EXPECT_TRUE(Shown(level->nicknameUI));
+    EXPECT_FALSE(Shown(level->preloader));
+    level->OnNicknameEntered();
+    EXPECT_TRUE(Shown(level->preloader));
+    // A failed room search or creation brings the nickname back, to try again from.
+    for (E failure : {E::FAIL_TO_JOIN_ROOM, E::FAIL_TO_CREATE_ROOM}) {
+        level->nicknameUI->SetActive(false);
+        level->preloader->SetActive(true);
+        level->OnMatchmakerEvent(failure);
+        EXPECT_TRUE(Shown(level->nicknameUI)) << MatchmakerEventTypeName(failure);
+        EXPECT_FALSE(Shown(level->preloader));
+    }
+    level->commonCanvas->SetActive(true);
+    level->OnMatchmakerEvent(E::SWITCH_ROOM_STARTED);
+    EXPECT_TRUE(Shown(level->multiplayerCanvas));
+    EXPECT_TRUE(Shown(level->preloader));
+    EXPECT_FALSE(Shown(level->commonCanvas));
+    EXPECT_FALSE(Shown(level->nicknameUI));
+}
+
+TEST_F(OnlineLevel, PausingOnlineShowsTheMenuAndTheCarKeepsMoving) {
+    StartOnline();
+    level->InitializePlayer(Vec3(0.f, 0.05f, 0.f), QuatIdentity(), false);
+    ASSERT_NE(Car(), nullptr);
+    Input::SetAxisOverride("throttle", 1.f);
+    Seconds(1);
+    level->SetPause();
+    EXPECT_TRUE(gui->pauseGui->activeSelf());
+    EXPECT_FLOAT_EQ(Time::timeScale, 1.f);
+    const Vec3 at = CarNode()->position();
+    Seconds(1);
+    EXPECT_GT(glm::length(CarNode()->position() - at), 1.f);
+    Input::ClearAxisOverrides();
+}
+
+TEST_F(OnlineLevel, ALostConnectionSaysSoThenGoesToTheGarage) {
+    StartOnline();
+    level->OnMatchmakerEvent(MatchmakerEventType::DISCONNECTED);
+    EXPECT_TRUE(gui->popup->activeSelf());
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "connection to the room server is gone"));
+    const int scene = SceneManager::ActiveSceneIndex();
+    Seconds(1);
+    EXPECT_EQ(SceneManager::ActiveSceneIndex(), scene) << "the message shows first";
+    Seconds(1.2);
+    const int now = SceneManager::ActiveSceneIndex();
+    EXPECT_TRUE(now == int(VornScene::PRELOADER) || now == int(VornScene::GARAGE)) << now;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UI.h"
-#include "garage/CarShowcase.h"
+#include "garage/GarageController2.h"
 #include "platform/browser/Browser.h"
 #include "support/EngineFixture.h"
 #include "ui/PressPulse.h"
@@ -284,13 +284,14 @@ TEST_F(OtherScreens, GarageFramesEveryCarBelowItsHeader) {
         SceneManager::LoadScene(int(VornScene::GARAGE));
         ASSERT_TRUE(Reach(VornScene::GARAGE));
         Frames(2);
-        auto* showcase = Node::FindObjectOfType<CarShowcase>();
-        ASSERT_TRUE(showcase && showcase->currentCar());
+        auto* showcase = Node::FindObjectOfType<GarageController2>();
+        ASSERT_TRUE(showcase && showcase->currentCar);
         Camera* cam = Camera::main();
         ASSERT_NE(cam, nullptr);
         // Every corner of every mesh of the car lies on screen and below the header's band.
         const float headerBottom = float(Screen::height()) - 140.f;
-        for (MeshRenderer* r : showcase->currentCar()->GetComponentsInChildren<MeshRenderer>()) {
+        for (MeshRenderer* r :
+             showcase->currentCar.Get()->GetComponentsInChildren<MeshRenderer>()) {
             if (!r->mesh) continue;
             const Bounds& b = r->mesh->bounds();
             const Mat4 m = r->node()->localToWorld();

@@ -15,10 +15,11 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UI.h"
-#include "garage/CarShowcase.h"
 #include "garage/CarTuningController.h"
+#include "garage/GarageController2.h"
 #include "monetisation/AdsSettingsV2.h"
 #include "platform/ads/AdNetworkSettings.h"
 #include "platform/ads/AdOverlay.h"
@@ -87,18 +88,20 @@ TEST_F(Walk, StartUpToMenuToLevelSelectionToGarageAndOnToTheLevel) {
     Click("BtnGarage");
     ASSERT_TRUE(ReachScene(VornScene::GARAGE));
     Frames(2);
-    auto* showcase = Node::FindObjectOfType<CarShowcase>();
+    auto* showcase = Node::FindObjectOfType<GarageController2>();
     ASSERT_NE(showcase, nullptr);
-    ASSERT_NE(showcase->currentCar(), nullptr);
-    auto* tuning = showcase->currentCar()->GetComponentInChildren<CarTuningController>();
+    ASSERT_NE(showcase->currentCar.Get(), nullptr);
+    auto* tuning = showcase->currentCar.Get()->GetComponentInChildren<CarTuningController>();
     ASSERT_NE(tuning, nullptr);
     EXPECT_EQ(tuning->ColorIndex, 2);
     EXPECT_EQ(tuning->Number, "VORN 77");
     Node* stand = UI::Find("Turntable");
-    EXPECT_TRUE(showcase->currentCar()->IsChildOf(stand));
-    const Vec3 heading = showcase->currentCar()->forward();
+    EXPECT_TRUE(showcase->currentCar.Get()->IsChildOf(stand));
+    // Left alone, the view turns round the car.
+    Node* cam = Camera::main()->node();
+    const Vec3 heading = cam->forward();
     Frames(30);
-    EXPECT_LT(glm::dot(heading, showcase->currentCar()->forward()), 0.9999f);  // it turns
+    EXPECT_LT(glm::dot(heading, cam->forward()), 0.9999f);
 
     Click("BtnDrive");
     ASSERT_TRUE(ReachScene(VornScene::SELECT_LEVEL));

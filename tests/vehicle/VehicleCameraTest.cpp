@@ -46,6 +46,17 @@ TEST_F(CameraRig, ChaseIsPulledInFrontOfAWallBehindTheCar) {
     EXPECT_NEAR(rig->node()->position().z, -rig->chaseDistance, 0.1f);
 }
 
+TEST_F(CameraRig, ATriggerVolumeBehindTheCarDoesNotPullTheChaseIn) {
+    Node* volume = Node::Create("gas station volume");
+    volume->layer = Layers::Trigger;
+    volume->SetPosition(Vec3(0, 2, -4));
+    auto* box = volume->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = Vec3(20, 6, 2);
+    Frames(3);
+    EXPECT_NEAR(rig->node()->position().z, -rig->chaseDistance, 0.1f);
+}
+
 TEST_F(CameraRig, NextModeCyclesChaseFirstPersonOrbit) {
     EXPECT_EQ(rig->mode, CameraMode::Chase);
     rig->NextMode();

@@ -1,0 +1,123 @@
+#include "app/scenes/LevelOnline.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+
+#include "app/Trace.h"
+#include "core/CarState.h"
+#include "core/Constants.h"
+#include "core/ContentSettings.h"
+#include "driving/GameController3.h"
+#include "driving/Gasoline.h"
+#include "driving/Horn.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Layers.h"
+#include "engine/render/Light.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/InputField.h"
+#include "multiplayer/NetworkCarController.h"
+#include "multiplayer/NetworkObjects.h"
+#include "multiplayer/NetworkProps.h"
+#include "multiplayer/NetworkView.h"
+#include "multiplayer/ProfileHolder.h"
+#include "platform/net/LogText.h"
+#include "platform/net/Network.h"
+
+namespace vorn {
+
+Node* MakeNetworkCar(const std::string& prefab) {
+    ContentSettings* catalogue = ContentSettings::Instance();
+    const CarState* entry = nullptr;
+    if (catalogue)
+        for (const auto& c : catalogue->cars)
+            if (c->networkModelName == prefab) entry = c.get();
+    if (!entry) return nullptr;
+    Node* car = entry->InstantiateModel(entry->gameModel, Vec3(0.f), QuatIdentity());
+    if (!car) return nullptr;
+    // Every copy carries the same parts in the same order, so their streams line up: the horn
+    // is made here rather than only on the player's own car.
+    if (!car->GetComponentInChildren<Horn>(true)) {
+        auto* horn = car->AddComponent<Horn>();
+        horn->defaultHorn = Resources::Load<AudioClip>("Sounds/horn");
+        horn->Reset();
+    }
+    car->AddComponent<NetworkView>();
+    auto* net = car->AddComponent<NetworkCarController>();
+    net->targetLayer = Layers::Car;
+    net->layersToChange = (1u << Layers::Default) | (1u << Layers::Player);
+    for (auto* tank : car->GetComponentsInChildren<Gasoline>(true))
+        net->localOnly.emplace_back(tank);
+    for (auto* source : car->GetComponentsInChildren<AudioSource>(true))
+        source->node()->AddComponent<NetworkAudioSource>();
+    for (auto* light : car->GetComponentsInChildren<Light>(true))
+        light->node()->AddComponent<NetworkLight>();
+
+    // The name board over the roof.
+    Node* board = Node::Create("NameBoard", car);
+    board->localPosition = Vec3(0.f, 2.3f, 0.f);
+    auto* sprite = board->AddComponent<SpriteRenderer>();
+    sprite->sortingOrder = 10;
+    auto* profile = car->AddComponent<ProfileHolder>();
+    profile->billboardCanvas = Handle<Node>(board);
+    profile->nicknameSprite = Handle<SpriteRenderer>(sprite);
+    return car;
+}
+
+void AddLevelOnline(GameController3* level, Node* camera) {
+    Node* node = Node::Create("NetworkObjects");
+    auto* objects = node->AddComponent<NetworkObjects>();
+    objects->makeModel = &MakeNetworkCar;
+    objects->camera = Handle<Node>(camera);
+    (void)level;
+}
+
+void InstallOnlineQuickPlay(const std::string& nickname) {
+    struct State {
+        bool wasShown = false;
+        int confirmed = 0;
+    };
+    auto state = std::make_shared<State>();
+    Engine::Get().AddFrameService("OnlineQuickPlay", [state, nickname] {
+        Node* main = Node::FindWithTag(Constants::MAIN_TAG);
+        auto* level = main ? main->GetComponent<GameController3>() : nullptr;
+        Node* panel = level ? level->nicknameUI.Get() : nullptr;
+        const bool shown = panel && panel->activeInHierarchy();
+        if (shown && !state->wasShown && state->confirmed < 3) {
+            ++state->confirmed;
+            if (InputField* field = level->nicknameField.Get())
+                field->SetTextWithoutNotify(nickname);
+            net::LogPeerText(LogLevel::Info, "Quick play: joining as {}", nickname);
+            level->OnNicknameEntered();
+        }
+        state->wasShown = shown;
+    });
+}
+
+void AddOnlineTraceFields() {
+    Trace::AddField("players", []() -> std::string {
+        auto room = Network::Client().CurrentRoom();
+        return room ? fmt::format("{}", room->PlayerCount()) : "0";
+    });
+    Trace::AddField("remotes", []() -> std::string {
+        auto* objects = Node::FindObjectOfType<NetworkObjects>();
+        if (!objects) return "";
+        std::string out;
+        for (Node* car : objects->RemoteCars()) {
+            auto* profile = car->GetComponent<ProfileHolder>();
+            const Vec3 p = car->position();
+            if (!out.empty()) out += "|";
+            out += fmt::format("{}:{:.1f},{:.1f},{:.1f}",
+                               net::Printable(profile ? profile->nickname() : car->name), p.x, p.y,
+                               p.z);
+        }
+        return out;
+    });
+}
+
+}  // namespace vorn

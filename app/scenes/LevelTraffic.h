@@ -1,0 +1,33 @@
+#pragma once
+// The town's background life: traffic cars riding the lanes (each stops for what is in front
+// of it and drives on 2.1 s after it has gone), traffic light posts that fall when the player
+// hits them, advertising screens with cross-fading pictures and scrolling bands, and the
+// signs over the gas stations that turn to the camera. Found by the names the town gives its
+// nodes ("TrafficLights", "StreetLamps", "GasStations"); a town without them goes without.
+#include <cstdint>
+#include <string>
+
+#include "engine/Node.h"
+
+namespace vorn {
+
+class Node;
+
+struct TrafficSettings {
+    int cars = 24;
+    uint32_t seed = 7;
+    float minSpeed = 7.f, maxSpeed = 10.f;  // m/s
+    float spacing = 30.f;                   // metres between cars at the start
+    float clearOfStarts = 40.f;             // metres kept free around the player's start points
+};
+
+// Everything below, under the town.
+void AddLevelTraffic(Node* town);
+
+// The traffic cars alone (benchmarks and tests call it with their own settings); returns the
+// node that holds them.
+Node* AddTraffic(Node* town, const TrafficSettings& settings);
+// A traffic car model of one of the catalogue's cars, in plain paint; null for an unknown id.
+NodeTemplate MakeTrafficCarTemplate(const std::string& carId);
+
+}  // namespace vorn

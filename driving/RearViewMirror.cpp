@@ -1,0 +1,26 @@
+#include "driving/RearViewMirror.h"
+
+#include "core/Constants.h"
+#include "engine/Node.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ColorCorrection.h"
+#include "platform/vehicle/VehicleCamera.h"
+
+namespace vorn {
+
+void RearViewMirror::LateUpdate() {
+    Camera* cam = GetComponent<Camera>();
+    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    const VehicleCamera* main = mainCamera.Get();
+    showing = cam && car && (!main || main->mode != CameraMode::Orbit);
+    if (cam && cam->enabled() != showing) cam->SetEnabled(showing);
+    if (Node* f = frame.Get(); f && f->activeSelf() != showing) f->SetActive(showing);
+    if (!showing) return;
+    gameObject().SetPosition(car->TransformPoint(offset));
+    gameObject().SetRotation(car->rotation() * glm::angleAxis(glm::radians(180.f), Vec3(0, 1, 0)));
+    const ColorCorrection* source = colorSource.Get();
+    if (auto* own = GetComponent<ColorCorrection>(); own && source)
+        own->saturation = source->saturation;
+}
+
+}  // namespace vorn
