@@ -18,14 +18,23 @@ namespace vorn {
 
 void ShadowPass::Release() {
     if (!gl::DeleteFramebuffers) return;
-    for (GLuint* f : {&fbo, &keptFbo})
-        if (*f) gl::DeleteFramebuffers(1, f);
-    for (GLuint* t : {&tex, &keptTex})
-        if (*t) gl::DeleteTextures(1, t);
-    fbo = tex = keptFbo = keptTex = sampled = 0;
+    for (auto& [cam, k] : kept) {
+        if (k.fbo) gl::DeleteFramebuffers(1, &k.fbo);
+        if (k.tex) gl::DeleteTextures(1, &k.tex);
+    }
+    kept.clear();
+    if (fbo) gl::DeleteFramebuffers(1, &fbo);
+    if (tex) gl::DeleteTextures(1, &tex);
+    fbo = tex = sampled = 0;
     texSize = 0;
-    keptValid = false;
-    nearestFilter = false;
+}
+
+void ShadowPass::SetFilter(GLuint texture) const {
+    // Soft: the sampler's bilinear compare blends four texels; hard: the nearest one.
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = nearestFilter ? GL_NEAREST : GL_LINEAR;
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
 bool ShadowPass::MakeDepthTarget(int size, GLuint& fboOut, GLuint& texOut) {
@@ -50,11 +59,12 @@ bool ShadowPass::MakeDepthTarget(int size, GLuint& fboOut, GLuint& texOut) {
 bool ShadowPass::EnsureTarget(int size) {
     if (fbo && texSize == size) return true;
     Release();
-    if (!MakeDepthTarget(size, fbo, tex) || !MakeDepthTarget(size, keptFbo, keptTex)) {
+    if (!MakeDepthTarget(size, fbo, tex)) {
         Log::Error("Shadow map {}x{} cannot be drawn into; shadows are off", size, size);
         return false;
     }
     texSize = size;
+    SetFilter(tex);
     return true;
 }
 
@@ -130,7 +140,7 @@ bool ShadowPass::Render(Camera& cam, PassState& pass, RenderWorld& world, Shader
     moving.clear();
     // What the kept map holds, independent of the order the grid gives: each settled caster,
     // where it stood and since when, summed.
-    uint64_t signature = 0;
+    uint64_t signature = mask;
     const uint64_t frame = world.frameNumber();
     world.Query(lightPlanes, areaMin, areaMax, [&](RenderItem& it) {
         if (!(mask & (1u << (it.layer & 31))) || !it.renderer->castShadows) return;
@@ -171,30 +181,44 @@ bool ShadowPass::Render(Camera& cam, PassState& pass, RenderWorld& world, Shader
         gl::UniformMatrix4fv(p->Uniform("u_ViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     }
     gl::Viewport(0, 0, size, size);
-    if (!keptValid || signature != keptSignature || lightVP != keptViewProj) {
-        std::sort(settled.begin(), settled.end(), byMesh);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, keptFbo);
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-        DrawCasters(settled, instanceBuffer, stats, *plain, instanced);
-        keptValid = true;
-        keptSignature = signature;
-        keptViewProj = lightVP;
-        ++redraws;
-    }
-    stats.shadowCasters += int(settled.size());
-    // Soft: the sampler's bilinear compare blends four texels; hard: the nearest one.
     const bool hard = sun.shadows == LightShadows::Hard;
     if (hard != nearestFilter) {
         nearestFilter = hard;
-        for (GLuint t : {tex, keptTex}) {
-            gl::BindTexture(GL_TEXTURE_2D, t);
-            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, hard ? GL_NEAREST : GL_LINEAR);
-            gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, hard ? GL_NEAREST : GL_LINEAR);
-        }
+        SetFilter(tex);
+        for (auto& [c, k] : kept) SetFilter(k.tex);
     }
-    sampled = keptTex;
+    // Maps of cameras that no longer draw are let go after a while.
+    if (frame % 600 == 0)
+        std::erase_if(kept, [&](const auto& entry) {
+            const Kept& k = entry.second;
+            if (frame - k.usedFrame < 600) return false;
+            gl::DeleteFramebuffers(1, &k.fbo);
+            gl::DeleteTextures(1, &k.tex);
+            return true;
+        });
+    Kept& k = kept[&cam];
+    k.usedFrame = frame;
+    if (!k.fbo) {
+        if (!MakeDepthTarget(size, k.fbo, k.tex)) {
+            Log::Error("Shadow map {}x{} cannot be drawn into; shadows are off", size, size);
+            return false;
+        }
+        SetFilter(k.tex);
+    }
+    if (!k.valid || signature != k.signature || lightVP != k.viewProj) {
+        std::sort(settled.begin(), settled.end(), byMesh);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, k.fbo);
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        DrawCasters(settled, instanceBuffer, stats, *plain, instanced);
+        k.valid = true;
+        k.signature = signature;
+        k.viewProj = lightVP;
+        ++redraws;
+    }
+    stats.shadowCasters += int(settled.size());
+    sampled = k.tex;
     if (!moving.empty()) {
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, keptFbo);
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, k.fbo);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         gl::BlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);

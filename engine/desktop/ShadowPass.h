@@ -9,6 +9,7 @@
 // that set changes; each frame copies it and draws only what moved lately (cars) on top.
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Math.h"
@@ -59,14 +60,22 @@ private:
                      RenderStats& stats, const ShaderProgram& plain,
                      const ShaderProgram* instanced);
 
-    GLuint fbo = 0, tex = 0;          // this frame's map
-    GLuint keptFbo = 0, keptTex = 0;  // the settled casters alone
+    // The settled casters alone, one map per camera that draws shadows (the mirror's view
+    // covers another region than the main camera's).
+    struct Kept {
+        GLuint fbo = 0, tex = 0;
+        bool valid = false;
+        Mat4 viewProj{0.f};
+        uint64_t signature = 0;
+        uint64_t usedFrame = 0;
+    };
+    void SetFilter(GLuint texture) const;
+
+    GLuint fbo = 0, tex = 0;  // this frame's map
     GLuint sampled = 0;
     int texSize = 0;
-    bool keptValid = false;
     bool nearestFilter = false;
-    Mat4 keptViewProj{0.f};
-    uint64_t keptSignature = 0;
+    std::unordered_map<const Camera*, Kept> kept;
     uint64_t redraws = 0;
     bool aimed = false;
     Vec3 aimedSunDir{0.f, 1.f, 0.f};
