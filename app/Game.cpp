@@ -301,7 +301,9 @@ int RunGame(const GameOptions& options) {
     // The network runs on the wall clock: a headless trip online keeps to real time, so two
     // games and the server share one clock.
     const bool headless = engine->backend().IsHeadless();
-    const bool paced = headless && (options.realtime || online || !options.online.empty());
+    // A capture in a window (--frames) steps fixed frames too, so it is paced the same way.
+    const bool paced =
+        (headless || options.frames >= 0) && (options.realtime || !options.online.empty());
     const auto start = std::chrono::steady_clock::now();
     int64_t frame = 0;
     while (!engine->QuitRequested() && (options.frames < 0 || frame < options.frames)) {
@@ -316,6 +318,9 @@ int RunGame(const GameOptions& options) {
             // On a grid from the start, so a slow frame is caught up rather than carried.
             auto due = start + std::chrono::microseconds(frame * 1000000 / 60);
             if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+        } else if (online && headless) {
+            // The online check beside the menu only needs the network to have time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
     }
     int code = engine->ExitCode();

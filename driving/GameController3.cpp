@@ -368,6 +368,19 @@ void GameController3::SirenTaked(float time) {
     if (time > 0.f) sirenRoutine = StartRoutine(SirenTimer(time));
 }
 
+Routine GameController3::SpawnOnline() {
+    // The cars already in the room arrive just after the join; a few physics steps let the
+    // start points' volumes notice them, so a taken point is not taken twice.
+    for (int i = 0; i < 3; ++i) co_await NextPhysicsStep();
+    spawnRoutine = {};
+    if (Node* spot = FreeOnlineSpawnPoint()) {
+        Log::Info("Online start point {}", spot->name);
+        InitializePlayer(spot->position(), spot->rotation(), true);
+    } else {
+        InitializePlayer(Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), true);
+    }
+}
+
 Routine GameController3::BackToGarage() {
     co_await WaitRealSeconds(disconnectMessageSeconds);
     ResumeTime();
@@ -466,10 +479,8 @@ void GameController3::OnMatchmakerEvent(MatchmakerEventType e, const std::any& a
         case MatchmakerEventType::ROOM_JOINED:
             Show(multiplayerCanvas, false);
             Show(commonCanvas, true);
-            if (Node* spot = FreeOnlineSpawnPoint())
-                InitializePlayer(spot->position(), spot->rotation(), true);
-            else
-                InitializePlayer(Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), true);
+            if (spawnRoutine) StopRoutine(spawnRoutine);
+            spawnRoutine = StartRoutine(SpawnOnline());
             break;
         case MatchmakerEventType::SWITCH_ROOM_STARTED:
             Show(multiplayerCanvas, true);

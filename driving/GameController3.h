@@ -120,6 +120,7 @@ private:
     Routine SirenTimer(float seconds);
     Routine ConnectionCheck();
     Routine BackToGarage();
+    Routine SpawnOnline();
 
     bool anyResetAccepted = false;
     bool sirenActive = false;
@@ -129,6 +130,7 @@ private:
     RoutineHandle sirenRoutine;
     RoutineHandle connectionCheck;
     RoutineHandle disconnectRoutine;
+    RoutineHandle spawnRoutine;
 };
 
 }  // namespace vorn

@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "engine/physics/Rigidbody.h"
 #include "garage/CarTuningController.h"
+#include "multiplayer/MultiplayerSpawnController.h"
 #include "multiplayer/NetworkObject.h"
 #include "multiplayer/PlayerHolder.h"
 #include "multiplayer/ProfileHolder.h"
@@ -101,6 +102,7 @@ void NetworkCarController::SetUpRemote(const PlayerHolder& owner, Node* camera) 
     if (targetLayer >= 0 && targetLayer < 32 && layersToChange != 0)
         for (auto* c : car.GetComponentsInChildren<Collider>(true))
             if (layersToChange & (1u << uint32_t(c->node()->layer))) c->node()->layer = targetLayer;
+    if (auto* spawn = GetComponent<MultiplayerSpawnController>()) spawn->ApplyToRemoteCopy();
     if (auto* tuning = GetComponent<CarTuningController>()) {
         // The owner's look, never written to this device's store.
         tuning->saveInPrefs = false;
@@ -144,14 +146,20 @@ void NetworkCarController::FindWheels() {
 
 // ------------------------------------------------------------------ owner
 
-CarNetState NetworkCarController::Capture() const {
+CarNetState NetworkCarController::Capture() {
     CarNetState s;
     const Node& car = *node();
     s.timeMs = uint16_t(int64_t(std::floor(Now() * 1000.0)) & 0xFFFF);
     s.delayMs = uint8_t(std::clamp(ownDelaySeconds * 1000.f, 0.f, 255.f));
     s.position = car.position();
     s.rotation = car.rotation();
-    if (Rigidbody* rb = body.Get()) s.velocity = rb->velocity();
+    Rigidbody* rb = body.Get();
+    if (rb && !rb->isKinematic) {
+        s.velocity = rb->velocity();
+    } else if (lastCaptureTime > 0 && Now() > lastCaptureTime) {
+        // Moved by code (a kinematic or bodiless car): the velocity is how it moved.
+        s.velocity = (s.position - lastCapturePosition) / float(Now() - lastCaptureTime);
+    }
     if (VehicleController* vc = vehicle.Get()) {
         s.steerDegrees =
             std::clamp(vc->steerAngle(), -CarStateCodec::MAX_STEER, CarStateCodec::MAX_STEER);
@@ -165,6 +173,8 @@ CarNetState NetworkCarController::Capture() const {
         s.reversing = vc->reversing();
         s.indicator = uint8_t(int(vc->indicator) & 3);
     }
+    lastCapturePosition = s.position;
+    lastCaptureTime = Now();
     return s;
 }
 

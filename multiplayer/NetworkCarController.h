@@ -78,7 +78,7 @@ private:
         CarNetState state;
     };
     double Now() const;
-    CarNetState Capture() const;
+    CarNetState Capture();
     void SetUpRemote(const PlayerHolder& owner, Node* camera);
     void ApplyWheels(float dt);
     void FindWheels();
@@ -90,6 +90,8 @@ private:
     // Writer side: what went out and how long things stayed the same.
     CarNetState sent;
     int poseQuiet = 0, wheelsQuiet = 0;
+    Vec3 lastCapturePosition{0.f};
+    double lastCaptureTime = 0;
     // Reader side, staged by ReadStream until the whole state is good.
     CarNetState staged;
     bool stagedPose = false, stagedWheels = false;

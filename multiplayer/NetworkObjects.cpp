@@ -12,11 +12,18 @@
 namespace vorn {
 
 NetClient* NetworkObjects::Client() {
-    if (client) {
-        Network::Attach(client);
-        return client;
+    NetClient* current = client;
+    if (current)
+        Network::Attach(current);
+    else
+        current = &Network::Client();
+    // `client` may be set after the component was enabled; follow it.
+    if (listeningTo && listeningTo != current) {
+        listeningTo->RemoveListener(this);
+        listeningTo = current;
+        current->AddListener(this);
     }
-    return &Network::Client();
+    return current;
 }
 
 void NetworkObjects::OnEnable() {
@@ -158,6 +165,10 @@ void NetworkObjects::OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>& player) 
     for (ObjectId id : gone) Remove(id);
 }
 
+void NetworkObjects::OnJoinedRoom() {
+    if (onJoinedRoom) onJoinedRoom(*this);
+}
+
 void NetworkObjects::OnLeftRoom() {
     RemoveAll();
 }
@@ -189,8 +200,8 @@ std::vector<Node*> NetworkObjects::RemoteCars() const {
 }
 
 void NetworkObjects::Update() {
-    NetClient* c = listeningTo;
-    if (!c) return;
+    if (!listeningTo) return;
+    NetClient* c = Client();
     const float half = float(c->RoundTripMs()) / 2000.f;
     for (auto& [id, h] : objects)
         if (Node* n = h.Get())

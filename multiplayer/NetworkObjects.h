@@ -32,6 +32,8 @@ public:
     Handle<Node> camera;          // the name boards turn to it
     Vec3 origin{0.f};             // the room's origin; positions are sent relative to it
     float serverHoldSeconds = 0.01f;
+    // Runs once this device is in a room (after the objects already there arrived).
+    std::function<void(NetworkObjects&)> onJoinedRoom;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -54,6 +56,7 @@ public:
     void OnStateReceived(const NetObject& object, std::span<const uint8_t> state) override;
     void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>& player) override;
     void OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>& player) override;
+    void OnJoinedRoom() override;
     void OnLeftRoom() override;
     void OnDisconnected(DisconnectCause cause) override;
     void OnClientDestroyed(NetClient* gone) override;

@@ -11,6 +11,8 @@
 namespace vorn::cars {
 
 using art::CarBodySpec;
+using art::GrilleStyle;
+using art::LampShape;
 using art::RimStyle;
 using Lock = ColorLockType;
 
@@ -51,6 +53,7 @@ struct Paint {
     float minutes = 1.f;     // Timed
     bool metallic = false;   // entry brings a metallic paint material
     bool blackTrim = false;  // extra painted parts stay black
+    bool matt = false;       // entry brings a matt paint material (no clear coat)
 };
 
 struct Design {
@@ -64,6 +67,8 @@ struct Design {
     bool spoilers = false;
     bool hoodScoop = false;
     bool lightBar = false;
+    bool livery = false;   // police markings painted over the body colour
+    bool pushBar = false;  // a guard in front of the grille
     bool bed = false;
     float bedFrom = 0.f, bedTo = 0.f;
     float headLampY = 0.7f, tailLampY = 0.75f;

@@ -1,5 +1,6 @@
 #include "app/cars/CarSystems.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/art/MeshBuilder.h"
@@ -58,15 +59,17 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
     lamps->brakeOn = Lamp(id + " Brake Lamp On", TAIL, Scaled(TAIL, 1.8f));
     lamps->reverseOn = Lamp(id + " Reverse Lamp On", REVERSE, Scaled(REVERSE, 1.4f));
     lamps->indicatorOn = Lamp(id + " Indicator On", AMBER, Scaled(AMBER, 1.8f));
-    auto tailOff = Lamp(id + " Tail Lamp Off", Scaled(TAIL, 0.55f), Scaled(TAIL, 0.f));
+    auto tailOff = Lamp(id + " Tail Lamp Off", Scaled(TAIL, 0.85f), Scaled(TAIL, 0.04f));
     auto amberOff = Lamp(id + " Indicator Off", Scaled(AMBER, 0.6f), Scaled(AMBER, 0.f));
+    lamps->tailOff = tailOff;
+    lamps->indicatorOff = amberOff;
 
     if (Node* head = car.Find("HeadLamps"))
         if (auto* r = head->GetComponent<MeshRenderer>()) {
             lamps->headLamps.push_back({Handle<MeshRenderer>(r), 0});
             r->SetSharedMaterial(lamps->lampOff);
         }
-    // Tail lamps stay dark red when off, where the shared off lens would make them grey.
+    // Tail lamps stay red when off (with the faintest glow, so they read as lenses in shade).
     if (Node* tail = car.Find("TailLamps"))
         if (auto* r = tail->GetComponent<MeshRenderer>()) {
             lamps->tailLamps.push_back({Handle<MeshRenderer>(r), 0});
@@ -75,15 +78,14 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
 
     // Turn signals sit under the outer end of each lamp; reversing lamps inboard of the tails.
     for (bool front : {true, false}) {
-        const float sEnd = front ? 0.995f : 0.005f;
-        const float hw = CarMeshes::HalfWidthAt(s, sEnd);
-        const float z = (front ? 1.f : -1.f) * (s.length * 0.5f - 0.03f);
+        const float z = (front ? 1.f : -1.f) * (s.length * 0.5f + 0.005f);
         const Vec2 size = front ? l.headLampSize : l.tailLampSize;
         const float y = front ? l.headLampY : l.tailLampY;
-        const float outer = hw - 0.08f;
+        const float x = CarMeshes::LampX(s, front, size);
+        const float outer = x + size.x * 0.5f;
         for (float side : {-1.f, 1.f}) {
             MeshBuilder b;
-            b.AddBox({side * (outer - 0.07f), y - size.y * 0.5f - 0.035f, z}, {0.14f, 0.05f, 0.1f});
+            b.AddBox({side * (outer - 0.06f), y - size.y * 0.5f - 0.03f, z}, {0.12f, 0.04f, 0.04f});
             std::string name =
                 std::string(front ? "Front" : "Back") + (side < 0 ? "Left" : "Right") + "Indicator";
             MeshRenderer* r = LampNode(car, name, b.Build(name), amberOff);
@@ -92,8 +94,8 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
         }
         if (!front) {
             MeshBuilder b;
-            for (float side : {-1.f, 1.f})
-                b.AddBox({side * (outer - size.x - 0.08f), y, z}, {0.1f, 0.07f, 0.1f});
+            const float inner = std::max(x - size.x * 0.5f - 0.07f, 0.1f);
+            for (float side : {-1.f, 1.f}) b.AddBox({side * inner, y, z}, {0.09f, 0.06f, 0.04f});
             MeshRenderer* r =
                 LampNode(car, "ReverseLamps", b.Build("ReverseLamps"), lamps->lampOff);
             lamps->reverseLamps.push_back({Handle<MeshRenderer>(r), 0});
@@ -101,8 +103,7 @@ void AddLamps(Node& car, const art::CarBodySpec& s, const CarLampLayout& l) {
     }
 
     // Two beams from the head lamps, tipped down a little so they light the road ahead.
-    const float hw = CarMeshes::HalfWidthAt(s, 0.995f);
-    const float x = hw - l.headLampSize.x * 0.5f - 0.08f;
+    const float x = CarMeshes::LampX(s, true, l.headLampSize);
     for (float side : {-1.f, 1.f}) {
         Node* beam = Node::Create(side < 0 ? "HeadBeamLeft" : "HeadBeamRight", &car);
         beam->localPosition = Vec3(side * x, l.headLampY, s.length * 0.5f + 0.05f);

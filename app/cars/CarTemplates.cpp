@@ -1,11 +1,13 @@
 #include "app/cars/CarTemplates.h"
 
 // Shaders the car materials name (drawn by the renderer; properties as set here):
-//   "Vorn/Mask Specular A"  car paint: _Color base (white), _MaskColor paint colour,
-//                           _AlbedoTex painted decal layer (RGBA over the paint), _Glossiness
+//   "Vorn/Mask Specular A"  car paint: _Color base (white), _MaskColor paint colour, _MainTex
+//                           markings under it (police), _AlbedoTex painted decal layer (RGBA
+//                           over the paint), _Glossiness and _Reflection (the clear coat; low
+//                           on matt colour entries)
 //   "Vorn/Mask Metallic A"  the same paint with _Metallic (colour entries' own materials)
-//   "ColorMask/Lit"         four-channel parts (wheel rims): _RedColor, _GreenColor, _BlueColor,
-//                           _AlphaColor picked by the channels of _MainTex (red without one)
+//   "ColorMask/Lit Specular" wheel rims: _RedColor (the wheel colour) through a red _MaskTex,
+//                           shaded by the rim mesh's vertex colours
 //   "Vorn/Glass"            transparent windows: _Color, alpha is the tint; queue 3000
 //   "Vorn/Lit"              plain parts: _Color, _MainTex
 //   "Vorn/Emissive"         lamps: _Color, _GlowColor the light they give off
@@ -17,7 +19,9 @@
 #include "app/cars/CarParts.h"
 #include "app/cars/CarSystems.h"
 #include "app/cars/CarTemplates.h"
+#include "app/cars/PlateText.h"
 #include "content/art/CarMeshes.h"
+#include "content/art/MeshBuilder.h"
 #include "engine/Resources.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Image.h"
@@ -51,8 +55,24 @@ MaterialPtr Emissive(const std::string& name, const Color& c) {
 MaterialPtr PaintMaterial(const std::string& name, const Color& c) {
     auto m = Material::Create("Vorn/Mask Specular A", name);
     m->SetColor("_MaskColor", c);
-    m->SetFloat("_Glossiness", 0.55f);
+    m->SetFloat("_Glossiness", 0.8f);
     return m;
+}
+
+// Police markings in the body's texture space: a dark band along each flank under the belt,
+// a thin light stripe above it, and a dark hood and boot; the body colour shows elsewhere.
+std::shared_ptr<Texture2D> PoliceLivery(const Mesh& body, const CarBodySpec& s) {
+    const Color white(1.f, 1.f, 1.f, 1.f), dark = Hex("#1B2A55"), stripe = Hex("#E8C23A");
+    const float belt = CarMeshes::TopAt(s, 0.5f);
+    return CarMeshes::PaintBodyTexture(body, 512, [&](const Vec3& p, const Vec3& n) {
+        const bool flank = std::abs(n.x) > 0.55f && std::abs(n.y) < 0.7f;
+        if (flank && p.y < belt - 0.12f && p.y > belt - 0.36f) return dark;
+        if (flank && p.y <= belt - 0.36f && p.y > belt - 0.41f) return stripe;
+        if (n.y > 0.6f && p.y < s.roofHeight - 0.1f &&
+            (p.z > CarMeshes::ZAt(s, s.cabinFront) || p.z < CarMeshes::ZAt(s, s.cabinRear)))
+            return dark;
+        return white;
+    });
 }
 
 MeshRenderer* AddRenderer(Node* node, std::shared_ptr<Mesh> mesh, std::vector<MaterialPtr> mats) {
@@ -70,11 +90,19 @@ Node* Part(Node* parent, const std::string& name, std::shared_ptr<Mesh> mesh,
     return n;
 }
 
-std::vector<ColorState> BodyColors(const Design& d) {
+std::vector<ColorState> BodyColors(const Design& d, const std::shared_ptr<Texture2D>& livery) {
     std::vector<ColorState> out;
     auto metallic = Material::Create("Vorn/Mask Metallic A", d.name + " Metallic");
     metallic->SetFloat("_Metallic", 0.8f);
     metallic->SetFloat("_Glossiness", 0.85f);
+    metallic->SetFloat("_Reflection", 0.7f);
+    auto matt = Material::Create("Vorn/Mask Specular A", d.name + " Matt");
+    matt->SetFloat("_Glossiness", 0.22f);
+    matt->SetFloat("_Reflection", 0.15f);
+    if (livery) {
+        metallic->SetMainTexture(livery);
+        matt->SetMainTexture(livery);
+    }
     for (const auto& p : d.paints) {
         ColorState cs;
         cs.color = p.color;
@@ -82,6 +110,7 @@ std::vector<ColorState> BodyColors(const Design& d) {
         cs.lockHours = p.hours;
         cs.unlockedMinutes = p.minutes;
         if (p.metallic) cs.material = metallic;
+        if (p.matt) cs.material = matt;
         if (p.blackTrim) {
             cs.customTuningColor = true;
             cs.tuningColor = palette::INK;
@@ -125,6 +154,10 @@ Node* NumberPlate(Node* car, const std::string& name, const MaterialPtr& plateMa
     text->fontStyle = FontStyle::Bold;
     cn->numberText = text;
     cn->numberBackground = image;
+    auto* shown = plate->AddComponent<PlateText>();
+    shown->source = Handle<Text>(text);
+    shown->background = Handle<Image>(image);
+    shown->board = Handle<MeshRenderer>(plate->GetComponent<MeshRenderer>());
     return plate;
 }
 
@@ -134,33 +167,66 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     auto* tuning = car->AddComponent<CarTuningController>();
     auto* painter = car->AddComponent<CarPainter>();
 
-    const CarBodySpec& s = d.body;
+    CarBodySpec s = d.body;
+    const float archRadius = d.wheelRadius + 0.07f;
+    s.arches = {{d.axleRear, archRadius, d.wheelRadius}, {d.axleFront, archRadius, d.wheelRadius}};
+    s.wellDepth = d.wheelWidth + 0.1f;
     auto bodyMeshes = CarMeshes::Body(s);
+    std::shared_ptr<Texture2D> livery;
+    if (d.livery) livery = PoliceLivery(*bodyMeshes.body, s);
     auto paint =
         PaintMaterial(d.name + " Paint",
                       d.paints.empty() ? palette::SILVER : d.paints[size_t(d.defaultColor)].color);
     auto trim = Lit(d.name + " Trim", palette::TRIM);
+    // Parts coloured per vertex (bumpers, grille, interior, tyres) take white.
+    auto details = Lit(d.name + " Details", Color::White());
+    details->SetFloat("_Glossiness", 0.45f);
+    details->SetColor("_SpecColor", Color(0.35f, 0.35f, 0.35f, 1.f));
+    auto underside = Lit(d.name + " Underside", Hex("#0F1012"));
+    if (livery) paint->SetMainTexture(livery);
     auto glass = Material::Create("Vorn/Glass", d.name + " Glass");
     glass->SetColor(Color(palette::GLASS.r, palette::GLASS.g, palette::GLASS.b, 0.5f));
     glass->renderQueue = 3000;
-    auto interior = Lit(d.name + " Interior", palette::INTERIOR);
+    auto interior = Lit(d.name + " Interior", Color::White());
 
-    Node* body = Part(car, "Body", bodyMeshes.body, {paint});
+    Node* body = Part(car, "Body", bodyMeshes.body, {paint, underside});
     if (!forGame) body->AddComponent<PaintObject>()->ignorePainting = false;
     Node* windows = Part(car, "Windows", bodyMeshes.windows, {glass, interior});
     windows->AddComponent<CustomizableToneRenderer>()->materialIndex = 0;
-    Part(car, "Trim", CarMeshes::Trim(s), {trim});
-    Part(car, "HeadLamps", CarMeshes::Lamps(s, true, d.headLampY, d.headLampSize),
-         {Emissive(d.name + " Head Lamp", palette::HEAD_LAMP)});
-    Part(car, "TailLamps", CarMeshes::Lamps(s, false, d.tailLampY, d.tailLampSize),
-         {Emissive(d.name + " Tail Lamp", palette::TAIL_LAMP)});
+    Part(car, "Trim", CarMeshes::Trim(s), {details});
+    if (d.pushBar) {
+        art::MeshBuilder bar;
+        const float z = s.length * 0.5f + CarMeshes::BUMPER_OUT + 0.1f;
+        const Vec2 band = CarMeshes::BumperBand(s, true);
+        bar.SetColor(Hex("#18191B"));
+        for (float side : {-1.f, 1.f})
+            bar.AddBox({side * 0.3f, band.x + 0.3f, z}, {0.05f, 0.55f, 0.05f});
+        bar.AddBox({0, band.x + 0.5f, z + 0.01f}, {0.7f, 0.05f, 0.05f});
+        bar.AddBox({0, band.x + 0.2f, z + 0.01f}, {0.7f, 0.05f, 0.05f});
+        Part(car, "PushBar", bar.Build("PushBar"), {details});
+    }
+    // Lenses as they look in the showroom: clear with a faint glow; the lamps of a drivable car
+    // change them with their state.
+    auto headLens = Emissive(d.name + " Head Lamp", Color(0.78f, 0.8f, 0.82f, 1.f));
+    headLens->SetColor("_GlowColor", Color(0.22f, 0.22f, 0.2f, 1.f));
+    headLens->SetFloat("_Glossiness", 0.8f);
+    headLens->SetColor("_SpecColor", Color(0.8f, 0.8f, 0.8f, 1.f));
+    auto tailLens = Emissive(d.name + " Tail Lamp", palette::TAIL_LAMP);
+    tailLens->SetColor("_GlowColor", Color(0.25f, 0.02f, 0.03f, 1.f));
+    tailLens->SetFloat("_Glossiness", 0.8f);
+    Part(car, "HeadLamps", CarMeshes::Lamps(s, true, d.headLampY, d.headLampSize), {headLens});
+    Part(car, "TailLamps", CarMeshes::Lamps(s, false, d.tailLampY, d.tailLampSize), {tailLens});
+    Part(car, "HeadLampHousings", CarMeshes::LampHousings(s, true, d.headLampY, d.headLampSize),
+         {details});
+    Part(car, "TailLampHousings", CarMeshes::LampHousings(s, false, d.tailLampY, d.tailLampSize),
+         {details});
 
     // Parts that take the body colour (or black on two-tone entries).
     Node* extras = Node::Create("Extras", car);
     auto* extrasPainter = extras->AddComponent<CarPainter>();
     extrasPainter->useClone = true;
     auto extraPaint = PaintMaterial(d.name + " Extras", palette::SILVER);
-    Node* mirrors = Part(extras, "Mirrors", CarMeshes::Mirrors(s), {extraPaint});
+    Node* mirrors = Part(extras, "Mirrors", CarMeshes::Mirrors(s), {extraPaint, trim});
     extrasPainter->renderers.emplace_back(mirrors->GetComponent<MeshRenderer>());
     if (d.bed) {
         Node* bed = Part(extras, "Bed", CarMeshes::BedWalls(s, d.bedFrom, d.bedTo, 0.22f),
@@ -179,12 +245,22 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     auto* wheelsPainter = wheelsRoot->AddComponent<CarPainter>();
     wheelsPainter->useClone = true;
     wheelsPainter->materialIndex = 1;
-    auto tyre = Lit(d.name + " Tyre", palette::TYRE);
-    auto rim = Material::Create("ColorMask/Lit", d.name + " Rim");
+    auto tyre = Lit(d.name + " Tyre", Color::White());
+    auto rim = Material::Create("ColorMask/Lit Specular", d.name + " Rim");
+    // The whole rim takes the wheel colour through the mask's red channel.
+    static const auto RIM_MASK = [] {
+        auto t = Texture2D::Create(1, 1, TextureFormat::RGBA32, false);
+        t->Fill(Color32(255, 0, 0, 0));
+        t->Apply();
+        return t;
+    }();
+    rim->SetTexture("_MaskTex", RIM_MASK);
+    rim->SetFloat("_Glossiness", 0.7f);
+    rim->SetColor("_SpecColor", Color(0.6f, 0.6f, 0.6f, 1.f));
     CarPainter::SetMaterialColor(*rim, palette::SILVER);
     const float hwMid = CarMeshes::HalfWidthAt(s, 0.5f);
     const float x = hwMid - d.wheelWidth * 0.5f + 0.03f;
-    static const char* SET_NAMES[] = {"Steel", "Spokes", "Turbine"};
+    static const char* SET_NAMES[] = {"Steel", "Spokes", "Turbine", "Twin", "Mesh", "Six"};
     for (size_t set = 0; set < d.wheelSets.size(); ++set) {
         RimStyle style = d.wheelSets[set];
         Node* group = Node::Create(std::string("Wheels ") + SET_NAMES[int(style)], wheelsRoot);
@@ -240,10 +316,21 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     }
 
     auto plateMat = Lit(d.name + " Plate", palette::WHITE);
-    float halfL = s.length * 0.5f;
-    NumberPlate(car, "Plate Rear", plateMat, {0.f, d.plateY, -halfL - 0.005f}, 180.f, d.number);
-    NumberPlate(car, "Plate Front", plateMat,
-                {0.f, CarMeshes::BottomAt(s, 1.f) + 0.1f, halfL + 0.005f}, 0.f, d.number);
+    plateMat->SetFloat("_Glossiness", 0.5f);
+    // Plates are retroreflective: they stay readable on the shaded side of the car.
+    plateMat->SetColor("_EmissionColor", Color(0.22f, 0.22f, 0.22f, 1.f));
+    const float halfL = s.length * 0.5f;
+    // A plate inside a bumper's band sits on its face.
+    auto plateZ = [&](bool front, float y) {
+        const Vec2 band = CarMeshes::BumperBand(s, front);
+        const bool onBumper = y > band.x - 0.06f && y < band.y + 0.06f;
+        return halfL + (onBumper ? CarMeshes::BUMPER_OUT + 0.004f : 0.006f);
+    };
+    const Vec2 frontBand = CarMeshes::BumperBand(s, true);
+    const float frontY = 0.5f * (frontBand.x + frontBand.y);
+    NumberPlate(car, "Plate Rear", plateMat, {0.f, d.plateY, -plateZ(false, d.plateY)}, 180.f,
+                d.number);
+    NumberPlate(car, "Plate Front", plateMat, {0.f, frontY, plateZ(true, frontY)}, 0.f, d.number);
 
     painter->useClone = true;
     painter->renderers.emplace_back(body->GetComponent<MeshRenderer>());
@@ -255,7 +342,7 @@ NodeTemplate BuildCar(const Design& d, bool forGame) {
     tuning->toner.material = glass;
     tuning->customizeClirrens = true;
     tuning->customizeColor = true;
-    tuning->colors = BodyColors(d);
+    tuning->colors = BodyColors(d, livery);
     tuning->defaultColor = d.defaultColor;
     tuning->customizeWheelColor = true;
     tuning->wheelsPainter = wheelsPainter;

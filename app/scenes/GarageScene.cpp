@@ -1,6 +1,7 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
 #include "app/scenes/GarageInterface.h"
+#include "content/art/Environments.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/MeshBuilder.h"
 #include "core/Constants.h"
@@ -71,6 +72,7 @@ void BuildGarageScene(Scene&) {
     settings->fogColor = kit::kInk;
     settings->fogStartDistance = 9.f;
     settings->fogEndDistance = 24.f;
+    settings->customReflection = art::Environments::Studio();
 
     Node* cameraNode = Node::Create("Main Camera");
     cameraNode->tag = Camera::MAIN_CAMERA_TAG;

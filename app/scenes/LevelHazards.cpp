@@ -146,7 +146,7 @@ void AddUnlockSpots(Node* town, GameController3* level) {
         r->mesh = padMesh;
         r->castShadows = false;
         r->SetSharedMaterial(pad);
-        if (car) car->InstantiateGarageModel(spot->position(), spot->rotation(), spot);
+        if (car) car->InstantiateGarageModel(Vec3(0.f), QuatIdentity(), spot);  // local to the spot
         auto* volume = spot->AddComponent<BoxCollider>();
         volume->isTrigger = true;
         volume->center = Vec3(0.f, 1.f, 0.f);

@@ -28,6 +28,7 @@
 #include "multiplayer/ProfileHolder.h"
 #include "platform/net/LogText.h"
 #include "platform/net/Network.h"
+#include "world/DayTimeCycle.h"
 
 namespace vorn {
 
@@ -69,11 +70,62 @@ Node* MakeNetworkCar(const std::string& prefab) {
     return car;
 }
 
+namespace {
+
+constexpr const char* kRoomSun = "RoomSun";
+
+// The time of day of a room is its first player's: that device's sun turns and its direction
+// is mirrored; on the others the town's sun follows it instead of turning by itself.
+class RoomSunLink : public Behaviour<RoomSunLink> {
+public:
+    Handle<DayTimeCycle> cycle;
+
+    void Start() override {
+        DayTimeCycle* c = Node::FindObjectOfType<DayTimeCycle>();
+        cycle = Handle<DayTimeCycle>(c);
+        auto* view = GetComponent<NetworkView>();
+        if (c && view && !view->isMine) c->SetEnabled(false);
+    }
+    void LateUpdate() override {
+        DayTimeCycle* c = cycle.Get();
+        auto* view = GetComponent<NetworkView>();
+        if (!c || !view) return;
+        if (view->isMine) {
+            node()->SetRotation(c->node()->rotation());
+        } else if (view->hasBaseline()) {
+            c->node()->SetRotation(node()->rotation());
+            c->ApplyTimeOfDay();
+        }
+    }
+    void OnDestroy() override {
+        // The owner left: the town's own sun turns on from where it was.
+        if (DayTimeCycle* c = cycle.Get()) c->SetEnabled(true);
+    }
+};
+
+Node* MakeRoomObject(const std::string& prefab) {
+    if (prefab == kRoomSun) {
+        Node* sun = Node::Create(kRoomSun);
+        sun->AddComponent<NetworkView>();
+        sun->AddComponent<NetworkSun>();
+        sun->AddComponent<RoomSunLink>();
+        return sun;
+    }
+    return MakeNetworkCar(prefab);
+}
+
+}  // namespace
+
 void AddLevelOnline(GameController3* level, Node* camera) {
     Node* node = Node::Create("NetworkObjects");
     auto* objects = node->AddComponent<NetworkObjects>();
-    objects->makeModel = &MakeNetworkCar;
+    objects->makeModel = &MakeRoomObject;
     objects->camera = Handle<Node>(camera);
+    objects->onJoinedRoom = [](NetworkObjects& o) {
+        NetClient& c = o.client ? *o.client : Network::Client();
+        auto room = c.CurrentRoom();
+        if (room && room->PlayerCount() == 1) o.Instantiate(kRoomSun, Vec3(0.f), QuatIdentity());
+    };
     (void)level;
 }
 
@@ -102,7 +154,8 @@ void InstallOnlineQuickPlay(const std::string& nickname) {
 void AddOnlineTraceFields() {
     Trace::AddField("players", []() -> std::string {
         auto room = Network::Client().CurrentRoom();
-        return room ? fmt::format("{}", room->PlayerCount()) : "0";
+        // As the on-screen count: the others around.
+        return room && room->PlayerCount() > 0 ? fmt::format("{}", room->PlayerCount() - 1) : "0";
     });
     Trace::AddField("remotes", []() -> std::string {
         auto* objects = Node::FindObjectOfType<NetworkObjects>();

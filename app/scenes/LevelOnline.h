@@ -18,7 +18,7 @@ Node* MakeNetworkCar(const std::string& prefab);
 // (a few times at most, so a server that refuses every room does not loop for ever).
 void InstallOnlineQuickPlay(const std::string& nickname);
 
-// --trace: players=N (in the room, this device included) and
+// --trace: players=N (the others in the room, as the on-screen count) and
 // remotes=NICK:x,y,z|NICK:x,y,z (where each remote car is drawn).
 void AddOnlineTraceFields();
 

@@ -145,9 +145,13 @@ void AddScreens(Node* town) {
     for (size_t i = 0; i < at.size(); ++i) {
         Node* lamp = at[i];
         Node* s = Node::Create("Screen_" + std::to_string(i + 1), group);
-        // Along the pavement from the lamp, turned to the road the lamp reaches over.
-        s->localPosition = lamp->position() + lamp->right() * 6.f - lamp->forward() * 0.4f;
-        s->localRotation = lamp->rotation();
+        // Along the pavement from the lamp, facing the road the lamp reaches over and turned
+        // a little towards the cars coming along the near lane (they keep to the right, so
+        // they drive with this pavement on their right).
+        const Vec3 f = lamp->forward();
+        const Vec3 along(f.z, 0.f, -f.x);
+        s->localPosition = lamp->position() + lamp->right() * 6.f - f * 0.4f;
+        s->localRotation = glm::quatLookAtLH(glm::normalize(f - along * 0.6f), Vec3(0, 1, 0));
         s->layer = Layers::Prop;
         auto* r = s->AddComponent<MeshRenderer>();
         r->mesh = stand;
@@ -241,11 +245,17 @@ NodeTemplate MakeTrafficCarTemplate(const std::string& carId) {
     NodeTemplate root = Node::CreateTemplate("TrafficCar " + carId);
     Node* car = root.get();
     car->layer = Layers::Traffic;
-    CopyPart(*body, car, {TrafficPaints().front()});
+    // The paint replaces the first slot only: the others are the wheel wells and the mirror arms.
+    auto repainted = [](const Node& part) {
+        std::vector<MaterialPtr> slots = part.GetComponent<MeshRenderer>()->sharedMaterials();
+        if (!slots.empty()) slots[0] = TrafficPaints().front();
+        return slots;
+    };
+    CopyPart(*body, car, repainted(*body));
     for (const char* name : kBodyParts)
         if (Node* part = model->Find(name)) CopyPart(*part, car);
     if (Node* mirrors = model->Find("Extras/Mirrors"))
-        CopyPart(*mirrors, car, {TrafficPaints().front()});
+        if (mirrors->GetComponent<MeshRenderer>()) CopyPart(*mirrors, car, repainted(*mirrors));
 
     // The first wheel set, each wheel spinning about its axle: left wheels are turned round,
     // so their axle points the other way.
@@ -272,15 +282,16 @@ NodeTemplate MakeTrafficCarTemplate(const std::string& carId) {
     rb->mass = 1200.f;
     auto* mover = car->AddComponent<PathMover>();
     mover->followRoads = true;
-    mover->acceleration = 6.f;
+    mover->acceleration = 7.f;
     mover->lookAhead = 3.f;
 
-    // The forward sensor: a lane-wide box from the nose, long enough to stop from full speed.
+    // The forward sensor: a lane-wide box from the nose, long enough to stop in from full
+    // speed (10 m/s at 7 m/s^2 takes 7.1 m).
     Node* sensor = Node::Create("Sensor", car);
     sensor->layer = Layers::Traffic;
     auto* zone = sensor->AddComponent<BoxCollider>();
     zone->isTrigger = true;
-    const float reach = 6.5f;
+    const float reach = 9.f;
     zone->size = Vec3(std::min(b.size().x, 1.7f), 1.2f, reach);
     zone->center = Vec3(0.f, 0.9f, b.max.z + reach * 0.5f + 0.2f);
     auto* eyes = sensor->AddComponent<TrafficCollision>();

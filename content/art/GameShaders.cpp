@@ -29,18 +29,27 @@ void main() {
     vec4 decal = texture(_AlbedoTex, v_UV);
     vec3 albedo = mix(paint, decal.rgb, decal.a);
 #endif
-    vec3 specular = _SpecColor.rgb;
-#ifdef METALLIC
-    specular = mix(specular, albedo, _Metallic);
-    albedo *= 1.0 - 0.75 * _Metallic;
-#endif
     vec3 n = SurfaceNormal();
     vec3 v = ViewDir();
+    vec3 r = reflect(-v, n);
     float fres = 1.0 - max(dot(n, v), 0.0);
     fres *= fres * fres * fres * fres;  // pow(x, 5) without a logarithm and an exponential
-    vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
-    vec3 c = Shade(albedo, n, v, specular, _Glossiness) +
-             refl * specular * (_Reflection * (0.35 + 0.65 * fres));
+#ifdef METALLIC
+    // Flakes under the coat: a broad highlight and a blurred mirror, both in the paint's colour,
+    // over a darker base.
+    vec3 flakes = mix(_SpecColor.rgb, albedo, _Metallic);
+    vec3 c = Shade(albedo * (1.0 - 0.6 * _Metallic), n, v, flakes * 1.6, 0.42) +
+             Reflection(r, 0.45) * albedo * (0.9 * _Metallic);
+#else
+    vec3 c = Shade(albedo, n, v, _SpecColor.rgb * 0.2, 0.3);
+#endif
+    // The clear coat: a sharp mirror of the surroundings, strongest at grazing angles, and a
+    // tight sun glint. Low gloss (matt) blurs and dims both.
+    float coat = _Reflection * (0.2 + 0.8 * fres) * _Glossiness;
+    vec3 mirror = Reflection(r, _Glossiness) * _ReflectColor.rgb;
+    c = mix(c, mirror, clamp(coat, 0.0, 1.0)) + mirror * (0.3 * _Reflection * _Glossiness);
+    float glint = Highlight(dot(n, normalize(u_SunDir + v)), exp2(4.0 + 8.0 * _Glossiness));
+    c += u_SunColor * (SunShadow() * glint * _Glossiness * _Glossiness * _Reflection * 2.5);
     o_Color = vec4(ApplyFog(c), 1.0);
 }
 )";
@@ -83,7 +92,7 @@ std::vector<ShaderDefinition> GameShaders::Definitions() {
         {"_SpecColor", Vec4(0.6f, 0.6f, 0.6f, 1.f)},
         {"_Glossiness", Vec4(0.75f)},
         {"_ReflectColor", kWhite},
-        {"_Reflection", Vec4(0.35f)},
+        {"_Reflection", Vec4(0.6f)},
         {"_Metallic", Vec4(0.7f)}};
     const std::vector<ShaderTextureProperty> paintTextures = {
         {"_MainTex", DefaultTexture::White, "NO_MAIN_TEX"},

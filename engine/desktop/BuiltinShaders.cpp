@@ -95,6 +95,14 @@ vec4 MainTex(sampler2D t, vec2 uv) {
 
 vec3 Ambient(vec3 n) { return mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5); }
 
+uniform samplerCube u_Environment;
+uniform vec3 u_ReflectionTint;
+// The surroundings seen in direction r; rougher surfaces read a blurrier mip level.
+vec3 Reflection(vec3 r, float gloss) {
+    return textureLod(u_Environment, r, (1.0 - clamp(gloss, 0.0, 1.0)) * 4.0).rgb *
+           u_ReflectionTint;
+}
+
 vec3 SkyReflection(vec3 r) {
     return mix(u_AmbientGround * 0.8, u_AmbientSky * 1.35, smoothstep(-0.25, 0.6, r.y));
 }
@@ -209,7 +217,7 @@ void main() {
     float fres = 1.0 - max(dot(n, v), 0.0);
     fres *= fres;
     fres *= fres;
-    vec3 refl = SkyReflection(reflect(-v, n)) * _ReflectColor.rgb;
+    vec3 refl = Reflection(reflect(-v, n), _Glossiness) * _ReflectColor.rgb;
     float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
     float specular = Highlight(dot(n, normalize(u_SunDir + v)), shininess) * SunShadow();
     float ndl = max(dot(n, u_SunDir), 0.0);

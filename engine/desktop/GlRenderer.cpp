@@ -116,6 +116,7 @@ void GlRenderer::Release() {
     skyVao = spriteVao = spriteVbo = spriteIbo = 0;
     scaledFbo = scaledColor = scaledDepth = 0;
     shadows.Release();
+    environment.Release();
     instanceBuffer.Release();
     gpu.Release();
     library.Release();
@@ -330,6 +331,7 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
     pass.cameraPos = cam.node()->position();
     pass.cameraForward = glm::normalize(cam.node()->forward());
     pass.stamp = ++passCounter;
+    pass.reflectionTint = environment.Bind(RenderSettings::Current(), world.ambientSky);
 
     Light* sun = world.sun;
     bool shadowsOn =

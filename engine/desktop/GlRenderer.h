@@ -16,6 +16,7 @@
 
 #include "engine/Math.h"
 #include "engine/desktop/DrawQueue.h"
+#include "engine/desktop/EnvironmentMap.h"
 #include "engine/desktop/GlFunctions.h"
 #include "engine/desktop/GlState.h"
 #include "engine/desktop/GpuCache.h"
@@ -99,6 +100,7 @@ private:
     RenderWorld world;
     GlState state;
     ShadowPass shadows;
+    EnvironmentMap environment;
     InstanceBuffer instanceBuffer;
     DrawQueue queue;
     RenderStats frameStats;

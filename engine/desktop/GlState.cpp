@@ -89,6 +89,7 @@ void GlState::SetFrameUniforms(const ShaderProgram& p, const PassState& pass) {
     set3("u_SunDir", scene.sunDir);
     set3("u_SunColor", scene.sunColor);
     set3("u_FogColor", scene.fogColor);
+    set3("u_ReflectionTint", pass.reflectionTint);
     if (GLint l = p.Uniform("u_Fog"); l >= 0)
         gl::Uniform4f(l, scene.fog.x, scene.fog.y, scene.fog.z, scene.fog.w);
     if (GLint l = p.Uniform("u_ShadowStrength"); l >= 0) gl::Uniform1f(l, pass.shadowStrength);

@@ -26,6 +26,7 @@ struct PassState {
     float shadowStrength = 1.f;
     float shadowNormalOffset = 0.f;
     float shadowTexel = 0.f;
+    Vec3 reflectionTint{1.f};  // scales the environment map
     uint64_t stamp = 0;
 };
 

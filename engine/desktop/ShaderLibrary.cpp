@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/desktop/BuiltinShaders.h"
+#include "engine/desktop/EnvironmentMap.h"
 #include "engine/render/Material.h"
 
 namespace vorn {
@@ -224,6 +225,7 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
             if (uname == "u_LightDir") p->lightDirLoc = loc;
             if (uname == "u_LightColor") p->lightColorLoc = loc;
             if (uname == "u_ShadowMap") gl::Uniform1i(loc, 0);
+            if (uname == "u_Environment") gl::Uniform1i(loc, EnvironmentMap::UNIT);
             if (uname == "u_Texture") gl::Uniform1i(loc, 1);
         }
     }

@@ -9,6 +9,7 @@
 
 namespace vorn {
 
+class Cubemap;
 class Material;
 
 enum class FogMode { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
@@ -26,6 +27,8 @@ public:
     // Drawn by cameras that clear to the sky; null: a built-in gradient sky.
     std::shared_ptr<Material> skybox;
     float reflectionIntensity = 1.f;
+    // What shiny surfaces reflect; null: a plain sky tinted by the ambient light.
+    std::shared_ptr<Cubemap> customReflection;
 
     static RenderSettings& Current();
 };

@@ -66,10 +66,11 @@ void VehicleLamps::Show(bool head, bool high, bool brake, bool reverse, bool lef
     }
     // The rear lamps glow with the head lights and brighter while braking.
     if (first || brake != brakeOn_ || head != tailShown_)
-        Apply(tailLamps, brake ? brakeOn : head ? tailOn : lampOff);
+        Apply(tailLamps, brake ? brakeOn : head ? tailOn : tailOff ? tailOff : lampOff);
     if (first || reverse != reverseOn_) Apply(reverseLamps, reverse ? reverseOn : lampOff);
-    if (first || left != leftOn_) Apply(leftIndicators, left ? indicatorOn : lampOff);
-    if (first || right != rightOn_) Apply(rightIndicators, right ? indicatorOn : lampOff);
+    const MaterialPtr& signalOff = indicatorOff ? indicatorOff : lampOff;
+    if (first || left != leftOn_) Apply(leftIndicators, left ? indicatorOn : signalOff);
+    if (first || right != rightOn_) Apply(rightIndicators, right ? indicatorOn : signalOff);
     headOn_ = head;
     highOn_ = high;
     tailShown_ = head;

@@ -35,6 +35,8 @@ public:
     MaterialPtr brakeOn;          // rear lamps while braking
     MaterialPtr reverseOn;        // reversing lamps
     MaterialPtr indicatorOn;      // turn-signal lamps, lit half
+    // Coloured lenses while dark (red rear lamps, amber signals); null: lampOff.
+    MaterialPtr tailOff, indicatorOff;
 
     std::vector<Lamp> headLamps;
     std::vector<Lamp> tailLamps;

@@ -126,6 +126,11 @@ TEST_F(CarLamps, HeadLightsLightTheLampsAndTheBeamsAndTheHighBeamReachesFurther)
     EXPECT_FALSE(Glows("HeadLamps"));
     EXPECT_FALSE(Glows("TailLamps"));
     EXPECT_FALSE(lamps->headBeams[0]->enabled());
+    // Dark rear lamps and signals keep their coloured lenses, not the grey of dark head lamps.
+    for (const char* part : {"TailLamps", "BackLeftIndicator"}) {
+        Color lens = Slot(part)->color();
+        EXPECT_GT(lens.r, lens.b + 0.2f) << part;
+    }
     // The beams point ahead and a little down, onto the road.
     Vec3 dir = lamps->headBeams[0]->node()->forward();
     EXPECT_GT(dir.z, 0.9f);

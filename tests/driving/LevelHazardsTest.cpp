@@ -6,6 +6,7 @@
 #include "app/Game.h"
 #include "app/cars/CarTemplates.h"
 #include "core/CarState.h"
+#include "core/CarStateHolder.h"
 #include "core/Constants.h"
 #include "core/ContentSettings.h"
 #include "core/PlayerInfo.h"
@@ -62,6 +63,10 @@ TEST_F(LevelHazards, AHiddenCarShowsWhileLockedAndUnlocksWhenReached) {
     ASSERT_FALSE(state->Available());
     EXPECT_TRUE(police->activeSelf());
     EXPECT_FALSE(pickup->activeSelf()) << "the pickup is not locked, so its spot stays hidden";
+    auto* shown = police->GetComponentInChildren<CarStateHolder>();
+    ASSERT_NE(shown, nullptr) << "the locked car stands on its spot";
+    EXPECT_EQ(shown->state->id, "police");
+    EXPECT_LT(glm::length(shown->node()->position() - police->position()), 0.5f);
 
     Put(police->position() + Vec3(0.f, 0.6f, 0.f));
     Seconds(0.5);

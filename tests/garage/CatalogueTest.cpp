@@ -263,15 +263,17 @@ TEST_F(ShippedCatalogue, BodyShellFacesOutwards) {
     auto mesh = model->Find("Body")->GetComponent<MeshRenderer>()->mesh;
     // The average of all outward normals, weighted by position, points away from the centre.
     Vec3 centre = mesh->bounds().center();
-    double outward = 0;
+    double outward = 0, area = 0;
     auto tris = mesh->GetTriangles(0);
     for (size_t t = 0; t + 2 < tris.size(); t += 3) {
         Vec3 a = mesh->vertices[tris[t]], b = mesh->vertices[tris[t + 1]],
              c = mesh->vertices[tris[t + 2]];
         Vec3 n = glm::cross(b - a, c - a);
-        outward += glm::dot(n, (a + b + c) / 3.f - centre) > 0 ? 1 : -1;
+        // Weighted by area, so slivers along tight curves count for what they cover.
+        outward += (glm::dot(n, (a + b + c) / 3.f - centre) > 0 ? 1.0 : -1.0) * glm::length(n);
+        area += glm::length(n);
     }
-    EXPECT_GT(outward / double(tris.size() / 3), 0.95);
+    EXPECT_GT(outward / area, 0.95);
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "engine/Node.h"
+#include "engine/Prefs.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "garage/CarTuningController.h"
+#include "multiplayer/MultiplayerSpawnController.h"
 #include "multiplayer/NetworkCarController.h"
 #include "multiplayer/NetworkObject.h"
 #include "multiplayer/NetworkProps.h"
 #include "multiplayer/NetworkView.h"
 #include "multiplayer/PlayerHolder.h"
+#include "multiplayer/ProfileHolder.h"
 #include "support/EngineFixture.h"
 
 namespace vorn::testing {
@@ -137,6 +142,54 @@ TEST_F(NetworkCar, TheOwnersCarNeverReadsOrSmooths) {
     Frames(3);
     EXPECT_EQ(n->position(), Vec3(1, 2, 3));
     EXPECT_FALSE(own->isRemote());
+}
+
+// ---- the owner's look
+
+TEST_F(NetworkCar, ABadTuningStateLeavesTheDefaultLookAndIsNeverStored) {
+    Node* n = Node::Create("Sedan");
+    auto* tuning = n->AddComponent<CarTuningController>();
+    tuning->carStateId = "sedan";
+    tuning->customizeNumber = true;
+    tuning->defaultNumber = "VORN 1";
+    n->AddComponent<NetworkView>();
+    auto* remoteCar = n->AddComponent<NetworkCarController>();
+    auto* board = n->AddComponent<ProfileHolder>();
+    auto owner = std::make_shared<NetPlayer>();
+    owner->actorNumber = 2;
+    owner->properties[PlayerHolder::TuningPieceKey(0)] = std::string("not|a tuning state");
+    Frames(1);
+    remoteCar->OnNetworkInstantiate(false, PlayerHolder::With(owner), nullptr);
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "Cannot deserrialize tuning state"));
+    EXPECT_FALSE(tuning->saveInPrefs);
+    EXPECT_FALSE(Prefs::HasKey(CarTuningController::TuningPrefsTagOf("sedan")));
+    // No nickname published: the board says so the usual way.
+    EXPECT_EQ(board->nickname(), "Driver!");
+    EXPECT_TRUE(board->enabled());
+    EXPECT_EQ(n->name, "Sedan_Driver!");
+}
+
+TEST_F(NetworkCar, CopiesTakeTheOpponentRulesAndTheOwnersCarDoesNot) {
+    for (bool local : {true, false}) {
+        Node* n = Node::Create(local ? "Own" : "Other");
+        n->AddComponent<NetworkView>()->isMine = local;
+        auto* net = n->AddComponent<NetworkCarController>();
+        auto* rules = n->AddComponent<MultiplayerSpawnController>();
+        Node* gauges = Node::Create("Gauges", n);
+        Node* body = Node::Create("Body", n);
+        auto* r = body->AddComponent<MeshRenderer>();
+        auto own = Material::Create("Vorn/Lit", "Own paint");
+        auto opponent = Material::Create("Vorn/Lit", "Opponent");
+        r->SetSharedMaterial(own);
+        rules->objectsToDisable.emplace_back(gauges);
+        rules->targetLayer = 12;
+        rules->objectsToChangeLayer.emplace_back(body);
+        rules->renderersToChangeMaterial.push_back({Handle<MeshRenderer>(r), opponent});
+        net->OnNetworkInstantiate(local, PlayerHolder::With(nullptr), nullptr);
+        EXPECT_EQ(gauges->activeSelf(), local);
+        EXPECT_EQ(body->layer, local ? 0 : 12);
+        EXPECT_EQ(r->sharedMaterials()[0], local ? own : opponent);
+    }
 }
 
 // ---- props

@@ -6,6 +6,7 @@
 #include "app/scenes/LevelTraffic.h"
 #include "engine/Node.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "platform/path/PathMover.h"
 #include "support/EngineFixture.h"
 #include "world/RoadGraph.h"
@@ -50,6 +51,10 @@ TEST_F(LevelTraffic_, TheTownGetsTwentyCarsThatRideItsLanes) {
         auto* rb = car->GetComponent<Rigidbody>();
         ASSERT_TRUE(rb && rb->isKinematic) << car->name;
         EXPECT_EQ(car->GetComponentsInChildren<TrafficWheel>().size(), 4u) << car->name;
+        // Every part draws all of its mesh (the body's wheel wells, the mirrors' arms).
+        for (MeshRenderer* r : car->GetComponentsInChildren<MeshRenderer>())
+            EXPECT_GE(r->materialCount(), r->mesh->subMeshCount())
+                << car->name << " " << r->node()->name;
         for (const TownPlace& p : layout.startPoints)
             EXPECT_GT(glm::distance(car->position(), p.position), 30.f)
                 << car->name << " at " << p.name;

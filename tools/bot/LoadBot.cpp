@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "platform/net/BitPack.h"
+#include "platform/net/CarStateCodec.h"
 #include "platform/net/LogText.h"
 #include "platform/net/NetClient.h"
 
@@ -38,9 +40,6 @@ double NowS() {
 
 // How long a thread keeps polling after a packet before it sleeps again.
 constexpr double SPIN_SECONDS = 0.002;
-
-// Pose payload: send time, position, rotation, velocity.
-constexpr size_t POSE_BYTES = 8 + 10 * 4;
 
 // 0.1 ms buckets up to 2 s.
 struct Histogram {
@@ -190,7 +189,7 @@ public:
     void OnPlayerEnteredRoom(const std::shared_ptr<NetPlayer>&) override { tally->control++; }
     void OnPlayerLeftRoom(const std::shared_ptr<NetPlayer>&) override { tally->control++; }
     void OnStateReceived(const NetObject& object, std::span<const uint8_t> state) override {
-        if (state.size() != POSE_BYTES) return;
+        if (state.size() < 8) return;
         int64_t sent = 0;
         std::memcpy(&sent, state.data(), 8);
         tally->latency.Add((NowNs() - sent) * 1e-6);
@@ -203,22 +202,35 @@ public:
         }
     }
 
+    // What a player's car sends: a packed state of a car driving a circle at 90 km/h, with the
+    // lamps and four sounds a car streams, whole once a second. The send time goes in front
+    // for the latency figure.
     void WritePose(std::vector<uint8_t>& out) {
-        float t = static_cast<float>(NowS()) * 0.5f + phase;
-        float pose[10] = {std::cos(t) * 50.f,
-                          0.5f,
-                          std::sin(t) * 50.f,  // position on a circle
-                          0.f,
-                          std::sin(t / 2),
-                          0.f,
-                          std::cos(t / 2),  // heading
-                          -std::sin(t) * 25.f,
-                          0.f,
-                          std::cos(t) * 25.f};  // velocity
-        int64_t now = NowNs();
-        out.resize(POSE_BYTES);
+        const float t = static_cast<float>(NowS()) * 0.5f + phase;
+        CarNetState c;
+        c.timeMs = uint16_t(int64_t(NowS() * 1000.0) & 0xFFFF);
+        c.position = {std::cos(t) * 50.f, 0.5f, std::sin(t) * 50.f};
+        c.rotation = glm::angleAxis(-t, Vec3(0, 1, 0));
+        c.velocity = {-std::sin(t) * 25.f, 0.f, std::cos(t) * 25.f};
+        c.steerDegrees = 6.f;
+        c.headLights = true;
+        const bool full = sends++ % 20 == 0;
+        const int64_t now = NowNs();
+        out.resize(8);
         std::memcpy(out.data(), &now, 8);
-        std::memcpy(out.data() + 8, pose, sizeof pose);
+        BitWriter w(out);
+        w.Bits(1, 3);  // the view's format
+        w.Bool(full);
+        CarStateCodec::Write(w, c, Vec3(0.f), true, full, full);
+        for (int sound = 0; sound < 4; ++sound) {
+            w.Bool(sound == 0);  // the engine plays
+            w.Bool(sound == 0 || full);
+            if (sound == 0 || full) {
+                w.Unit(0.6f, 0.f, 1.f, 7);
+                w.Unit(1.2f + 0.1f * std::sin(t * 3), 0.f, 3.f, 7);
+            }
+        }
+        for (int light = 0; light < 3; ++light) w.Bool(light < 2);
     }
 
     int index;
@@ -229,6 +241,7 @@ public:
     bool garbageSent = false;
     bool inRoom = false;
     bool everInRoom = false;
+    uint64_t sends = 0;
     double nextChurn = 0;
     uint32_t churnCount = 0;
     float phase = 0;

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "DriveBots.h"
 #include "HostileBots.h"
 #include "LoadBot.h"
 #include "engine/Log.h"
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
                    "Hostile peers send from 127.0.1.1 .. 127.0.1.N")
         ->check(CLI::Range(1, 254));
     app.add_option("--report", reportPath, "Also write the report as JSON to this file");
+    bool drive = false;
+    DriveBotOptions driving;
+    app.add_flag("--drive", drive,
+                 "Real games as bots: --clients headless games (default 3) in the online level, "
+                 "their cars driven by the computer for --seconds (default 60)");
+    app.add_option("--game", driving.game,
+                   "The vorn executable for --drive (default: beside this)");
+    app.add_option("--name-prefix", driving.prefix, "Nicknames of --drive bots: PREFIX_1, ...");
     CLI11_PARSE(app, argc, argv);
 
     auto endpoint = Endpoint::Parse(server, net::DEFAULT_PORT);
@@ -65,6 +74,13 @@ int main(int argc, char** argv) {
     }
     o.host = endpoint->host;
     o.port = endpoint->port;
+    if (drive) {
+        driving.host = o.host;
+        driving.port = o.port;
+        driving.bots = app.count("--clients") ? o.clients : 3;
+        driving.seconds = app.count("--seconds") ? o.seconds : 60;
+        return RunDriveBots(driving);
+    }
     Log::SetConsoleLevel(LogLevel::Warning);
     hostile.host = o.host;
     hostile.port = o.port;

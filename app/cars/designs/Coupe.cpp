@@ -24,21 +24,29 @@ Design Coupe() {
     coupe.wheelWidth = 0.28f;
     coupe.axleRear = 0.2f;
     coupe.axleFront = 0.8f;
-    coupe.wheelSets = {RimStyle::Spokes, RimStyle::Turbine};
+    coupe.wheelSets = {RimStyle::Spokes, RimStyle::Turbine, RimStyle::Mesh};
+    coupe.body.endRound = 0.16f;
+    coupe.body.endTaper = 0.12f;
+    coupe.body.headShape = LampShape::Swept;
+    coupe.body.tailShape = LampShape::Slim;
+    coupe.body.grille = GrilleStyle::Mouth;
+    coupe.body.grilleSize = {0.56f, 0.08f};
+    coupe.body.grilleY = 0.48f;
+    coupe.body.doors = 1;
     coupe.spoilers = true;
     coupe.hoodScoop = true;
-    coupe.headLampY = 0.55f;
-    coupe.headLampSize = {0.36f, 0.07f};
+    coupe.headLampY = 0.52f;
+    coupe.headLampSize = {0.3f, 0.08f};
     coupe.tailLampY = 0.66f;
-    coupe.tailLampSize = {0.4f, 0.06f};
-    coupe.plateY = 0.45f;
+    coupe.tailLampSize = {0.42f, 0.06f};
+    coupe.plateY = 0.52f;
     coupe.paints = {{SIGNAL_RED},
                     {INK, Lock::None, 0, 1, true},
                     {WHITE},
                     {MUSTARD, Lock::ByAd},
                     {TEAL, Lock::ByAd, 0, 1, true},
                     {ORANGE, Lock::ByTime, 24, 1, false, true},
-                    {SKY, Lock::Timed, 0, 20},
+                    {SKY, Lock::Timed, 0, 20, false, false, true},
                     {RACING_GREEN, Lock::Money, 0, 1, true},
                     {SILVER, Lock::Money, 0, 1, true}};
     return coupe;

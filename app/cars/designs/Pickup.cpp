@@ -26,10 +26,21 @@ Design Pickup() {
     pickup.wheelWidth = 0.28f;
     pickup.axleRear = 0.2f;
     pickup.axleFront = 0.8f;
-    pickup.headLampY = 0.9f;
-    pickup.tailLampY = 0.95f;
-    pickup.tailLampSize = {0.1f, 0.26f};
-    pickup.plateY = 0.7f;
+    pickup.body.endRound = 0.07f;
+    pickup.body.endTaper = 0.05f;
+    pickup.body.headShape = LampShape::Rect;
+    pickup.body.tailShape = LampShape::Tall;
+    pickup.body.grille = GrilleStyle::Bars;
+    pickup.body.grilleSize = {0.86f, 0.26f};
+    pickup.body.grilleY = 0.8f;
+    pickup.body.doors = 1;
+    pickup.body.wellDepth = 0.4f;
+    pickup.wheelSets = {RimStyle::Six, RimStyle::Steel};
+    pickup.headLampY = 0.82f;
+    pickup.headLampSize = {0.26f, 0.2f};
+    pickup.tailLampY = 0.86f;
+    pickup.tailLampSize = {0.1f, 0.28f};
+    pickup.plateY = 0.72f;
     pickup.paints = {{RACING_GREEN},
                      {IVORY},
                      {GRAPHITE},

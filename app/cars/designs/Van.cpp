@@ -24,10 +24,21 @@ Design Van() {
     van.axleRear = 0.17f;
     van.axleFront = 0.84f;
     van.wheelRadius = 0.36f;
-    van.headLampY = 0.92f;
-    van.tailLampY = 1.0f;
+    van.body.endRound = 0.06f;
+    van.body.endTaper = 0.05f;
+    van.body.headShape = LampShape::Rect;
+    van.body.tailShape = LampShape::Tall;
+    van.body.grille = GrilleStyle::Van;
+    van.body.grilleSize = {0.74f, 0.16f};
+    van.body.grilleY = 0.66f;
+    van.body.doors = 1;
+    van.body.slidingDoor = true;
+    van.wheelSets = {RimStyle::Steel, RimStyle::Six};
+    van.headLampY = 0.8f;
+    van.headLampSize = {0.26f, 0.14f};
+    van.tailLampY = 0.78f;
     van.tailLampSize = {0.12f, 0.3f};
-    van.plateY = 0.62f;
+    van.plateY = 0.66f;
     van.paints = {{WHITE},
                   {SILVER},
                   {SKY},
