@@ -58,6 +58,19 @@ void PlayerMoney::AddMoney(int32_t amount, bool sound) {
     }
 }
 
+bool PlayerMoney::Spend(int32_t price) {
+    if (price < 0) {
+        Log::Error("PlayerMoney: refused a negative price {}", price);
+        return false;
+    }
+    // Another wallet of the scene (or the level before) may have changed the store.
+    LoadMoney();
+    if (money < price) return false;
+    money -= price;
+    SaveMoney();
+    return true;
+}
+
 void PlayerMoney::PrepareClickSound() {
     if (!withSound || !node()) return;
     auto* source = node()->AddComponent<AudioSource>();

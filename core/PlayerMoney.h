@@ -28,6 +28,9 @@ public:
     int32_t GetMoney() const { return money; }
     // Negative amounts spend; the wallet does not refuse a negative balance.
     void AddMoney(int32_t amount, bool sound);
+    // Pays a price from the stored balance (read and verified again first). A negative price is
+    // refused (logged), and so is one above the balance: the balance never goes below zero.
+    bool Spend(int32_t price);
 
 private:
     void PrepareClickSound();

@@ -115,8 +115,8 @@ void CarTuningController::SetWheelsClirrens(float value) {
 }
 
 void CarTuningController::SetNumber(const std::string& text) {
-    Number = text;
-    std::erase(Number, '|');
+    // The plate shows only what it can carry, and "|" (the string's separator) is never kept.
+    Number = CarNumber::PlateText(text);
     for (auto* plate : ActiveBelow<CarNumber>(node())) plate->SetText(Number);
 }
 

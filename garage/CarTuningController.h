@@ -118,7 +118,8 @@ public:
     bool SetWheelColor(int index);
     void SetTone(float value);
     void SetWheelsClirrens(float value);
-    // "|" separates the fields of the stored string, so it is left out of the plate.
+    // The plate's text as CarNumber::PlateText makes it ("|", the stored string's separator,
+    // is never part of it).
     void SetNumber(const std::string& text);
     void SetWheelIndex(int index);
     void SetSpoiler(int index);

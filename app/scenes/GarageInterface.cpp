@@ -1,20 +1,34 @@
 #include "app/scenes/GarageInterface.h"
 
+#include <ranges>
 #include <string>
 
 #include "app/SceneKit.h"
 #include "content/art/InterfaceArt.h"
 #include "core/BackButton.h"
+#include "core/PlayerMoney.h"
 #include "engine/Node.h"
+#include "engine/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UI.h"
+#include "garage/CarNumber.h"
+#include "garage/CarPartCategory.h"
 #include "garage/ColorButton.h"
 #include "garage/DialogHolder.h"
 #include "garage/GarageController2.h"
+#include "garage/GarageGUIController.h"
+#include "garage/TuningController.h"
+#include "interactive/InteractiveCanvas.h"
+#include "interactive/InteractiveThumb.h"
+#include "monetisation/AppRater.h"
+#include "monetisation/DailyBonus.h"
+#include "ui/GUIGroup.h"
 
 namespace vorn {
 
@@ -146,6 +160,8 @@ Text* Figure(Node* panel, const char* name, const char* label, const char* unit,
 
 Node* BuildGarageInterface(Node* c, GarageController2& garage) {
     Node* canvas = kit::MakeCanvas("GarageCanvas");
+    // First child: the thumbs over the car draw under every panel.
+    kit::MakeFill(canvas, "Thumbs");
     Image* shade = kit::MakeImage(canvas, "TopShade", Vec2(0.5f, 1.f), Vec2(0.f),
                                   Vec2(4000.f, 140.f), Color(0.f, 0.f, 0.f, 0.35f));
     shade->raycastTarget = false;
@@ -222,14 +238,18 @@ Node* BuildGarageInterface(Node* c, GarageController2& garage) {
     auto* field = fieldNode->AddComponent<InputField>();
     field->textComponent = Handle<Text>(fieldText);
     field->targetGraphic = Handle<Graphic>(fieldBg);
+    field->characterLimit = int(CarNumber::MAX_PLATE_CHARS);
     field->onValueChanged.AddPersistentListener(c, "OnCarNumberChanged");
     field->onEndEdit.AddPersistentListener(c, "OnCarNumberSaved");
     garage.numberField = Handle<InputField>(field);
 
-    Button* paint = kit::MakeButton(panel, "BtnPaint", "Paint", Vec2(0.5f, 0.f), Vec2(0.f, 16.f),
-                                    Vec2(310.f, 56.f));
+    Button* paint = kit::MakeButton(panel, "BtnPaint", "Paint", Vec2(0.f, 0.f), Vec2(14.f, 16.f),
+                                    Vec2(150.f, 56.f));
     kit::Bind(paint, c, "OnStartPainting");
     garage.paintButtons.emplace_back(paint->node());
+
+    Button* parts = kit::MakeButton(panel, "BtnParts", "Parts", Vec2(1.f, 0.f), Vec2(-14.f, 16.f),
+                                    Vec2(150.f, 56.f));
 
     // Drive: only for a car that may be driven. The look on the car is kept first.
     Node* available = kit::MakeRect(canvas, "AvailableCarButtons", Vec2(1.f, 0.f),
@@ -255,6 +275,267 @@ Node* BuildGarageInterface(Node* c, GarageController2& garage) {
         Handle<Node>(MessageDialog(canvas, c, "DialogNoConnection", "No connection",
                                    "Videos need the internet. Check your connection."));
     return canvas;
+}
+
+namespace {
+
+constexpr int PART_CELLS = 3;
+
+Button* ButtonAt(Node* canvas, const char* path) {
+    Node* n = canvas->Find(path);
+    return n ? n->GetComponent<Button>() : nullptr;
+}
+
+// A part cell: its first child is the lock badge (the shop shows and hides it), then the label.
+Node* PartCell(Node* bar, int i, Node* controller) {
+    Node* n = kit::MakeRect(bar, "Part" + std::to_string(i), Vec2(0.f, 1.f),
+                            Vec2(float(i) * 104.f, 0.f), Vec2(96.f, 64.f));
+    Image* bg = n->AddComponent<Image>();
+    bg->sprite = kit::Art(InterfaceArt::BUTTON);
+    bg->type = ImageType::Sliced;
+    bg->border = InterfaceArt::BUTTON_BORDER;
+    bg->pixelsPerUnitMultiplier = 2.f;
+    bg->color = kit::kRaised;
+    auto* b = n->AddComponent<Button>();
+    b->targetGraphic = Handle<Graphic>(bg);
+    kit::Bind(b, controller, "OnBtnPart", i);
+    Image* lock =
+        kit::MakeImage(n, "Lock", Vec2(1.f, 1.f), Vec2(4.f, 4.f), Vec2(24.f), kit::kPaper);
+    lock->sprite = kit::Art(InterfaceArt::ICON_LOCK);
+    lock->raycastTarget = false;
+    Text* label =
+        kit::MakeText(n, "Label", "", Vec2(0.5f), Vec2(0.f), Vec2(90.f, 60.f), 18, kit::kPaper);
+    label->fontStyle = FontStyle::Bold;
+    label->raycastTarget = false;
+    label->resizeTextForBestFit = true;
+    label->resizeTextMinSize = 10;
+    return n;
+}
+
+}  // namespace
+
+void BuildPartsShop(Node* canvas, Node* c, GarageController2& garage) {
+    Node* shop = kit::MakePanel(canvas, "PartsShop", Vec2(1.f, 1.f), Vec2(-20.f, -126.f),
+                                Vec2(340.f, 470.f));
+    Heading(shop, "Parts", -10.f, 26)->node()->GetComponent<RectTransform>()->sizeDelta =
+        Vec2(300.f, 40.f);
+
+    // Category cells: cell i opens category value i.
+    Node* categories =
+        kit::MakeRect(shop, "Categories", Vec2(0.f, 1.f), Vec2(14.f, -56.f), Vec2(312.f, 176.f));
+    for (int i = 0; i <= int(CarPartCategories::LowRide); ++i) {
+        const auto category = CarPartCategories(i);
+        Button* b = kit::MakeButton(
+            categories, std::string("Category") + CategoryLabel(category), CategoryLabel(category),
+            Vec2(0.f, 1.f), Vec2(float(i % 2) * 158.f, -float(i / 2) * 44.f), Vec2(152.f, 40.f));
+        kit::Bind(b, c, "OnBtnCategory", i);
+    }
+    Node* partsBar =
+        kit::MakeRect(shop, "PartsBar", Vec2(0.f, 1.f), Vec2(14.f, -244.f), Vec2(312.f, 64.f));
+    for (int i = 0; i < PART_CELLS; ++i) PartCell(partsBar, i, c);
+
+    Text* price = kit::MakeText(shop, "PartPrice", "", Vec2(0.f, 1.f), Vec2(14.f, -320.f),
+                                Vec2(150.f, 56.f), 22, kit::kAccent);
+    price->fontStyle = FontStyle::Bold;
+    Button* buy =
+        kit::MakeButton(shop, "BtnBuyPart", "Buy", Vec2(1.f, 1.f), Vec2(-14.f, -320.f),
+                        Vec2(150.f, 56.f), kit::ButtonStyle::Primary, InterfaceArt::ICON_COIN);
+    kit::Bind(buy, c, "PlayerBuyPart");
+    Text* installed = kit::MakeText(shop, "PartInstalled", "Installed", Vec2(1.f, 1.f),
+                                    Vec2(-14.f, -320.f), Vec2(150.f, 56.f), 22, kit::kMuted);
+    Text* message = kit::MakeText(shop, "ShopMessage", "", Vec2(0.5f, 1.f), Vec2(0.f, -380.f),
+                                  Vec2(310.f, 24.f), 16, kit::kMuted);
+
+    Button* done = kit::MakeButton(shop, "BtnPartsDone", "Done", Vec2(0.5f, 0.f), Vec2(0.f, 16.f),
+                                   Vec2(310.f, 56.f));
+    kit::Bind(done, c, "RevertPreview");
+    kit::Bind(done, c, "SaveConfig");
+    // The shop takes the colour panel's place while open.
+    Node* colours = canvas->Find("CustomizePanel");
+    done->onClick.AddListener([s = Handle<Node>(shop), p = Handle<Node>(colours)] {
+        if (Node* n = s.Get()) n->SetActive(false);
+        if (Node* n = p.Get()) n->SetActive(true);
+    });
+    if (Button* open = ButtonAt(canvas, "CustomizePanel/BtnParts"))
+        open->onClick.AddListener([s = Handle<Node>(shop), p = Handle<Node>(colours)] {
+            if (Node* n = p.Get()) n->SetActive(false);
+            if (Node* n = s.Get()) n->SetActive(true);
+        });
+    shop->AddComponent<BackButton>()->button = Handle<Button>(done);
+
+    // Money in the header, beside the title.
+    Image* coin = kit::MakeImage(canvas, "MoneyIcon", Vec2(1.f, 1.f), Vec2(-136.f, -44.f),
+                                 Vec2(36.f), kit::kAccent);
+    coin->sprite = kit::Art(InterfaceArt::ICON_COIN);
+    Text* money = kit::MakeText(canvas, "MoneyText", "0", Vec2(1.f, 1.f), Vec2(-24.f, -40.f),
+                                Vec2(100.f, 44.f), 30);
+    money->alignment = TextAnchor::MiddleRight;
+    money->fontStyle = FontStyle::Bold;
+
+    Node* noMoney = MessageDialog(canvas, c, "DialogNoMoney", "Not enough money",
+                                  "Earn more on the road, then come back for it.");
+
+    auto* wallet = c->AddComponent<PlayerMoney>();
+    auto* gui = c->AddComponent<GarageGUIController>();
+    gui->partPriceLbl = Handle<Node>(price->node());
+    gui->partBuyBtn = Handle<Node>(buy->node());
+    gui->partInstalledLbl = Handle<Node>(installed->node());
+    gui->moneyTxt = Handle<Text>(money);
+    gui->message = Handle<Text>(message);
+    gui->dialogNoMoney = Handle<Node>(noMoney);
+    gui->prefacePrice = "";
+
+    auto* shopCtrl = c->AddComponent<TuningController>();
+    shopCtrl->categoriesPanel = Handle<Node>(categories);
+    shopCtrl->partsPanel = Handle<Node>(partsBar);
+    shopCtrl->isGarage = true;
+    shopCtrl->wallet = Handle<PlayerMoney>(wallet);
+    shopCtrl->garageGuiCtrl = Handle<GarageGUIController>(gui);
+    shopCtrl->colorNormal = kit::kRaised;
+    shopCtrl->colorSelectedLocked = kit::kAccent;
+    shopCtrl->colorSelectedUnlocked = Color(0.25f, 0.5f, 1.f, 1.f);
+    shop->SetActive(false);
+    // Leaving the garage keeps the installed parts, never an unbought preview.
+    for (const char* way : {"AvailableCarButtons/BtnDrive", "BtnBack"})
+        if (Button* b = ButtonAt(canvas, way)) kit::Bind(b, c, "SaveConfigByExit");
+
+    auto showMoney = [g = Handle<GarageGUIController>(gui), w = Handle<PlayerMoney>(wallet)] {
+        if (g && w) g.Get()->ShowMoney(std::to_string(w.Get()->GetMoney()));
+    };
+    shopCtrl->onPartBought.AddListener([showMoney, g = Handle<GarageGUIController>(gui),
+                                        w = Handle<PlayerMoney>(wallet)](int, int) {
+        if (g && w) g.Get()->ShowMoney(std::to_string(w.Get()->GetMoney()), kit::kAccent);
+    });
+    shopCtrl->onNotEnoughMoney.AddListener([d = Handle<Node>(noMoney)](int) {
+        if (Node* n = d.Get()) n->SetActive(true);
+    });
+    // Each car shown gets its parts; a car that cannot be driven yet shows no shop.
+    garage.onCarShown.AddListener([showMoney, g = Handle<GarageController2>(&garage),
+                                   parts = Handle<Node>(canvas->Find("CustomizePanel/BtnParts")),
+                                   t = Handle<TuningController>(shopCtrl),
+                                   w = Handle<PlayerMoney>(wallet)] {
+        GarageController2* gc = g.Get();
+        Node* car = gc ? gc->currentCar.Get() : nullptr;
+        if (!car || !t) return;
+        if (PlayerMoney* m = w.Get()) m->LoadMoney();
+        showMoney();
+        if (auto* locked = car->GetComponent<CarLocked>())
+            locked->carLocked = !(gc->availableCarButtons && gc->availableCarButtons->activeSelf());
+        t.Get()->SetCurrentCarGarage(car);
+        if (Node* btn = parts.Get())
+            btn->SetActive(car->GetComponent<CarLocked>() &&
+                           !car->GetComponent<CarLocked>()->carLocked);
+    });
+}
+
+void AddGarageThumbs(Node* canvas, GarageController2& garage) {
+    Node* layer = canvas->Find("Thumbs");
+    auto* thumbs = canvas->AddComponent<InteractiveCanvas>();
+    thumbs->container = Handle<Node>(layer);
+
+    auto element = Node::CreateTemplate("ThumbButton");
+    element->layer = 5;
+    element->AddComponent<RectTransform>()->Place(Vec2(0.f), Vec2(0.f), Vec2(58.f));
+    Image* ring = element->AddComponent<Image>();
+    ring->sprite = kit::Art(InterfaceArt::CIRCLE);
+    ring->color = kit::kAccent;
+    element->AddComponent<Button>()->targetGraphic = Handle<Graphic>(ring);
+    element->AddComponent<InteractiveThumbButton>()->image = Handle<Image>(ring);
+    Node* dot = Node::Create("Dot", element.get());
+    dot->layer = 5;
+    dot->AddComponent<RectTransform>()->Place(Vec2(0.5f), Vec2(0.f), Vec2(22.f));
+    Image* inner = dot->AddComponent<Image>();
+    inner->sprite = kit::Art(InterfaceArt::CIRCLE);
+    inner->color = kit::kInk;
+    inner->raycastTarget = false;
+    thumbs->defaultThumbTemplate = element;
+
+    // The shown car's thumbs are the near ones; the others' elements go.
+    garage.onCarShown.AddListener([g = Handle<GarageController2>(&garage),
+                                   t = Handle<InteractiveCanvas>(thumbs)] {
+        GarageController2* gc = g.Get();
+        InteractiveCanvas* ic = t.Get();
+        if (!gc || !ic) return;
+        Node* shown = gc->currentCar.Get();
+        for (Node* car :
+             gc->carContainer->Children() | std::views::transform([](auto& c) { return c.get(); }))
+            for (InteractiveThumb* thumb : car->GetComponentsInChildren<InteractiveThumb>(true))
+                if (car != shown) thumb->Hide();
+        if (shown)
+            for (InteractiveThumb* thumb : shown->GetComponentsInChildren<InteractiveThumb>())
+                thumb->Show();
+        ic->SetInteractiveUIVisible(true);
+    });
+}
+
+void AddGarageSocial(Node* canvas, Node* c) {
+    // Header buttons beside the back button.
+    Button* rate = kit::MakeIconButton(canvas, "BtnRate", InterfaceArt::ICON_RATE, "Rate",
+                                       Vec2(0.f, 1.f), Vec2(170.f, -62.f), 72.f);
+    Button* share = kit::MakeIconButton(canvas, "BtnShare", InterfaceArt::ICON_SOCIAL_A, "Share",
+                                        Vec2(0.f, 1.f), Vec2(270.f, -62.f), 72.f);
+    kit::Bind(share, c, "Share");
+    c->AddComponent<ScreenshotShare>();
+
+    Node* modal = kit::MakeModal(canvas, "RatePrompt");
+    auto* group = modal->AddComponent<GUIGroup>();
+    group->fadeDuration = 0.15f;
+    Node* panel = kit::MakePanel(modal, "Panel", Vec2(0.5f), Vec2(0.f), Vec2(620.f, 340.f));
+    Heading(panel, "Enjoying Vorn?", -42.f);
+    Node* stars = kit::MakeRect(panel, "Stars", Vec2(0.5f), Vec2(0.f, 20.f), Vec2(400.f, 72.f));
+    auto* bar = stars->AddComponent<RatingBar>();
+    for (int i = 0; i < 5; ++i) {
+        Node* star = kit::MakeRect(stars, "Star" + std::to_string(i + 1), Vec2(0.f, 0.5f),
+                                   Vec2(float(i) * 82.f, 0.f), Vec2(72.f));
+        Image* off = star->AddComponent<Image>();
+        off->sprite = kit::Art(InterfaceArt::ICON_RATE);
+        off->color = kit::kRaised;
+        Image* on = kit::MakeImage(star, "On", Vec2(0.5f), Vec2(0.f), Vec2(72.f), kit::kAccent);
+        on->sprite = kit::Art(InterfaceArt::ICON_RATE);
+        on->raycastTarget = false;
+        auto* toggle = star->AddComponent<Toggle>();
+        toggle->isOn = false;
+        toggle->targetGraphic = Handle<Graphic>(off);
+        toggle->graphic = Handle<Graphic>(on);
+    }
+    Button* mail =
+        kit::MakeButton(panel, "BtnMailUs", "Tell us why", Vec2(0.5f, 0.f), Vec2(-150.f, 34.f),
+                        Vec2(260.f, 64.f), kit::ButtonStyle::Primary);
+    Button* store =
+        kit::MakeButton(panel, "BtnRateInStore", "Rate in store", Vec2(0.5f, 0.f),
+                        Vec2(-150.f, 34.f), Vec2(260.f, 64.f), kit::ButtonStyle::Primary);
+    Button* later = kit::MakeButton(panel, "BtnRateLater", "Later", Vec2(0.5f, 0.f),
+                                    Vec2(150.f, 34.f), Vec2(260.f, 64.f));
+    auto* rater = modal->AddComponent<AppRater>();
+    rater->mainUI = Handle<GUIGroup>(group);
+    rater->emailButton = Handle<Node>(mail->node());
+    rater->rateButton = Handle<Node>(store->node());
+    kit::Bind(mail, modal, "SendEmail");
+    kit::Bind(store, modal, "OpenMarketPage");
+    for (Button* b : {mail, store, later}) kit::Bind(b, modal, "Hide");
+    bar->onRatingChanged.AddListener([r = Handle<AppRater>(rater)](int rating) {
+        if (AppRater* a = r.Get()) a->OnRatingChanged(rating);
+    });
+    modal->AddComponent<BackButton>()->button = Handle<Button>(later);
+    kit::Bind(rate, modal, "Show");
+    modal->SetActive(false);
+
+    // The sedan's daily colour: a day after the first visit it opens by itself.
+    Text* daily = kit::MakeText(canvas, "DailyBonusText", "", Vec2(0.5f, 1.f), Vec2(0.f, -126.f),
+                                Vec2(600.f, 26.f), 18, kit::kMuted);
+    daily->raycastTarget = false;
+    auto* bonus = c->AddComponent<DailyBonus>();
+    bonus->carNum = 0;
+    bonus->colorNum = 7;
+    bonus->timer = Handle<Text>(daily);
+    auto open = [b = Handle<DailyBonus>(bonus), g = Handle<Node>(c)] {
+        DailyBonus* db = b.Get();
+        auto* gc = g ? g->GetComponent<GarageController2>() : nullptr;
+        if (db && gc && db->reached() && gc->currentCarIndex == db->carNum)
+            gc->OpenedTimeColor(db->colorNum);
+    };
+    bonus->onReached.AddListener([open](int) { open(); });
+    if (auto* gc = c->GetComponent<GarageController2>()) gc->onCarShown.AddListener(open);
 }
 
 }  // namespace vorn

@@ -134,6 +134,7 @@ void BuildGarageScene(Scene&) {
     controllerNode->AddComponent<ToggleShadows>();  // the options' shadows choice
 
     Node* canvas = BuildGarageInterface(controllerNode, *garage);
+    BuildPartsShop(canvas, controllerNode, *garage);
 
     // Drag to orbit, wheel or pinch to zoom; after a pause the view turns round the car by itself.
     auto* gestures = controllerNode->AddComponent<GestureDetector>();
@@ -167,6 +168,9 @@ void BuildGarageScene(Scene&) {
         ob->distance = distance;
     });
 
+    AddGarageThumbs(canvas, *garage);
+    AddGarageSocial(canvas, controllerNode);
+
     // Painting has its own interface and camera; the painting workshop fills them in.
     Node* paintCanvas = kit::MakeCanvas("PaintCanvas");
     paintCanvas->SetActive(false);
@@ -176,7 +180,7 @@ void BuildGarageScene(Scene&) {
     paintCameraNode->SetPosition(cameraNode->position());
     paintCameraNode->SetRotation(cameraNode->rotation());
 
-    kit::MakeEventSystem(UI::Find("BtnDrive"));
+    kit::MakeEventSystem(canvas->Find("AvailableCarButtons/BtnDrive"));
 }
 
 }  // namespace vorn

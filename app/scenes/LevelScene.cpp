@@ -6,6 +6,7 @@
 #include "app/scenes/LevelLife.h"
 #include "app/scenes/LevelOnline.h"
 #include "app/scenes/LevelTraffic.h"
+#include "app/scenes/LevelTuning.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "core/Constants.h"
@@ -224,6 +225,7 @@ void BuildLevelScene(Scene&) {
     level->sirenClips = {Resources::Load<AudioClip>("Sounds/siren")};
     level->enableGasoline = true;
     AddLevelLife(world);
+    AddLevelTuning();
     AddLevelTraffic(world);
     AddLevelOnline(level, cameraNode);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));

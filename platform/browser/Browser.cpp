@@ -1,5 +1,6 @@
 #include "platform/browser/Browser.h"
 
+#include <fmt/format.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -114,6 +115,36 @@ bool Browser::OpenURL(std::string_view url) {
         return false;
     }
     Log::Info("Browser: opening {}", address);
+    return SpawnOpener(state, address);
+}
+
+std::string Browser::FileAddress(const std::filesystem::path& path) {
+    std::string out = "file://";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/')
+            out += char(c);
+        else
+            out += fmt::format("%{:02X}", c);
+    }
+    return out;
+}
+
+bool Browser::OpenLocal(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!path.is_absolute() || !std::filesystem::exists(path, ec)) {
+        Log::Error("Browser: refused to show '{}': not an existing absolute path", path.string());
+        return false;
+    }
+    const std::string address = FileAddress(path);
+    Engine* engine = Engine::Current();
+    if (!engine) return false;
+    BrowserState& state = engine->Service<BrowserState>();
+    if (Opener opener = state.opener) return opener(address);
+    if (engine->backend().IsHeadless()) {
+        Log::Info("Browser: headless run, not showing {}", address);
+        return false;
+    }
+    Log::Info("Browser: showing {}", address);
     return SpawnOpener(state, address);
 }
 

@@ -9,6 +9,7 @@
 // Tests and headless runs never start a program: put a hook in place (BrowserRecorder records
 // what would have opened). With no hook, only a running desktop engine launches the opener. The
 // hook belongs to the running engine (a service of it); with no engine nothing opens.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ public:
     static bool OpenURL(std::string_view url);
     // The checks OpenURL applies.
     static bool IsAllowedURL(std::string_view url);
+    // Shows a file or folder the game wrote itself (a shared screenshot) with the desktop's
+    // opener, as a file:// address with its path percent-encoded. Only an existing absolute path
+    // is opened; the same hook as OpenURL receives it.
+    static bool OpenLocal(const std::filesystem::path& path);
+    // "file://" and the path, every byte outside A-Z a-z 0-9 - . _ ~ / percent-encoded.
+    static std::string FileAddress(const std::filesystem::path& path);
 
     // Receives every allowed address instead of xdg-open; returns whether it "opened" it. Kept by
     // the running engine until it goes or another opener replaces it.

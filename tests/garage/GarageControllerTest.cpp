@@ -198,6 +198,7 @@ TEST_F(Garage, ATimeLockedColourShowsItsRemainingTime) {
     DateTime::SetUtcNowOverride(start + HOUR);
     PlayerInfo::SetFirstLaunchDate(start);
     PlayerInfo::SetCurrentCar("sedan");
+    Prefs::SetInt("ColorState_0_7", 0);  // the daily colour is open already: no bonus runs
     Open();
     const int byTime = SlotWith(ColorLockType::ByTime);  // 24 hours after the first launch
     ASSERT_GE(byTime, 0);
@@ -235,6 +236,21 @@ TEST_F(Garage, ATimedColourCountsDownAfterItsVideoAndLocksAgain) {
     ASSERT_TRUE(UI::Press("Color" + std::to_string(timed)));
     Frames(1);
     EXPECT_TRUE(Shown("DialogShowVideo"));
+}
+
+TEST_F(Garage, TheDailyColourOpensOnTheSedanWhenItsDayIsUp) {
+    const int64_t start = int64_t(63'900'000'000) * DateTime::TicksPerSecond;
+    DateTime::SetUtcNowOverride(start);
+    PlayerInfo::SetCurrentCar("sedan");
+    Open();
+    ASSERT_TRUE(Slot(7)->IsLocked());
+    EXPECT_EQ(UI::Find("DailyBonusText")->GetComponent<Text>()->text, "Daily colour in 24:00:00");
+    DateTime::SetUtcNowOverride(start + 24 * HOUR + DateTime::TicksPerSecond);
+    Frames(5);
+    EXPECT_FALSE(Slot(7)->IsLocked());
+    ASSERT_TRUE(UI::Press("Color7"));
+    Frames(1);
+    EXPECT_EQ(Tuning()->lastColorIndex, 7);
 }
 
 TEST_F(Garage, WheelColoursUseTheSameSlots) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestCar.h"
 #include "engine/Random.h"
+#include "garage/CarNumber.h"
 
 namespace vorn::testing {
 namespace {
@@ -125,6 +128,40 @@ TEST_F(TuningSetters, RandomizeClearsTintAndHeightAndPicksListedParts) {
         EXPECT_LT(t->HoodIndex, 2);
         EXPECT_EQ(Paint(t), BodyColor(t->ColorIndex));
     }
+}
+
+}  // namespace
+}  // namespace vorn::testing
+
+namespace vorn::testing {
+namespace {
+
+TEST(PlateText, KeepsWhatThePlateCanCarry) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"vorn 13", "VORN 13"}, Case{"AB|12", "AB12"}, Case{"ÄÖÜ-12", "-12"},
+                   Case{"\xff\xfe"
+                        "A",
+                        "A"},
+                   Case{"ABCDEFGHIJKLMNOP", "ABCDEFGHI"}, Case{"", ""},
+                   Case{"1|2|3|4|5|6|7|8|9|0", "123456789"}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(CarNumber::PlateText(c.in), c.out);
+    }
+}
+
+TEST_F(TuningFixture, AHostilePlateLeavesAParseableString) {
+    CarTuningController* t = Spawn();
+    t->SetNumber("a|b|c\x01 ÄÄÄÄÄÄÄÄÄÄ very long plate text");
+    t->Apply();
+    const std::string state = t->CreateTuningState();
+    EXPECT_EQ(std::count(state.begin(), state.end(), '|'), 4);
+    EXPECT_EQ(t->Number, "ABC  VERY");
+    CarTuningController* other = Spawn();
+    other->ApplyTuningState(state);
+    EXPECT_EQ(other->Number, "ABC  VERY");
 }
 
 }  // namespace

@@ -51,6 +51,24 @@ std::string DecalSizes(const std::vector<std::shared_ptr<Texture2D>>& textures) 
     return out + "]";
 }
 
+// The parts shop's stored choice for the car, when there is one: installed digits and the
+// unlocked flags of each category, under the car's number in the catalogue.
+std::string InstalledParts(const std::string& carId) {
+    const auto& all = CarTemplates::All();
+    int number = -1;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].carId == carId) number = int(i);
+    if (number < 0) return "";
+    const std::string installedKey = fmt::format("InstalledParts{}", number);
+    if (!Prefs::HasKey(installedKey)) return "";
+    std::string out = fmt::format(",\"installedParts\":{},\"unlockedParts\":[",
+                                  Quote(Prefs::GetString(installedKey, "")));
+    for (int c = 0; c < 9; ++c)
+        out +=
+            (c ? "," : "") + Quote(Prefs::GetString(fmt::format("LockedParts{}{}", number, c), ""));
+    return out + "]";
+}
+
 void ShowStored(Context& context, const std::string& carId) {
     if (!context.OpenStore(true)) return;
     const std::string key = Tuning::TuningPrefsTagOf(carId);
@@ -92,9 +110,10 @@ void ShowStored(Context& context, const std::string& carId) {
     decals += "]";
     context.out << fmt::format(
         "{{\"car\":{},\"key\":{},\"colorIndex\":{},\"number\":{},\"wheelColor\":{},\"tone\":{},"
-        "\"hasDecals\":{},\"decals\":{},\"length\":{}}}\n",
+        "\"hasDecals\":{},\"decals\":{},\"length\":{}{}}}\n",
         Quote(carId), Quote(key), color, Quote(fields[1]), wheelColor,
-        Tuning::FormatTone(Clamp01(tone)), hasDecals ? "true" : "false", decals, state.size());
+        Tuning::FormatTone(Clamp01(tone)), hasDecals ? "true" : "false", decals, state.size(),
+        InstalledParts(carId));
 }
 
 void ApplyString(Context& context, const std::string& carId, std::string state) {
