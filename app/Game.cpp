@@ -41,6 +41,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "missions/MissionDirector.h"
 #include "multiplayer/MultiplayerSettings.h"
 #include "multiplayer/OnlineCheck.h"
 
@@ -130,6 +131,13 @@ std::optional<std::string> CheckGameOptions(const GameOptions& options) {
         return fmt::format("--data-dir {} is not a folder (the save store goes in a folder)",
                            options.dataDir.string());
     if (options.frames < -1) return fmt::format("--frames {} is not a frame count", options.frames);
+    if (!options.mission.empty() && !MissionDirector::IsKnown(options.mission)) {
+        std::string names;
+        for (const auto& n : MissionDirector::Names()) names += (names.empty() ? "" : ", ") + n;
+        return fmt::format("Unknown mission \"{}\"; the missions are: {}", options.mission, names);
+    }
+    if (!options.mission.empty() && !options.startScene.empty() && options.startScene != "Level_1")
+        return fmt::format("--mission plays in Level_1, not in {}", options.startScene);
     if (!options.startScene.empty()) {
         RegisterGameContent();
         if (SceneManager::IndexOf(options.startScene) < 0)
@@ -171,7 +179,10 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
     std::string inputScript;
     cli.add_option("--input-script", inputScript, "Play this input script (keys, axes, clicks)");
     cli.add_flag("--trace", options.trace, "Log the car's state once per second of game time");
-    cli.add_flag("--autopilot", options.autopilot, "The computer drives the player's car");
+    cli.add_flag("--autopilot", options.autopilot,
+                 "The computer drives the player's car (to the mission's target with --mission)");
+    cli.add_option("--mission", options.mission,
+                   "Start this mission in Level_1: freight, escort, intruder or race");
     cli.add_option("--online", options.online,
                    "Play the level online with this nickname (with --start-scene Level_1)");
     cli.add_flag("--realtime", options.realtime,
@@ -198,6 +209,7 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
                            *badFrames);
         return EXIT_BAD_OPTION;
     }
+    if (!options.mission.empty() && options.startScene.empty()) options.startScene = "Level_1";
     if (!window.empty())
         std::sscanf(window.c_str(), "%d%*c%d", &options.windowWidth, &options.windowHeight);
     options.dataDir = dataDir;
@@ -276,6 +288,7 @@ int RunGame(const GameOptions& options) {
         SceneLoader::Storage::Instance()->sceneIndex = int(VornScene::MENU);
         SceneLoader::Storage::Instance()->loadScene = true;
     }
+    MissionDirector::Request(options.mission, options.autopilot);
     if (!options.online.empty()) {
         SceneTransaction::Instance().Put(SceneTransaction::GAME_TYPE_TAG,
                                          GameType::MULTIPLAYER_FREE_RIDE);

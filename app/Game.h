@@ -27,6 +27,7 @@ struct GameOptions {
     std::filesystem::path inputScript;  // scripted input played on the unscaled clock
     bool trace = false;                 // one state line per second of game time
     bool autopilot = false;             // the computer drives the player's car
+    std::string mission;                // start this mission of Level_1 (freight, escort, ...)
     std::string online;     // nickname: the level is played online, nickname entered at once
     bool realtime = false;  // headless frames keep to the wall clock (always so online)
 };

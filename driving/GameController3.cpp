@@ -216,9 +216,12 @@ void GameController3::UpdateHands() {
 }
 
 void GameController3::Update() {
-    // The back key answers an open dialog (the restart panel in the water) before it pauses.
+    // The back key answers an open dialog (a mission's panel, the restart panel in the water)
+    // before it pauses; in the pause menu it resumes.
     const bool back = Input::GetActionDown(InputAction::Back);
-    if ((back && !BackButton::PressFront()) || Input::GetActionDown(InputAction::Pause)) SetPause();
+    if ((back && (isPause || !BackButton::PressFront())) ||
+        Input::GetActionDown(InputAction::Pause))
+        SetPause();
     VehicleController* vc = carController.Get();
     if (GuiController3* gui = guiCtrl.Get()) Show(gui->resetBtn, car && vc && vc->speed() < 1.f);
     if (isPause || !car) return;

@@ -4,6 +4,7 @@
 #include "app/Scenes.h"
 #include "app/scenes/LevelHazards.h"
 #include "app/scenes/LevelLife.h"
+#include "app/scenes/LevelMissions.h"
 #include "app/scenes/LevelOnline.h"
 #include "app/scenes/LevelTraffic.h"
 #include "app/scenes/LevelTuning.h"
@@ -335,6 +336,8 @@ void BuildLevelScene(Scene&) {
     gui->steeringWheel = Handle<SteeringWheel>(wheel);
     gui->steeringWheelGui = Handle<Node>(wheelArea);
     wheelArea->SetActive(false);
+
+    AddLevelMissions(world, canvas, level);
 
     // ---- the control-type choice, shown at the start of every level
     Node* choose =

@@ -501,8 +501,10 @@ struct PhysicsWorld::Impl {
         if (!p.colA || !p.colB) return;
         if (e.phase != ContactPhase::Exit && (p.a->removed || p.b->removed)) return;
         if (p.trigger) {
-            DispatchTrigger(e.phase, *p.colA, *p.colB, p.a->BodyNode());
-            DispatchTrigger(e.phase, *p.colB, *p.colA, p.b->BodyNode());
+            // A removed trigger's body may be gone already (the exit comes a step later): its
+            // exit goes to the collider's own node only.
+            DispatchTrigger(e.phase, *p.colA, *p.colB, p.a->removed ? nullptr : p.a->BodyNode());
+            DispatchTrigger(e.phase, *p.colB, *p.colA, p.b->removed ? nullptr : p.b->BodyNode());
             return;
         }
         Collision ca;

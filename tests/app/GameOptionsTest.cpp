@@ -78,6 +78,21 @@ TEST(GameOptions, DataDirThatIsAFileIsRefusedAndAMissingFolderIsFine) {
     EXPECT_EQ(Parse({"--data-dir", dir.path.string()}).code, std::nullopt);
 }
 
+TEST(GameOptions, MissionOpensLevelOneAndAnUnknownOneIsRefusedWithTheNames) {
+    auto p = Parse({"--mission", "escort", "--autopilot"});
+    EXPECT_EQ(p.code, std::nullopt) << p.err;
+    EXPECT_EQ(p.options.startScene, "Level_1");
+    EXPECT_EQ(p.options.mission, "escort");
+    auto bad = Parse({"--mission", "heist"});
+    EXPECT_EQ(bad.code, EXIT_BAD_OPTION);
+    EXPECT_NE(bad.err.find("Unknown mission \"heist\"; the missions are: freight, escort, "
+                           "intruder, race"),
+              std::string::npos)
+        << bad.err;
+    auto elsewhere = Parse({"--mission", "race", "--start-scene", "Garage"});
+    EXPECT_EQ(elsewhere.code, EXIT_BAD_OPTION);
+}
+
 TEST(GameOptions, UnknownStartSceneIsRefusedWithTheSceneNames) {
     auto p = Parse({"--start-scene", "Level_9"});
     EXPECT_EQ(p.code, EXIT_BAD_OPTION);
