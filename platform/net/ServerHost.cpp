@@ -361,14 +361,22 @@ void ServerHost::EnforceIncomingBudget() {
 
 // A service call reads datagrams until one of them completes a connection or a disconnection
 // (or 256 are read) and queues the events of the rest; check_events empties that queue without
-// walking the peers. Rounds go on until the socket is empty.
-void ServerHost::Drain() {
+// walking the peers. Rounds go on until the socket is empty or the budget is spent: a flood that
+// keeps the socket full must not hold back the rooms' ticks (their states would pile up and be
+// replaced unsent); what is left is read after the tick.
+bool ServerHost::Drain(double budgetSeconds) {
     Serving scope(this);
     ENetEvent ev;
+    const double until = Now() + budgetSeconds;
+    bool empty = true;
     while (host && enet_host_service(host, &ev, 0) > 0) {
         HandleEvent(ev);
         while (host && enet_host_check_events(host, &ev) > 0) HandleEvent(ev);
         if (host) EnforceIncomingBudget();
+        if (Now() >= until) {
+            empty = false;
+            break;
+        }
     }
     if (host) {
         EnforceIncomingBudget();
@@ -377,11 +385,12 @@ void ServerHost::Drain() {
     // Whatever is left matched no message (a resent datagram, a dropped peer's last words).
     for (size_t slot : arrivalSlots) arrivals[slot].clear();
     arrivalSlots.clear();
+    return empty;
 }
 
 void ServerHost::Poll(int maxWaitMs) {
     if (!host) return;
-    Drain();
+    const bool drained = Drain(config.drainBudgetMs / 1000.0);
     double now = Now();
     double untilTick = server->Update(now);
     enet_host_flush(host);
@@ -392,7 +401,7 @@ void ServerHost::Poll(int maxWaitMs) {
         if (nextSummary < now) nextSummary = now + config.summarySeconds;
     }
     double wait = std::min(maxWaitMs / 1000.0, untilTick);
-    if (wait <= 0) return;
+    if (wait <= 0 || !drained) return;
     if (server->RoomCount() == 0) {
         // Idle: let the first datagram wake us.
         enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
@@ -454,7 +463,9 @@ std::string ServerHost::SummaryLine() {
     std::string line = fmt::format(
         "Summary: {} rooms, {} players ({} in rooms) | in {:.0f} msg/s {:.1f} KB/s | out {:.0f} "
         "pkt/s "
-        "{:.1f} KB/s | states {:.0f}/s in, {:.0f}/s out | drops {} refusals {} | cpu {:.3f} s/s | "
+        "{:.1f} KB/s | states {:.0f}/s in, {:.0f}/s out, {:.0f}/s replaced | drops {} refusals {} "
+        "| "
+        "cpu {:.3f} s/s | "
         "rss {:.1f} MB",
         server->RoomCount(), server->SessionCount(), server->PlayersInRooms(),
         (s.messagesIn - summaryServer.messagesIn) / dt,
@@ -462,7 +473,8 @@ std::string ServerHost::SummaryLine() {
         (stats.packetsSent - summaryStats.packetsSent) / dt,
         (stats.bytesSent - summaryStats.bytesSent) / dt / 1024.0,
         (s.statesIn - summaryServer.statesIn) / dt, (s.statesOut - summaryServer.statesOut) / dt,
-        s.drops, s.refusals, (cpu - summaryCpu) / dt, ProcessResidentBytes() / (1024.0 * 1024.0));
+        (s.statesReplaced - summaryServer.statesReplaced) / dt, s.drops, s.refusals,
+        (cpu - summaryCpu) / dt, ProcessResidentBytes() / (1024.0 * 1024.0));
     summaryTime = now;
     summaryStats = stats;
     summaryServer = s;

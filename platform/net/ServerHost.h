@@ -42,6 +42,7 @@ struct ServerHostConfig {
     uint32_t peerTimeoutMs = 10000;  // a silent peer is dropped after this long
     double summarySeconds = 5;       // 0: no summary lines
     int pollMs = 10;                 // longest sleep while rooms are open
+    double drainBudgetMs = 4;        // longest read of the socket before the rooms tick
     // ENet pings a peer this often to see it is alive. States keep no peer quiet, but ENet
     // only counts acknowledgements as signs of life, so at its default of 500 ms the pings
     // alone would be a sixth of all datagrams.
@@ -109,7 +110,8 @@ private:
     int OnDatagram();
     void SweepPeers(double now);
     void EnforceIncomingBudget();
-    void Drain();
+    // False when the budget ran out with datagrams still waiting.
+    bool Drain(double budgetSeconds = 1e9);
     void HandleEvent(::ENetEvent& ev);
     void CollectCounters();
     double Now() const;
