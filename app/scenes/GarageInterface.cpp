@@ -1,6 +1,5 @@
 #include "app/scenes/GarageInterface.h"
 
-#include <ranges>
 #include <string>
 
 #include "app/SceneKit.h"
@@ -451,21 +450,22 @@ void AddGarageThumbs(Node* canvas, GarageController2& garage) {
     thumbs->defaultThumbTemplate = element;
 
     // The shown car's thumbs are the near ones; the others' elements go.
-    garage.onCarShown.AddListener([g = Handle<GarageController2>(&garage),
-                                   t = Handle<InteractiveCanvas>(thumbs)] {
-        GarageController2* gc = g.Get();
-        InteractiveCanvas* ic = t.Get();
-        if (!gc || !ic) return;
-        Node* shown = gc->currentCar.Get();
-        for (Node* car :
-             gc->carContainer->Children() | std::views::transform([](auto& c) { return c.get(); }))
-            for (InteractiveThumb* thumb : car->GetComponentsInChildren<InteractiveThumb>(true))
-                if (car != shown) thumb->Hide();
-        if (shown)
-            for (InteractiveThumb* thumb : shown->GetComponentsInChildren<InteractiveThumb>())
-                thumb->Show();
-        ic->SetInteractiveUIVisible(true);
-    });
+    garage.onCarShown.AddListener(
+        [g = Handle<GarageController2>(&garage), t = Handle<InteractiveCanvas>(thumbs)] {
+            GarageController2* gc = g.Get();
+            InteractiveCanvas* ic = t.Get();
+            if (!gc || !ic) return;
+            Node* shown = gc->currentCar.Get();
+            for (const auto& child : gc->carContainer->Children())
+                if (child.get() != shown)
+                    for (InteractiveThumb* thumb :
+                         child->GetComponentsInChildren<InteractiveThumb>(true))
+                        thumb->Hide();
+            if (shown)
+                for (InteractiveThumb* thumb : shown->GetComponentsInChildren<InteractiveThumb>())
+                    thumb->Show();
+            ic->SetInteractiveUIVisible(true);
+        });
 }
 
 void AddGarageSocial(Node* canvas, Node* c) {

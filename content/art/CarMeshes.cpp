@@ -116,8 +116,10 @@ Cabin CabinCorners(const CarBodySpec& s) {
 }
 
 // A cabin panel with window openings: the frame is painted, the openings get glass.
+// blindUntil > 0: the panel is solid up to there along it and has one window after it (the
+// load space of a van).
 void FramedPanel(MeshBuilder& paint, MeshBuilder& glass, const Vec3 c[4], const Vec3& hint,
-                 const UvRect& uv, float pillar, bool split) {
+                 const UvRect& uv, float pillar, bool split, float blindUntil = 0.f) {
     Vec3 n = FaceNormal(c, hint);
     float m = pillar, mb = pillar * 1.2f, mt = pillar;
     Patch(paint, c, 0, 1, 0, mb, uv, n);
@@ -125,7 +127,10 @@ void FramedPanel(MeshBuilder& paint, MeshBuilder& glass, const Vec3 c[4], const 
     Patch(paint, c, 0, m, mb, 1 - mt, uv, n);
     Patch(paint, c, 1 - m, 1, mb, 1 - mt, uv, n);
     std::vector<std::pair<float, float>> holes;
-    if (split) {
+    if (blindUntil > m) {
+        Patch(paint, c, m, blindUntil, mb, 1 - mt, uv, n);
+        holes = {{blindUntil, 1 - m}};
+    } else if (split) {
         Patch(paint, c, 0.5f - m * 0.5f, 0.5f + m * 0.5f, mb, 1 - mt, uv, n);
         holes = {{m, 0.5f - m * 0.5f}, {0.5f + m * 0.5f, 1 - m}};
     } else {
@@ -394,11 +399,15 @@ CarBodyMeshes CarMeshes::Body(const CarBodySpec& shape) {
     const Vec3 roof[4] = {cb.trl, cb.trr, cb.tfr, cb.tfl};
     FramedPanel(paint, glass, windshield, {0, 0.4f, 1}, {0.0f, 0.75f, 0.2f, 1.f}, shape.pillar,
                 false);
-    FramedPanel(paint, glass, rear, {0, 0.4f, -1}, {0.2f, 0.75f, 0.4f, 1.f}, shape.pillar, false);
+    FramedPanel(paint, glass, rear, {0, 0.4f, -1}, {0.2f, 0.75f, 0.4f, 1.f}, shape.pillar,
+                shape.blindRearSides);
+    // Side panels run from the rear (0) to the front (1); the left one the other way.
+    const float blind = shape.blindRearSides ? 0.7f : 0.f;
     FramedPanel(paint, glass, right, {1, 0, 0}, {0.6f, 0.75f, 0.8f, 1.f}, shape.pillar,
-                shape.splitSideWindows);
-    FramedPanel(paint, glass, left, {-1, 0, 0}, {0.8f, 0.75f, 1.f, 1.f}, shape.pillar,
-                shape.splitSideWindows);
+                shape.splitSideWindows, blind);
+    const Vec3 leftRearFirst[4] = {cb.brl, cb.bfl, cb.tfl, cb.trl};
+    FramedPanel(paint, glass, blind > 0.f ? leftRearFirst : left, {-1, 0, 0},
+                {0.8f, 0.75f, 1.f, 1.f}, shape.pillar, shape.splitSideWindows, blind);
     Patch(paint, roof, 0, 1, 0, 1, {0.4f, 0.75f, 0.6f, 1.f}, FaceNormal(roof, {0, 1, 0}));
 
     // The cabin's inside, seen through the glass: floor, door panels below the windows, the

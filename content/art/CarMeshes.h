@@ -51,6 +51,8 @@ struct CarBodySpec {
     float pillar = 0.08f;
     // Side windows split in two by a pillar (four-door cars).
     bool splitSideWindows = true;
+    // A van's load space: solid sides behind the front doors, two windows in the rear doors.
+    bool blindRearSides = false;
 
     // Wheel wells: arches (the car's builder fills them from its wheels) and how far in from
     // the side the wells reach.

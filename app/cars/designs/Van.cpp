@@ -33,6 +33,7 @@ Design Van() {
     van.body.grilleY = 0.66f;
     van.body.doors = 1;
     van.body.slidingDoor = true;
+    van.body.blindRearSides = true;
     van.wheelSets = {RimStyle::Steel, RimStyle::Six};
     van.headLampY = 0.8f;
     van.headLampSize = {0.26f, 0.14f};
