@@ -8,16 +8,21 @@
 //
 // Each frame ends with glFinish, so a frame counts only once the driver has drawn it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Game.h"
 #include "app/cars/CarTemplates.h"
+#include "app/scenes/LevelLife.h"
 #include "content/art/MeshBuilder.h"
 #include "core/VornScene.h"
 #include "engine/Engine.h"
@@ -25,6 +30,7 @@
 #include "engine/Prefs.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
+#include "engine/Screenshot.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/GlFunctions.h"
 #include "engine/desktop/GlRenderer.h"
@@ -39,6 +45,7 @@
 #include "platform/vehicle/AiDriver.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "world/DayTimeCycle.h"
 #include "world/TownBuilder.h"
 
 namespace vorn {
@@ -68,6 +75,42 @@ void Finish() {
     gl::Finish();
 }
 
+// CPU seconds spent so far by the driver's drawing threads (llvmpipe's "llvmpipe-N"): on a busy
+// machine this moves far less than the frame rate, so a change can be judged by it too.
+double DriverThreadSeconds() {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("llvmpipe", 0) != 0) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the name in parentheses: state is field 3; utime and stime are 14, 15.
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atoll(field.c_str());
+            if (i == 15) stime = std::atoll(field.c_str());
+        }
+        total += double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
+    return total;
+}
+
+// With VORN_BENCH_SCREENSHOTS=DIR, each frame benchmark leaves its last picture there, to look
+// at what a change did to the picture next to what it did to the frame rate.
+void SaveScreenshot(std::string name) {
+    const char* dir = std::getenv("VORN_BENCH_SCREENSHOTS");
+    if (!dir || !*dir) return;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    if (threads) name += std::string("-t") + threads;
+    Screenshot::Capture(std::filesystem::path(dir) / (name + ".png"));
+}
+
 bool MenuInteractive() {
     Node* play = UI::Find("BtnPlay");
     if (!play) return false;
@@ -76,12 +119,13 @@ bool MenuInteractive() {
 }
 
 // The town with a computer-driven car and the chase camera behind it, as the level shows it
-// (scene number kTownScene is only registered here).
+// (scene numbers kTownScene and kTownNightScene are only registered here).
 constexpr int kTownScene = 90;
+constexpr int kTownNightScene = 91;
 
-void BuildTownBenchScene(Scene&) {
+void BuildTownBench(bool night) {
     TownLayout layout;
-    BuildTown(nullptr, 1, layout);
+    Node* town = BuildTown(nullptr, 1, layout);
     auto tpl = CarTemplates::Build("sedan", true);
     const TownPlace& start = layout.startPoints[0];
     Node* car = Node::Instantiate(
@@ -98,6 +142,23 @@ void BuildTownBenchScene(Scene&) {
     auto* rig = cameraNode->AddComponent<VehicleCamera>();
     rig->obstacleMask = Layers::Mask(Layers::Building);
     rig->SetTarget(car);
+    if (!night) return;
+    // The level's day and night, held at night: no sun, window and lamp glass glowing, every
+    // street lamp lit, and the car's head lamps on.
+    AddLevelLife(town);
+    for (Light* l : town->GetComponentsInChildren<Light>(true))
+        if (auto* cycle = l->GetComponent<DayTimeCycle>()) {
+            cycle->skySpeed = 0.f;
+            cycle->SetSunHeight(-0.5f);
+        }
+    car->GetComponent<VehicleController>()->headLights = true;
+}
+
+void BuildTownBenchScene(Scene&) {
+    BuildTownBench(false);
+}
+void BuildTownNightBenchScene(Scene&) {
+    BuildTownBench(true);
 }
 
 void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution = false);
@@ -122,6 +183,8 @@ void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
     // dynamic resolution, the picture size settle).
     for (int i = 0; i < (dynamicResolution ? 400 : 90); ++i) engine.Frame(1.0 / 60.0);
     Finish();
+    const double driverStart = DriverThreadSeconds();
+    const uint64_t redrawsStart = window->renderer().settledShadowRedraws();
     auto start = Clock::now();
     for (auto _ : state) {
         engine.Frame(1.0 / 60.0);
@@ -129,10 +192,17 @@ void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["fps"] = seconds > 0 ? double(state.iterations()) / seconds : 0.0;
+    state.counters["driver_ms"] = (DriverThreadSeconds() - driverStart) * 1000.0 /
+                                  double(std::max<int64_t>(state.iterations(), 1));
+    SaveScreenshot("scene" + std::to_string(scene) + (dynamicResolution ? "-dynamic" : ""));
     state.counters["scale"] = window->renderScale();
     state.counters["draws"] = window->renderer().stats().drawCalls;
     state.counters["casters"] = window->renderer().stats().shadowCasters;
     state.counters["culled"] = window->renderer().stats().culled;
+    state.counters["lights"] = window->renderer().stats().lightsInView;
+    state.counters["map_redraws"] =
+        double(window->renderer().settledShadowRedraws() - redrawsStart) /
+        double(std::max<int64_t>(state.iterations(), 1));
     state.SetLabel(Label(*window));
 }
 
@@ -154,6 +224,16 @@ void BM_TownChaseFrame(benchmark::State& state) {
     SceneFrames(state, kTownScene);
 }
 BENCHMARK(BM_TownChaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The same at night: the car's head lamps and the street lamps light the road (each lit
+// surface takes up to four lamps); "lights" counts the lamps that reach into the view.
+void BM_TownNightChaseFrame(benchmark::State& state) {
+    RegisterGameContent();
+    if (SceneManager::NameOf(kTownNightScene).empty())
+        SceneManager::Register(kTownNightScene, "TownNightBench", BuildTownNightBenchScene);
+    SceneFrames(state, kTownNightScene);
+}
+BENCHMARK(BM_TownNightChaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // As the game runs it on a software renderer: the 3D picture drops below 1280 x 720 (the
 // interface stays full size) until frames fit the 60 Hz budget; "scale" is where it settled.
@@ -368,14 +448,18 @@ void TownFrames(benchmark::State& state, TownView view) {
     }
     for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
     Finish();
+    const double driverStart = DriverThreadSeconds();
     auto start = Clock::now();
     for (auto _ : state) {
         engine.Frame(1.0 / 60.0);
         Finish();
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["driver_ms"] = (DriverThreadSeconds() - driverStart) * 1000.0 /
+                                  double(std::max<int64_t>(state.iterations(), 1));
     const RenderStats& stats = window->renderer().stats();
     state.counters["fps"] = seconds > 0 ? double(state.iterations()) / seconds : 0.0;
+    SaveScreenshot(view == TownView::Street ? "town-street" : "town-aerial");
     state.counters["renderers"] = town.renderers;
     state.counters["draws"] = stats.drawCalls;
     state.counters["culled"] = stats.culled;

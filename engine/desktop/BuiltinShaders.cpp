@@ -73,16 +73,11 @@ float SunShadow() {
 #ifdef SHADOWS
     vec3 p = v_ShadowPos.xyz / v_ShadowPos.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-#ifdef HARD_SHADOWS
+    // One compare tap: the map's own filter makes the edge (bilinear for soft shadows, nearest
+    // for hard). More taps would soften it further, but each costs the software renderer four
+    // texel fetches at every lit pixel, and this one lookup is already the costliest part of
+    // a street's frame.
     float s = texture(u_ShadowMap, p);
-#else
-    // Four bilinear compare taps: a 4x4 texel soft edge for the cost of four lookups.
-    vec2 o = u_ShadowTexel;
-    float s = 0.25 * (texture(u_ShadowMap, p + vec3(-o.x, -o.y, 0.0)) +
-                      texture(u_ShadowMap, p + vec3(o.x, -o.y, 0.0)) +
-                      texture(u_ShadowMap, p + vec3(-o.x, o.y, 0.0)) +
-                      texture(u_ShadowMap, p + vec3(o.x, o.y, 0.0)));
-#endif
     return mix(1.0, s, u_ShadowStrength);
 #else
     return 1.0;

@@ -198,7 +198,7 @@ DesktopBackend::~DesktopBackend() {
         ui.reset();
         gl.reset();
         if (sceneFbo) gl::DeleteFramebuffers(1, &sceneFbo);
-        if (sceneColor) gl::DeleteTextures(1, &sceneColor);
+        if (sceneColor) gl::DeleteRenderbuffers(1, &sceneColor);
         if (sceneDepth) gl::DeleteRenderbuffers(1, &sceneDepth);
         SDL_GL_DeleteContext(context);
     }
@@ -298,22 +298,23 @@ void DesktopBackend::BeginFrame() {
 void DesktopBackend::EnsureSceneTarget() {
     if (sceneFbo && sceneW == drawW && sceneH == drawH) return;
     if (sceneFbo) gl::DeleteFramebuffers(1, &sceneFbo);
-    if (sceneColor) gl::DeleteTextures(1, &sceneColor);
+    if (sceneColor) gl::DeleteRenderbuffers(1, &sceneColor);
     if (sceneDepth) gl::DeleteRenderbuffers(1, &sceneDepth);
     sceneW = drawW;
     sceneH = drawH;
-    gl::GenTextures(1, &sceneColor);
-    gl::BindTexture(GL_TEXTURE_2D, sceneColor);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneW, sceneH, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // A render buffer, not a texture: Mesa stores it in the window's own pixel layout, so
+    // presenting is a plain copy. A texture of the same format is laid out otherwise and is
+    // presented by a textured draw over the whole window, a sixth of a software-rendered town
+    // frame.
+    gl::GenRenderbuffers(1, &sceneColor);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneW, sceneH);
     gl::GenRenderbuffers(1, &sceneDepth);
     gl::BindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
     gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, sceneW, sceneH);
     gl::GenFramebuffers(1, &sceneFbo);
     gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
     gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
     if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::Error("The frame buffer {}x{} is incomplete", sceneW, sceneH);

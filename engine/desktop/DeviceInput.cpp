@@ -201,6 +201,7 @@ bool DeviceInput::Handle(const SDL_Event& e) {
                 controllers.erase(it);
                 for (int a = 0; a < 6; ++a) Input::InjectAxis(a, 0.f);
                 stickX = 0.f;
+                padLeft = padRight = false;
                 Log::Info("Gamepad disconnected");
             }
             return true;
@@ -208,7 +209,11 @@ bool DeviceInput::Handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             KeyCode k = MapPadButton(e.cbutton.button);
-            if (k != KeyCode::None) Input::InjectKey(k, e.type == SDL_CONTROLLERBUTTONDOWN);
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            // The d-pad leans the tilt like the steering keys, so it steers with tilt too.
+            if (k == KeyCode::PadLeft) padLeft = down;
+            if (k == KeyCode::PadRight) padRight = down;
+            if (k != KeyCode::None) Input::InjectKey(k, down);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -273,7 +278,8 @@ void DeviceInput::Update(double realSeconds) {
     Input::InjectTouches(std::move(touches));
 
     float target = 0.f;
-    if (steerLeft != steerRight) target = steerLeft ? -KEY_TILT : KEY_TILT;
+    const bool left = steerLeft || padLeft, right = steerRight || padRight;
+    if (left != right) target = left ? -KEY_TILT : KEY_TILT;
     float step = KEY_TILT_RATE * float(std::clamp(realSeconds, 0.0, 0.1));
     tilt = target > tilt ? std::min(tilt + step, target) : std::max(tilt - step, target);
     float x = std::abs(stickX) > 0.f ? stickX : tilt;
@@ -285,7 +291,7 @@ void DeviceInput::ReleaseAll() {
     for (KeyCode k : held) Input::InjectKey(k, false);
     held.clear();
     for (int b = 0; b < 5; ++b) Input::InjectMouseButton(b, false);
-    steerLeft = steerRight = false;
+    steerLeft = steerRight = padLeft = padRight = false;
 }
 
 }  // namespace vorn

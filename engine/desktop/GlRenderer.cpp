@@ -281,6 +281,9 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
         }
     });
     frameStats.culled += int(world.itemCount()) - visible;
+    for (const LocalLight& l : world.localLights)
+        if (Inside(planes, l.position - Vec3(l.range), l.position + Vec3(l.range)))
+            ++frameStats.lightsInView;
     frameStats.gridColumns += world.lastColumnsVisited();
 
     for (const SpriteItem& s : world.spriteItems()) {
@@ -427,10 +430,7 @@ unsigned GlRenderer::FogVariant() const {
 
 unsigned GlRenderer::VariantFor(bool receivesShadows, int lightCount, bool shadowsOn) const {
     unsigned v = VARIANT_NONE;
-    if (shadowsOn && receivesShadows) {
-        v |= VARIANT_SHADOWS;
-        if (world.sun->shadows == LightShadows::Hard) v |= VARIANT_HARD_SHADOWS;
-    }
+    if (shadowsOn && receivesShadows) v |= VARIANT_SHADOWS;
     if (lightCount > 0)
         v |= VARIANT_LOCAL_LIGHTS | (unsigned(std::min(lightCount, int(MAX_LOCAL_LIGHTS)) - 1)
                                      << VARIANT_LIGHT_COUNT_SHIFT);

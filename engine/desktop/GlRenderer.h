@@ -37,7 +37,8 @@ struct RenderStats {
     int instanced = 0;  // objects drawn as instances of a shared draw
     int culled = 0;     // running renderers a camera did not draw (summed over cameras)
     int shadowCasters = 0;
-    int gridColumns = 0;  // grid columns the views visited
+    int gridColumns = 0;   // grid columns the views visited
+    int lightsInView = 0;  // lit spot and point lights whose reach overlaps a view (summed)
     size_t uploadedBytes = 0;
 };
 
@@ -65,6 +66,8 @@ public:
     ShaderLibrary& shaders() { return library; }
     GpuCache& cache() { return gpu; }
     const RenderStats& stats() const { return frameStats; }
+    // Times the sun's kept map of settled casters was drawn (see ShadowPass).
+    uint64_t settledShadowRedraws() const { return shadows.settledRedraws(); }
 
     // The sun's shadows (also off when the sun's own setting is None).
     bool shadowsEnabled = true;

@@ -139,7 +139,10 @@ void RenderWorld::SyncMeshes() {
             refile = true;
         }
         it.layer = it.node->layer;
-        if (refile) Refile(id);
+        if (refile) {
+            Refile(id);
+            it.movedFrame = frame;
+        }
     }
     // Renderers that stopped running or are gone.
     for (uint32_t id = 0; id < items.size(); ++id) {

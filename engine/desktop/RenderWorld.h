@@ -49,6 +49,7 @@ struct RenderItem {
     int layer = 0;
     bool castsShadows = false;  // casts and has a solid (opaque-queue) material
     uint64_t seenFrame = 0;     // last Sync that found the renderer running
+    uint64_t movedFrame = 0;    // last Sync that refiled it (added, moved, new mesh)
     uint64_t lightFrame = 0;    // frame the light picks below were made in
     int lightCount = 0;
     LightPicks lights{};
@@ -99,6 +100,8 @@ public:
     int PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out) const;
 
     size_t itemCount() const { return grid.size(); }
+    uint64_t frameNumber() const { return frame; }
+    uint32_t IdOf(const RenderItem& item) const { return uint32_t(&item - items.data()); }
     const std::vector<SpriteItem>& spriteItems() const { return sprites; }
     int lastColumnsVisited() const { return grid.lastColumnsVisited(); }
 

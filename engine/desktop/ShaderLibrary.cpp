@@ -110,7 +110,6 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
     const ShaderDefinition& def = *entry.definition;
     // Variants only mean something to programs that light.
     if (!def.lit) variant &= VARIANT_UNSET_TEXTURE_MASK | VARIANT_INSTANCED;
-    if (!(variant & VARIANT_SHADOWS)) variant &= ~unsigned(VARIANT_HARD_SHADOWS);
     if (!(variant & VARIANT_LOCAL_LIGHTS)) variant &= ~unsigned(VARIANT_LIGHT_COUNT_MASK);
     variant &= ~(VARIANT_UNSET_TEXTURE_MASK &
                  ~(((1u << entry.skippableTextures.size()) - 1) << VARIANT_UNSET_TEXTURE_SHIFT));
@@ -120,7 +119,6 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
     std::string header = "#version 330 core\n" + def.defines;
     if (variant & VARIANT_INSTANCED) header += "#define INSTANCED\n";
     if (variant & VARIANT_SHADOWS) header += "#define SHADOWS\n";
-    if (variant & VARIANT_HARD_SHADOWS) header += "#define HARD_SHADOWS\n";
     if (variant & VARIANT_LOCAL_LIGHTS)
         header += "#define LOCAL_LIGHTS\n#define LIGHT_COUNT " +
                   std::to_string(

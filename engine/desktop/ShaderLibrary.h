@@ -3,7 +3,7 @@
 // name. Unknown names draw with Vorn/Lit; the first use of each such name logs a warning.
 //
 // Each shader is compiled on first use, once per variant it is drawn with: with or without the
-// sun's shadow (soft or hard), with a fixed number of spot and point lights, the scene's fog
+// sun's shadow, with a fixed number of spot and point lights, the scene's fog
 // formula, and without the fetches of declared textures the material leaves unset. The software
 // renderer cannot skip work behind a branch on a uniform, so what a draw does not need is left
 // out of its program altogether.
@@ -34,8 +34,7 @@ struct ShaderUniform {
 // Variant bits.
 enum ShaderVariant : unsigned {
     VARIANT_NONE = 0,
-    VARIANT_SHADOWS = 1,       // soft sun shadow
-    VARIANT_HARD_SHADOWS = 2,  // with VARIANT_SHADOWS: one tap instead of four
+    VARIANT_SHADOWS = 1,       // the sun's shadow (soft or hard is the map's filter)
     VARIANT_LOCAL_LIGHTS = 4,  // spot and point lights
     // Fog mode as a two-bit field: the software renderer runs every side of a branch, so each
     // program carries only the fog formula the scene uses.

@@ -18,17 +18,28 @@ namespace vorn {
 
 void ShadowPass::Release() {
     if (!gl::DeleteFramebuffers) return;
+    for (auto& [cam, k] : kept) {
+        if (k.fbo) gl::DeleteFramebuffers(1, &k.fbo);
+        if (k.tex) gl::DeleteTextures(1, &k.tex);
+    }
+    kept.clear();
     if (fbo) gl::DeleteFramebuffers(1, &fbo);
     if (tex) gl::DeleteTextures(1, &tex);
-    fbo = tex = 0;
+    fbo = tex = sampled = 0;
     texSize = 0;
 }
 
-bool ShadowPass::EnsureTarget(int size) {
-    if (fbo && texSize == size) return true;
-    Release();
-    gl::GenTextures(1, &tex);
-    gl::BindTexture(GL_TEXTURE_2D, tex);
+void ShadowPass::SetFilter(GLuint texture) const {
+    // Soft: the sampler's bilinear compare blends four texels; hard: the nearest one.
+    gl::BindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = nearestFilter ? GL_NEAREST : GL_LINEAR;
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+bool ShadowPass::MakeDepthTarget(int size, GLuint& fboOut, GLuint& texOut) {
+    gl::GenTextures(1, &texOut);
+    gl::BindTexture(GL_TEXTURE_2D, texOut);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                    GL_FLOAT, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -37,16 +48,23 @@ bool ShadowPass::EnsureTarget(int size) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    gl::GenFramebuffers(1, &fbo);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    gl::GenFramebuffers(1, &fboOut);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fboOut);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texOut, 0);
     gl::DrawBuffer(GL_NONE);
     gl::ReadBuffer(GL_NONE);
-    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    return gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool ShadowPass::EnsureTarget(int size) {
+    if (fbo && texSize == size) return true;
+    Release();
+    if (!MakeDepthTarget(size, fbo, tex)) {
         Log::Error("Shadow map {}x{} cannot be drawn into; shadows are off", size, size);
         return false;
     }
     texSize = size;
+    SetFilter(tex);
     return true;
 }
 
@@ -68,19 +86,25 @@ Mat4 ShadowPass::LightViewProjection(const Camera& cam, const PassState& pass, c
     }
     Vec3 center(0.f);
     for (auto& c : corners) center += c / 8.f;
-    float radius = 0.f;
-    for (auto& c : corners) radius = std::max(radius, glm::length(c - center));
-    radius = std::ceil(radius);
+    float slice = 0.f;
+    for (auto& c : corners) slice = std::max(slice, glm::length(c - center));
 
+    // The map covers a sphere a margin larger than the slice, centred on a point that moves in
+    // whole steps of the light's own axes: while the slice stays inside, the matrix is exactly
+    // the same from frame to frame and the kept map stays good. Steps are whole texels, so
+    // shadow edges stay put when it does step.
+    const float margin = std::max(2.f, slice * 0.15f);
+    const float radius = std::ceil(slice + margin);
+    texel = 2.f * radius / float(size);
+    // Snapping moves the centre by at most step * sqrt(3) / 2, which must stay within margin.
+    const float step = std::max(texel, std::floor(margin * 1.15f / texel) * texel);
     Vec3 L = -sunDir;  // direction the light travels
     Vec3 up = std::abs(L.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 axes = glm::lookAt(Vec3(0.f), L, up);
+    const Vec3 snapped = glm::round(Vec3(axes * Vec4(center, 1.f)) / step) * step;
+    center = Vec3(glm::transpose(axes) * Vec4(snapped, 0.f));
     const float back = radius + 60.f;  // casters up to this far behind the slice still count
     Mat4 view = glm::lookAt(center - L * back, center, up);
-    // Snap to whole texels so the shadow edges stay put while the camera moves.
-    texel = 2.f * radius / float(size);
-    Vec4 origin = view * Vec4(0, 0, 0, 1);
-    Vec2 snapped = glm::floor(Vec2(origin) / texel) * texel;
-    view = glm::translate(Mat4(1.f), Vec3(snapped - Vec2(origin), 0.f)) * view;
     Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius);
     // The light's box in the world bounds the grid columns to visit.
     Mat4 toWorld = glm::inverse(proj * view);
@@ -101,33 +125,47 @@ bool ShadowPass::Render(Camera& cam, PassState& pass, RenderWorld& world, Shader
                         const std::function<bool(RenderItem&)>& isSolidCaster) {
     const int size = std::clamp(mapSize, 256, 4096);
     if (!EnsureTarget(size)) return false;
+    if (!aimed || glm::dot(aimedSunDir, world.sunDir) < std::cos(SUN_STEP)) {
+        aimedSunDir = world.sunDir;
+        aimed = true;
+    }
     float texel = 0.f;
     Vec3 areaMin, areaMax;
-    const Mat4 lightVP =
-        LightViewProjection(cam, pass, world.sunDir, size, texel, areaMin, areaMax);
+    const Mat4 lightVP = LightViewProjection(cam, pass, aimedSunDir, size, texel, areaMin, areaMax);
     const SpatialGrid::Planes lightPlanes = SpatialGrid::FrustumPlanes(lightVP);
 
     const Light& sun = *world.sun;
     const uint32_t mask = cam.cullingMask & sun.cullingMask;
-    casters.clear();
+    settled.clear();
+    moving.clear();
+    // What the kept map holds, independent of the order the grid gives: each settled caster,
+    // where it stood and since when, summed.
+    uint64_t signature = mask;
+    const uint64_t frame = world.frameNumber();
     world.Query(lightPlanes, areaMin, areaMax, [&](RenderItem& it) {
         if (!(mask & (1u << (it.layer & 31))) || !it.renderer->castShadows) return;
-        if (isSolidCaster(it)) casters.push_back(&it);
+        if (!isSolidCaster(it)) return;
+        if (frame - it.movedFrame < SETTLE_FRAMES) {
+            moving.push_back(&it);
+            return;
+        }
+        settled.push_back(&it);
+        uint64_t h = (uint64_t(world.IdOf(it)) + 1) * 0x9e3779b97f4a7c15ull;
+        h ^= uint64_t(reinterpret_cast<uintptr_t>(it.renderer)) + (h << 6) + (h >> 2);
+        h ^= uint64_t(reinterpret_cast<uintptr_t>(it.mesh)) + (h << 6) + (h >> 2);
+        h ^= (it.movedFrame + 1) * 0xff51afd7ed558ccdull + (h << 6) + (h >> 2);
+        signature += h * 0xc4ceb9fe1a85ec53ull | 1u;
     });
     // Same meshes next to each other: one instanced draw each.
-    std::sort(casters.begin(), casters.end(),
-              [](const RenderItem* a, const RenderItem* b) { return a->mesh < b->mesh; });
+    auto byMesh = [](const RenderItem* a, const RenderItem* b) { return a->mesh < b->mesh; };
 
     const ShaderProgram* plain = library.Find("Vorn/ShadowCaster");
     const ShaderProgram* instanced =
         instancing ? library.Find("Vorn/ShadowCaster", VARIANT_INSTANCED) : nullptr;
     if (!plain) return false;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl::Viewport(0, 0, size, size);
     gl::Disable(GL_SCISSOR_TEST);
     gl::DepthMask(GL_TRUE);
     state.NoteDepthWrite(true);
-    gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     // Only faces turned away from the light go into the map: closed shapes still cast their
@@ -142,7 +180,53 @@ bool ShadowPass::Render(Camera& cam, PassState& pass, RenderWorld& world, Shader
         gl::UseProgram(p->id);
         gl::UniformMatrix4fv(p->Uniform("u_ViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     }
-    DrawCasters(instanceBuffer, stats, *plain, instanced);
+    gl::Viewport(0, 0, size, size);
+    const bool hard = sun.shadows == LightShadows::Hard;
+    if (hard != nearestFilter) {
+        nearestFilter = hard;
+        SetFilter(tex);
+        for (auto& [c, k] : kept) SetFilter(k.tex);
+    }
+    // Maps of cameras that no longer draw are let go after a while.
+    if (frame % 600 == 0)
+        std::erase_if(kept, [&](const auto& entry) {
+            const Kept& k = entry.second;
+            if (frame - k.usedFrame < 600) return false;
+            gl::DeleteFramebuffers(1, &k.fbo);
+            gl::DeleteTextures(1, &k.tex);
+            return true;
+        });
+    Kept& k = kept[&cam];
+    k.usedFrame = frame;
+    if (!k.fbo) {
+        if (!MakeDepthTarget(size, k.fbo, k.tex)) {
+            Log::Error("Shadow map {}x{} cannot be drawn into; shadows are off", size, size);
+            return false;
+        }
+        SetFilter(k.tex);
+    }
+    if (!k.valid || signature != k.signature || lightVP != k.viewProj) {
+        std::sort(settled.begin(), settled.end(), byMesh);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, k.fbo);
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        DrawCasters(settled, instanceBuffer, stats, *plain, instanced);
+        k.valid = true;
+        k.signature = signature;
+        k.viewProj = lightVP;
+        ++redraws;
+    }
+    stats.shadowCasters += int(settled.size());
+    sampled = k.tex;
+    if (!moving.empty()) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, k.fbo);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        gl::BlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        std::sort(moving.begin(), moving.end(), byMesh);
+        DrawCasters(moving, instanceBuffer, stats, *plain, instanced);
+        stats.shadowCasters += int(moving.size());
+        sampled = tex;
+    }
     gl::PolygonOffset(0.f, 0.f);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 
@@ -156,8 +240,10 @@ bool ShadowPass::Render(Camera& cam, PassState& pass, RenderWorld& world, Shader
     return true;
 }
 
-void ShadowPass::DrawCasters(InstanceBuffer& instanceBuffer, RenderStats& stats,
+void ShadowPass::DrawCasters(const std::vector<const RenderItem*>& casters,
+                             InstanceBuffer& instanceBuffer, RenderStats& stats,
                              const ShaderProgram& plain, const ShaderProgram* instanced) {
+    if (casters.empty()) return;
     matrices.clear();
     for (const RenderItem* it : casters) matrices.push_back(it->model);
     if (instanced) instanceBuffer.Upload(matrices);
@@ -186,7 +272,6 @@ void ShadowPass::DrawCasters(InstanceBuffer& instanceBuffer, RenderStats& stats,
                 ++stats.drawCalls;
             }
         }
-        stats.shadowCasters += int(j - i);
         i = j;
     }
 }

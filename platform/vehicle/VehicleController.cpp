@@ -291,7 +291,8 @@ void VehicleController::ReadDevices() {
             steerInput = std::clamp(Input::acceleration().x * 1.5f, -1.f, 1.f);
             break;
         case SteeringSource::Wheel:
-            steerInput = st->wheelInput;
+            // The on-screen wheel is for touch and mouse; a pad's stick still steers.
+            steerInput = std::abs(padSteer) > 0.15f ? padSteer : st->wheelInput;
             break;
         case SteeringSource::Keys:
             steerInput = std::abs(padSteer) > 0.15f ? padSteer : steerKeys;

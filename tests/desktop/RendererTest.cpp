@@ -7,6 +7,7 @@
 #include "engine/desktop/BuiltinShaders.h"
 #include "engine/desktop/GlRenderer.h"
 #include "engine/desktop/ShaderLibrary.h"
+#include "engine/desktop/ShadowPass.h"
 #include "engine/render/ColorCorrection.h"
 #include "engine/render/Light.h"
 #include "engine/render/Projector.h"
@@ -336,6 +337,48 @@ TEST_F(RendererTest, SunShadowDarkensWhatIsBehindAnOccluder) {
     Frames();
     int lit = Center().r;
     EXPECT_LT(shadowed + 60, lit);
+}
+
+// Casters that stand still are drawn into a kept map once, not every frame; one that moves
+// must leave its old shadow and cast its new one on the very next frame, moving or settled.
+TEST_F(RendererTest, StillCastersAreKeptInTheShadowMapAndMovedOnesFollowAtOnce) {
+    Camera* cam = MakeCamera();
+    cam->fieldOfView = 30.f;
+    cam->node()->localPosition = {0, 6, 0};
+    cam->node()->SetEulerAngles({90.f, 0.f, 0.f});
+    Light* sun = MakeSun({45.f, 0.f, 0.f});
+    sun->shadows = LightShadows::Soft;
+    auto floor = Material::Create("Vorn/Lit");
+    floor->SetColor(Color(0.8f, 0.8f, 0.8f));
+    MakeBox("Floor", {0, -0.05f, 0}, Vec3(20.f, 0.1f, 20.f), floor);
+    auto* occluder = MakeBox("Occluder", {0, 3, -3}, Vec3(3.f, 3.f, 0.5f), Unlit(Color::White()));
+    const int settle = int(ShadowPass::SETTLE_FRAMES) + 2;
+    GlRenderer& renderer = window->renderer();
+    Frames(settle);
+    const int shadowed = Center().r;
+    const uint64_t redraws = renderer.settledShadowRedraws();
+    Frames(10);
+    EXPECT_EQ(renderer.settledShadowRedraws(), redraws) << "nothing moved, nothing to redraw";
+    EXPECT_EQ(Center().r, shadowed);
+
+    occluder->node()->localPosition = {6.f, 3.f, -3.f};  // its shadow now falls to the side
+    Frames();
+    const int lit = Center().r;
+    EXPECT_LT(shadowed + 60, lit) << "the old shadow stayed where the caster was";
+    Frames(settle);
+    EXPECT_EQ(Center().r, lit) << "settled again, it must cast at its new place";
+    EXPECT_GT(renderer.settledShadowRedraws(), redraws);
+
+    occluder->node()->localPosition = {0.f, 3.f, -3.f};
+    Frames();
+    EXPECT_LE(std::abs(Center().r - shadowed), 3) << "a caster that just moved casts at once";
+
+    // The sun turning far enough aims the map anew.
+    Frames(settle);
+    const uint64_t before = renderer.settledShadowRedraws();
+    sun->node()->SetEulerAngles({50.f, 0.f, 0.f});
+    Frames();
+    EXPECT_EQ(renderer.settledShadowRedraws(), before + 1);
 }
 
 TEST_F(RendererTest, SpotLightLightsInsideItsConeOnly) {
