@@ -276,6 +276,16 @@ Slider* MakeSlider(Node* parent, std::string_view name, std::string_view label, 
     return slider;
 }
 
+Node* FindBelow(Node* root, std::string_view name) {
+    Node* found = nullptr;
+    if (!root) return nullptr;
+    root->Visit([&](const Node& n) {
+        if (!found && &n != root && n.name == name) found = const_cast<Node*>(&n);
+        return !found;
+    });
+    return found;
+}
+
 Node* MakeMusic() {
     Node* n = Node::Create("Music");
     auto* source = n->AddComponent<AudioSource>();

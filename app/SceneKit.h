@@ -71,6 +71,10 @@ Slider* MakeSlider(Node* parent, std::string_view name, std::string_view label, 
 // The music player of a scene (the first one made plays on across scenes).
 Node* MakeMusic();
 
+// The first node below root (root itself left out) with that name, active or not; null when
+// root is null or holds none. The level finds the town's named places with it.
+Node* FindBelow(Node* root, std::string_view name);
+
 // Developer tools (advert test buttons) show in the options only with --developer.
 bool DeveloperMode();
 void SetDeveloperMode(bool on);

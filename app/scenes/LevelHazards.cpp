@@ -46,15 +46,6 @@
 namespace vorn {
 namespace {
 
-Node* FindUnder(Node* root, std::string_view name) {
-    Node* found = nullptr;
-    root->Visit([&](const Node& n) {
-        if (!found && n.name == name) found = const_cast<Node*>(&n);
-        return !found;
-    });
-    return found;
-}
-
 // Shown while the car sinks: a banner over the top of the screen that fades in.
 Node* WastedBanner(Node* canvas) {
     Node* panel =
@@ -107,7 +98,7 @@ Node* RestartPanel(Node* canvas, Node* controller) {
 }
 
 void AddWater(Node* town, Node* canvas, GameController3* level, Camera* camera) {
-    Node* water = FindUnder(town, "Water");
+    Node* water = kit::FindBelow(town, "Water");
     if (!water) {
         Log::Warning("Level: the town has no water");
         return;
@@ -125,7 +116,7 @@ void AddWater(Node* town, Node* canvas, GameController3* level, Camera* camera) 
 // A hidden car stands on a glowing pad in its spot while it is locked; driving onto the pad
 // unlocks it and says so.
 void AddUnlockSpots(Node* town, GameController3* level) {
-    Node* spots = FindUnder(town, "CarUnlockSpots");
+    Node* spots = kit::FindBelow(town, "CarUnlockSpots");
     ContentSettings* catalogue = ContentSettings::Instance();
     if (!spots || !catalogue) return;
     auto pad = Material::Create("Vorn/Emissive", "Unlock Pad");
@@ -191,7 +182,7 @@ void AddNavigator(Node* town, Node* canvas, GameController3* level, Camera* came
     if (camera) nav->viewer = Handle<Node>(camera->node());
     auto* guide = canvas->AddComponent<GasStationGuide>();
     guide->navigator = Handle<Navigator>(nav);
-    if (Node* stations = FindUnder(town, "GasStations"))
+    if (Node* stations = kit::FindBelow(town, "GasStations"))
         for (int i = 0; i < stations->childCount(); ++i)
             guide->stations.emplace_back(stations->GetChild(i));
     if (level) level->navigatorMain = Handle<Node>(disc);

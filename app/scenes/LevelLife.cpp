@@ -26,15 +26,6 @@
 namespace vorn {
 namespace {
 
-Node* FindUnder(Node* root, std::string_view name) {
-    Node* found = nullptr;
-    root->Visit([&](const Node& n) {
-        if (!found && n.name == name) found = const_cast<Node*>(&n);
-        return !found;
-    });
-    return found;
-}
-
 // The first node under root (root included) that holds a trigger volume.
 Node* TriggerUnder(Node* root) {
     for (Collider* c : root->GetComponentsInChildren<Collider>(true))
@@ -43,7 +34,7 @@ Node* TriggerUnder(Node* root) {
 }
 
 void AddGasStations(Node* town) {
-    Node* stations = FindUnder(town, "GasStations");
+    Node* stations = kit::FindBelow(town, "GasStations");
     if (!stations) return;
     int wired = 0;
     for (int i = 0; i < stations->childCount(); ++i) {
@@ -65,7 +56,7 @@ void AddGasStations(Node* town) {
 }
 
 void AddSirenPickup(Node* town) {
-    Node* places = FindUnder(town, "SirenPickups");
+    Node* places = kit::FindBelow(town, "SirenPickups");
     if (!places || places->childCount() == 0) return;
     places->AddComponent<SirenSpherePlace>();
     Node* sphere = Node::Create("SirenSphere", town);
@@ -104,9 +95,9 @@ void AddDayAndNight(Node* town) {
     auto* cycle = sunNode->AddComponent<DayTimeCycle>();
     cycle->speedKeys = false;  // Q and E are the indicators while driving
     cycle->nightEmission = Color(1.f, 0.84f, 0.55f, 1.f);
-    if (Node* water = FindUnder(town, "Water"))
+    if (Node* water = kit::FindBelow(town, "Water"))
         cycle->waterRenderer = Handle<MeshRenderer>(water->GetComponent<MeshRenderer>());
-    if (Node* lamps = FindUnder(town, "StreetLamps"))
+    if (Node* lamps = kit::FindBelow(town, "StreetLamps"))
         for (Light* l : lamps->GetComponentsInChildren<Light>(true))
             if (l->type == LightType::Point) cycle->nightLights.emplace_back(l);
     for (MeshRenderer* r : town->GetComponentsInChildren<MeshRenderer>(true)) {

@@ -65,16 +65,6 @@ constexpr Color kIntruderColor{0.87f, 0.29f, 0.27f, 1.f};
 constexpr Color kRaceColor{0.95f, 0.96f, 0.98f, 1.f};
 constexpr Color kGoalColor{0.36f, 0.86f, 0.42f, 1.f};
 
-Node* FindUnder(Node* root, std::string_view name) {
-    Node* found = nullptr;
-    if (!root) return nullptr;
-    root->Visit([&](const Node& n) {
-        if (!found && &n != root && n.name == name) found = const_cast<Node*>(&n);
-        return !found;
-    });
-    return found;
-}
-
 MaterialPtr Glow(Color c, const char* name) {
     auto m = Material::Create("Vorn/Emissive", name);
     m->SetColor(c);
@@ -827,7 +817,7 @@ std::string TimeLeftText(float seconds) {
 }  // namespace
 
 void AddLevelMissions(Node* town, Node* canvas, GameController3* level) {
-    Node* places = FindUnder(town, "MissionPlaces");
+    Node* places = kit::FindBelow(town, "MissionPlaces");
     if (!places) {
         Log::Error("Missions: the town has no \"MissionPlaces\"; the level has no missions");
         return;

@@ -178,16 +178,6 @@ Toggle* ControlChoice(Node* row, ToggleGroup* group, const char* name, const cha
     return t;
 }
 
-// The town's named places, wherever the builder put them.
-Node* FindUnder(Node* root, std::string_view name) {
-    Node* found = nullptr;
-    root->Visit([&](const Node& n) {
-        if (!found && n.name == name) found = const_cast<Node*>(&n);
-        return !found;
-    });
-    return found;
-}
-
 }  // namespace
 
 void BuildLevelScene(Scene&) {
@@ -214,8 +204,8 @@ void BuildLevelScene(Scene&) {
     level->guiCtrl = Handle<GuiController3>(gui);
     gui->levelController = Handle<GameController3>(level);
     level->cameraController = Handle<VehicleCamera>(rig);
-    level->singlePlayerSpawnPoints = Handle<Node>(FindUnder(world, "SinglePlayerSpawnPoints"));
-    level->multiplayerSpawnPoints = Handle<Node>(FindUnder(world, "MultiplayerSpawnPoints"));
+    level->singlePlayerSpawnPoints = Handle<Node>(kit::FindBelow(world, "SinglePlayerSpawnPoints"));
+    level->multiplayerSpawnPoints = Handle<Node>(kit::FindBelow(world, "MultiplayerSpawnPoints"));
     if (!level->singlePlayerSpawnPoints) {
         // A town without start points still plays: the controller adds one at this node.
         Node* points = Node::Create("SinglePlayerSpawnPoints");

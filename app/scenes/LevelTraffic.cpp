@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/SceneKit.h"
 #include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/StreetArt.h"
@@ -43,15 +44,6 @@ constexpr Color kTrafficPaints[] = {
     {0.22f, 0.30f, 0.46f, 1.f}, {0.58f, 0.20f, 0.18f, 1.f}, {0.74f, 0.68f, 0.52f, 1.f},
     {0.27f, 0.40f, 0.33f, 1.f},
 };
-
-Node* FindUnder(Node* root, std::string_view name) {
-    Node* found = nullptr;
-    root->Visit([&](const Node& n) {
-        if (!found && n.name == name) found = const_cast<Node*>(&n);
-        return !found;
-    });
-    return found;
-}
 
 MaterialPtr Lit(const std::string& name, const Color& c, float gloss) {
     auto m = Material::Create("Vorn/Lit", name);
@@ -95,7 +87,7 @@ std::vector<MaterialPtr>& TrafficPaints() {
 // ---- street props ---------------------------------------------------------------------------
 
 void AddFallingTrafficLights(Node* town) {
-    Node* lights = FindUnder(town, "TrafficLights");
+    Node* lights = kit::FindBelow(town, "TrafficLights");
     if (!lights) return;
     for (int i = 0; i < lights->childCount(); ++i)
         if (!lights->GetChild(i)->GetComponent<svetofor>())
@@ -104,7 +96,7 @@ void AddFallingTrafficLights(Node* town) {
 
 // Screens beside a few street lamps, facing the road, all showing the same loop of pictures.
 void AddScreens(Node* town) {
-    Node* lamps = FindUnder(town, "StreetLamps");
+    Node* lamps = kit::FindBelow(town, "StreetLamps");
     if (!lamps || lamps->childCount() == 0) return;
     StreetArt::RegisterShaders();
     Node* group = Node::Create("StreetScreens", town);
@@ -127,7 +119,7 @@ void AddScreens(Node* town) {
     auto take = [&](Node* lamp) {
         if (lamp && std::find(at.begin(), at.end(), lamp) == at.end()) at.push_back(lamp);
     };
-    if (Node* points = FindUnder(town, "SinglePlayerSpawnPoints"))
+    if (Node* points = kit::FindBelow(town, "SinglePlayerSpawnPoints"))
         for (int i = 0; i < points->childCount(); ++i) {
             Vec3 p = points->GetChild(i)->position();
             Node* best = nullptr;
@@ -188,7 +180,7 @@ void AddScreens(Node* town) {
 
 // A round fuel sign on a pole at each station's roadside corner, turned to the camera.
 void AddStationSigns(Node* town) {
-    Node* stations = FindUnder(town, "GasStations");
+    Node* stations = kit::FindBelow(town, "GasStations");
     if (!stations) return;
     auto disc = StreetArt::Panel(2.4f, 2.4f);
     auto box = art::TownArt::UnitBox();
@@ -324,7 +316,7 @@ Node* AddTraffic(Node* town, const TrafficSettings& settings) {
 
     // Starting places: straight lane nodes, spread out, away from where the player may start.
     std::vector<Vec3> starts;
-    if (Node* points = FindUnder(town, "SinglePlayerSpawnPoints"))
+    if (Node* points = kit::FindBelow(town, "SinglePlayerSpawnPoints"))
         for (int i = 0; i < points->childCount(); ++i)
             starts.push_back(points->GetChild(i)->position());
     std::vector<int> candidates;
