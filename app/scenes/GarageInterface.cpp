@@ -358,9 +358,11 @@ Node* PartCell(Node* bar, int i, Node* controller) {
     lock->sprite = kit::Art(InterfaceArt::ICON_LOCK);
     lock->raycastTarget = false;
     Text* label =
-        kit::MakeText(n, "Label", "", Vec2(0.5f), Vec2(0.f), Vec2(70.f, 60.f), 17, kit::kPaper);
+        kit::MakeText(n, "Label", "", Vec2(0.5f), Vec2(0.f), Vec2(70.f, 60.f), 15, kit::kPaper);
     label->fontStyle = FontStyle::Bold;
     label->raycastTarget = false;
+    // One line: "Splitter" and "Ducktail" read better a little wide than broken in two.
+    label->horizontalOverflow = HorizontalWrapMode::Overflow;
     label->resizeTextForBestFit = true;
     label->resizeTextMinSize = 10;
     return n;
@@ -513,9 +515,16 @@ void BuildPartsShop(Node* canvas, Node* c, GarageController2& garage) {
         if (!car || !t) return;
         if (PlayerMoney* m = w.Get()) m->LoadMoney();
         showMoney();
-        if (auto* locked = car->GetComponent<CarLocked>())
+        auto* locked = car->GetComponent<CarLocked>();
+        const bool wasLocked = locked && locked->carLocked;
+        if (locked)
             locked->carLocked = !(gc->availableCarButtons && gc->availableCarButtons->activeSelf());
-        t.Get()->SetCurrentCarGarage(car);
+        // The same car again (a colour applied refreshes the view): the shop stays where the
+        // player is, unless the car just opened.
+        TuningController* tc = t.Get();
+        if (tc->currentCar.Get() != car || !tc->initComplete ||
+            (locked && wasLocked != locked->carLocked))
+            tc->SetCurrentCarGarage(car);
         if (Node* btn = parts.Get())
             btn->SetActive(car->GetComponent<CarLocked>() &&
                            !car->GetComponent<CarLocked>()->carLocked);

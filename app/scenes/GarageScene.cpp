@@ -10,6 +10,7 @@
 #include "core/LockScreenController.h"
 #include "core/ToggleShadows.h"
 #include "engine/Node.h"
+#include "engine/physics/Layers.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -112,7 +113,15 @@ void BuildGarageScene(Scene&) {
     rimLight->intensity = 0.9f;
     rimLight->range = 12.f;
 
-    MeshNode("Floor", FloorMesh(60.f), kFloor);
+    // The floor fills half the picture, so what it costs per pixel counts most: it takes the
+    // key light and the fog only. The car's shadow falls on the stand, which takes the fills.
+    Node* floor = MeshNode("Floor", FloorMesh(60.f), kFloor);
+    floor->layer = Layers::Road;
+    auto* floorRenderer = floor->GetComponent<MeshRenderer>();
+    floorRenderer->receiveShadows = false;
+    floorRenderer->castShadows = false;
+    fillLight->cullingMask &= ~Layers::Mask(Layers::Road);
+    rimLight->cullingMask &= ~Layers::Mask(Layers::Road);
     // The stand: a low disc with an accent ring; it turns, and the car turns with it.
     Node* stand = Node::Create("Turntable");
     Node* top = MeshNode("StandTop", Disc(3.1f, 0.12f, 72, "StandTop"), kStand, stand);
@@ -122,6 +131,8 @@ void BuildGarageScene(Scene&) {
     ring->localPosition = Vec3(0.f, 0.025f, 0.f);
     ring->localRotation = QuatFromEuler(Vec3(0.f, 0.f, 90.f));
     stand->localPosition = Vec3(0.f, 0.f, 0.f);
+    // Nothing below the stand shows a shadow: it casts none.
+    for (Node* piece : {top, ring}) piece->GetComponent<MeshRenderer>()->castShadows = false;
 
     Node* controllerNode = Node::Create("GarageController");
     controllerNode->tag = Constants::MAIN_TAG;
@@ -158,13 +169,16 @@ void BuildGarageScene(Scene&) {
     orbit->minDistance = 4.f;
     orbit->maxDistance = 14.f;
     // Each car is framed by its own size: the orbit's centre and distance follow it.
+    // The same car shown again (after a colour is applied) keeps the player's view.
     garage->onCarShown.AddListener([g = Handle<GarageController2>(garage),
                                     o = Handle<MouseOrbitImproved>(orbit),
-                                    t = Handle<Node>(orbitTarget), cam = Handle<Camera>(camera)] {
+                                    t = Handle<Node>(orbitTarget), cam = Handle<Camera>(camera),
+                                    framed = Handle<Node>()]() mutable {
         GarageController2* gc = g.Get();
         MouseOrbitImproved* ob = o.Get();
         Node* car = gc ? gc->currentCar.Get() : nullptr;
-        if (!car || !ob || !t || !cam) return;
+        if (!car || !ob || !t || !cam || framed.Get() == car) return;
+        framed = Handle<Node>(car);
         Vec3 centre;
         float distance = 0.f;
         if (!CarShowcase::Framing(*cam.Get(), *car, 0.95f, centre, distance)) return;

@@ -25,6 +25,7 @@
 #include "garage/CarTuningController.h"
 #include "garage/GarageController2.h"
 #include "garage/TuningController.h"
+#include "interactive/MouseOrbitImproved.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleLamps.h"
 #include "support/EngineFixture.h"
@@ -220,6 +221,18 @@ TEST_F(ShopCategories, TheColourBarStoresTheAppliedColourPerCarNeverALockedOne) 
     Frames(1);
     EXPECT_EQ(Prefs::GetInt("CarColor1", -1), 0);
     EXPECT_EQ(shop->carColorInt, 3);
+}
+
+TEST_F(ShopCategories, ApplyingAColourLeavesTheShopAndTheViewWhereThePlayerHadThem) {
+    Open();
+    Tap("CategoryTailLights");
+    auto* orbit = Node::FindObjectOfType<MouseOrbitImproved>();
+    ASSERT_NE(orbit, nullptr);
+    orbit->distance = orbit->maxDistance;
+    Tap("ShopColor3");
+    EXPECT_EQ(garage->tuningController->ColorIndex, 3);
+    EXPECT_EQ(shop->curCategoryIndex, int(CarPartCategories::RearLights));
+    EXPECT_FLOAT_EQ(orbit->distance, orbit->maxDistance);
 }
 
 TEST_F(ShopCategories, TheLevelsLampsTakeTheTunedLensLitAndDark) {
