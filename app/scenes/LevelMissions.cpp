@@ -427,6 +427,7 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
         auto* hit = d->node()->AddComponent<CollisionEvents>();
         hit->mask = 1u << Layers::Player;
         hit->minRelativeSpeed = 2.5f;  // a brush of the bumpers is not a crash
+        hit->onlyWhenStruck = true;    // the player's car hitting it, not it backing into you
         hit->enter.AddPersistentListener(root, "OnCortageCarCrashed");
         last = d;
     }
@@ -599,7 +600,8 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
     finish->SetActive(false);
     auto* pullOver = thief->node()->AddComponent<IntruderPullOver>();
     pullOver->mission = Handle<StopIntruderMission>(m);
-    pullOver->pullOverDistance = 25.f;
+    pullOver->pullOverDistance = 30.f;
+    pullOver->pullOverSeconds = 6.f;  // a chase, not a tap on the bumper at the start
     Node* ahead = Node::Create("IntruderChasePoint", missions);
     auto* follow = ahead->AddComponent<FollowNode>();
     follow->target = Handle<Node>(thief->node());
@@ -825,6 +827,7 @@ void AddLevelMissions(Node* town, Node* canvas, GameController3* level) {
     Node* main = level ? level->node() : Node::FindWithTag(Constants::MAIN_TAG);
     // Timed returns run here while a mission's own node is off.
     Node* missions = Node::Create("Missions");
+    missions->tag = "Missions";  // scripts reach it: send Missions StartMission escort
     missions->AddComponent<RoutineHost>();
     Node* ui = canvas ? kit::MakeFill(canvas, "MissionsCanvas") : nullptr;
     if (!ui) {
