@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "missions/FreightMissionController.h"
 #include "missions/RaceController.h"
+#include "missions/RaceInfo.h"
 #include "missions/StopIntruderMission.h"
 #include "missions/TupleMissionController.h"
 #include "platform/vehicle/AiDriver.h"
@@ -304,9 +305,25 @@ void MissionDirector::StartMission(const std::string& name) {
     chaseReplan = 0.f;
 }
 
+void MissionDirector::GoToStart(const std::string& name) {
+    Node* at = name == "freight"    ? freightStart.Get()
+               : name == "escort"   ? escortStart.Get()
+               : name == "intruder" ? intruderStart.Get()
+               : name == "race" && race && !race->entrances.empty() && race->entrances[0]
+                   ? race->entrances[0]->node()
+                   : nullptr;
+    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    if (!at || !car) {
+        Log::Error("MissionDirector: no start point for \"{}\" to go to", name);
+        return;
+    }
+    PutCar(car, at);
+}
+
 const OperationTable& MissionDirector::Operations() {
     static const OperationTable table{
         Bind("StartMission", &MissionDirector::StartMission),
+        Bind("GoToStart", &MissionDirector::GoToStart),
     };
     return table;
 }

@@ -55,6 +55,9 @@ public:
     // Starts a mission by its --mission name now (an input script's "send Missions
     // StartMission escort" starts one at a chosen moment); an unknown name is logged and ignored.
     void StartMission(const std::string& name);
+    // Puts the player's car on a mission's start marker without starting it: the marker opens
+    // the mission's start dialog as for a car that drove there.
+    void GoToStart(const std::string& name);
     static const OperationTable& Operations();
 
     // The mission the trace talks about: the requested one, else the one running, else none.

@@ -68,6 +68,8 @@ TEST_F(ScriptedMission, AnUnknownNameIsLoggedAndStartsNothing) {
     Frames(1);
     EXPECT_EQ(d->ReportedName(), "escort");
     EXPECT_STREQ(MissionStateName(d->StateOf("escort")), "idle");
+    d->GoToStart("escort");
+    EXPECT_TRUE(log->Contains("no start point for \"escort\""));
 }
 
 }  // namespace
