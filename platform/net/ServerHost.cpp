@@ -478,8 +478,11 @@ void ServerHost::Poll(int maxWaitMs) {
     const bool drained = Drain(config.drainBudgetMs / 1000.0);
     double now = Now();
     double untilTick = server->Update(now);
-    enet_host_flush(host);
-    if (server->LastTickDue() >= 0) lateness.Add((Now() - server->LastTickDue()) * 1000.0);
+    const bool ticked = server->LastTickDue() >= 0;
+    // The read ahead of a tick sends nothing that cannot wait the moment until the tick (acks,
+    // answers): one flush, one walk of the slots, per grid point.
+    if (ticked || untilTick > 2 * config.drainLeadMs / 1000.0) enet_host_flush(host);
+    if (ticked) lateness.Add((Now() - server->LastTickDue()) * 1000.0);
     CollectCounters();
     if (config.summarySeconds > 0 && now >= nextSummary) {
         Log::Info("{}", SummaryLine());
@@ -494,7 +497,11 @@ void ServerHost::Poll(int maxWaitMs) {
         enet_socket_wait(host->socket, &condition,
                          static_cast<enet_uint32>(std::ceil(wait * 1000.0)));
     } else {
-        // To the grid point itself: a tick woken late is latency for everyone in the room.
+        // To the grid point itself: a tick woken late is latency for everyone in the room. The
+        // loop wakes a little before it to read what has arrived, so that at the grid point only
+        // the last moment's datagrams stand between the tick and the socket.
+        const double lead = config.drainLeadMs / 1000.0;
+        if (wait == untilTick && wait > 2 * lead) wait -= lead;
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(now + wait))));

@@ -43,6 +43,7 @@ struct ServerHostConfig {
     double summarySeconds = 5;       // 0: no summary lines
     int pollMs = 10;                 // longest sleep while rooms are open
     double drainBudgetMs = 4;        // longest read of the socket before the rooms tick
+    double drainLeadMs = 2;          // the socket is read this long before a tick too
     // ENet pings a peer this often to see it is alive. States keep no peer quiet, but ENet
     // only counts acknowledgements as signs of life, so at its default of 500 ms the pings
     // alone would be a sixth of all datagrams.
