@@ -191,7 +191,8 @@ void RoomServer::FlushRoom(Room& room) {
             stats.statesOut += count;
         }
     }
-    for (Session* p : room.players) NoteBacklog(*p);
+    // No backlog check here: states are unreliable and leave at the next flush, and every
+    // reliable send (SendTo, SendToRoom) checks its receiver's backlog already.
     room.pending.clear();
     room.pendingBytes.clear();
     for (auto& [id, o] : room.objects) o.pendingCount = 0;
