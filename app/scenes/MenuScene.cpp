@@ -160,7 +160,7 @@ void BuildMenuScene(Scene&) {
     ads->node()->AddComponent<AdsEnabledToggle>();
     Button* quality =
         kit::MakeButton(optionsBox, "QualityButton", QualityChoice::Label(0), top,
-                        Vec2(col, -452.f), Vec2(rowWidth, 44.f), kit::ButtonStyle::Secondary);
+                        Vec2(col, -448.f), Vec2(rowWidth, 40.f), kit::ButtonStyle::Secondary);
     quality->node()->AddComponent<QualityButton>()->button = Handle<Button>(quality);
 
     // The controls, for reference.
@@ -187,7 +187,7 @@ void BuildMenuScene(Scene&) {
     keyText->alignment = TextAnchor::MiddleLeft;
 
     if (developer) {
-        kit::MakeText(optionsBox, "TestAdsLabel", "Developer: test adverts", top, Vec2(0.f, -492.f),
+        kit::MakeText(optionsBox, "TestAdsLabel", "Developer: test adverts", top, Vec2(0.f, -482.f),
                       Vec2(600.f, 30.f), 20, kit::kMuted);
         struct TestAd {
             const char* name;
@@ -203,7 +203,7 @@ void BuildMenuScene(Scene&) {
                 std::string name =
                     std::string("BtnTest") + testAds[i].name + (rewarded ? "Reward" : "Ad");
                 std::string label = std::string(testAds[i].label) + (rewarded ? " video" : " ad");
-                Button* b = kit::MakeButton(optionsBox, name, label, top, Vec2(x, -530.f),
+                Button* b = kit::MakeButton(optionsBox, name, label, top, Vec2(x, -520.f),
                                             Vec2(160.f, 44.f), kit::ButtonStyle::Secondary);
                 b->node()->AddComponent<AdsTester>()->type = testAds[i].type;
                 kit::Bind(b, b->node(), rewarded ? "ShowAdsReward" : "ShowAds");
