@@ -18,6 +18,7 @@ QualityTier MakeLow() {
     // The road under the car keeps its head-lamp pool; everything else is lit at the vertices.
     t.pixelLightingDistance = 8.f;
     t.pixelLights = 1;
+    t.vertexLitInDaylight = true;
     t.drawDistanceScale = 0.7f;
     t.mirror = false;
     t.mirrorInterval = 2;
@@ -34,6 +35,7 @@ QualityTier MakeMedium() {
     t.shadowDistance = 40.f;
     t.pixelLightingDistance = 20.f;
     t.pixelLights = 3;
+    t.vertexLitInDaylight = true;
     t.drawDistanceScale = 0.85f;
     t.mirror = true;
     t.mirrorInterval = 2;

@@ -17,6 +17,9 @@ struct QualityTier {
     float shadowDistance = 40.f;  // metres of the view the sun's shadows cover
     // Surfaces nearer than this (metres) are lit per pixel; farther ones at their vertices.
     float pixelLightingDistance = 1e9f;
+    // Surfaces no lamp reaches are lit at their vertices at any distance: the sun's light on a
+    // flat face is the same everywhere on it, only its highlight loses its shape.
+    bool vertexLitInDaylight = false;
     int pixelLights = 4;            // lamps per pixel on a near surface (at most four)
     float drawDistanceScale = 1.f;  // the per-layer draw distances are multiplied by this
     // The rear-view mirror: shown at all, drawn every Nth frame (its picture stays between),

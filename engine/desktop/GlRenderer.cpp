@@ -131,6 +131,7 @@ void GlRenderer::ApplyQuality(const QualityTier& tier) {
     softShadows = tier.softShadows;
     pixelLightingDistance = tier.pixelLightingDistance;
     pixelLights = tier.pixelLights;
+    vertexLitInDaylight = tier.vertexLitInDaylight;
     drawDistanceScale = tier.drawDistanceScale;
 }
 
@@ -297,8 +298,9 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
         // Surfaces whose nearest point is far enough are lit at their vertices, where the
         // shader allows it; near ones per pixel, with the strongest lamps only.
         const Vec3 nearest = glm::clamp(pass.cameraPos, it.boundsMin, it.boundsMax);
-        const bool far = glm::dot(nearest - pass.cameraPos, nearest - pass.cameraPos) >
-                         pixelLightingDistance * pixelLightingDistance;
+        const bool far = (vertexLitInDaylight && it.lightCount == 0) ||
+                         glm::dot(nearest - pass.cameraPos, nearest - pass.cameraPos) >
+                             pixelLightingDistance * pixelLightingDistance;
         for (int slot = 0; slot < int(mats.size()); ++slot) {
             const SlotCache& sc = Slot(it, slot);
             if (!sc.material) continue;

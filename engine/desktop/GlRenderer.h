@@ -80,6 +80,8 @@ public:
     // Surfaces farther than this (metres, to their nearest point) are lit at their vertices
     // when their shader allows it; nearer ones per pixel.
     float pixelLightingDistance = 1e9f;
+    // Surfaces no lamp reaches are lit at their vertices whatever their distance.
+    bool vertexLitInDaylight = false;
     // Lamps lit per pixel on a near surface (the strongest; a far one takes up to four).
     int pixelLights = MAX_LOCAL_LIGHTS;
     // Per-layer cull distances are multiplied by this.
