@@ -17,6 +17,7 @@
 #include "engine/SceneManager.h"
 #include "engine/desktop/DesktopBackend.h"
 #include "engine/desktop/GlFunctions.h"
+#include "engine/desktop/GlRenderer.h"
 #include "garage/GarageController2.h"
 
 namespace vorn {
@@ -61,6 +62,8 @@ void BM_GarageOrbitDragFrame(benchmark::State& state) {
     c.vsync = false;
     c.maxFps = -1;
     c.allowOffscreen = true;
+    // The whole 1280 x 720 every frame: the goal is for the full picture, not a scaled one.
+    c.dynamicResolution = false;
     auto backend = DesktopBackend::Create(c);
     if (!backend) {
         state.SkipWithError("No window can be opened");
@@ -88,6 +91,8 @@ void BM_GarageOrbitDragFrame(benchmark::State& state) {
     Input::InjectMouseButton(0, false);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.counters["fps"] = seconds > 0 ? double(state.iterations()) / seconds : 0.0;
+    state.counters["draws"] = window->renderer().stats().drawCalls;
+    state.counters["scale"] = window->renderScale();
     const char* threads = std::getenv("LP_NUM_THREADS");
     state.SetLabel(window->glRenderer() + ", LP_NUM_THREADS=" + (threads ? threads : "all"));
 }

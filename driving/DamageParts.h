@@ -9,6 +9,7 @@
 namespace vorn {
 
 class Mesh;
+class Node;
 
 class DamageParts : public Behaviour<DamageParts> {
 public:
@@ -16,10 +17,14 @@ public:
 
     // A mesh added twice is listed twice.
     void AddDamagePart(std::shared_ptr<Mesh> mesh);
+    // The mesh of the node's renderer (the message bought tuning parts send); none: nothing.
+    void AddDamagePart(Node* part);
     // "SetDeformMeshesLength" (count), "SetDeformMeshes" (each mesh, in order), "SetDeformation".
     void SetDamageParts();
     // "ResetDeformMeshes", then "SetDeformation".
     void SetNoDamageParts();
+
+    static const OperationTable& Operations();
 };
 
 }  // namespace vorn

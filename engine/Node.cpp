@@ -523,6 +523,10 @@ Node* Node::FindByName(std::string_view name, bool includeInactive) {
 
 void Node::Destroy(Node* node) {
     if (!node || node->destroyPending) return;
+    // Inside a tree already on its way out (a scene being unloaded, a parent destroyed this
+    // frame) it goes with that tree; scheduled on its own, its removal could outlive the scene.
+    for (Node* p = node->parentNode; p; p = p->parentNode)
+        if (p->destroyPending) return;
     bool live = IsLive(node);
     std::function<void(Node&)> mark = [&](Node& n) {
         n.destroyPending = true;

@@ -99,6 +99,7 @@ void CarTuningController::SetTone(float value) {
     if (!toner.material) return;
     MaterialPtr tint = toner.useClose ? Material::Instantiate(*toner.material) : toner.material;
     Color c = tint->color();
+    if (hasFilm) c = Color(filmColor.r, filmColor.g, filmColor.b, c.a);
     c.a = ToneValue;
     tint->SetColor(c);
     for (auto& holder : toner.renderers) {
@@ -108,6 +109,12 @@ void CarTuningController::SetTone(float value) {
         if (auto m = renderer->GetMaterial(holder->materialIndex))
             m->CopyPropertiesFromMaterial(*tint);
     }
+}
+
+void CarTuningController::SetFilm(const Color& film) {
+    hasFilm = true;
+    filmColor = film;
+    SetTone(ToneValue);
 }
 
 void CarTuningController::SetWheelsClirrens(float value) {

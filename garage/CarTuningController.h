@@ -100,6 +100,8 @@ public:
     std::string Number;
     int SpoilerIndex = 0;
     int HoodIndex = 0;
+    bool hasFilm = false;
+    Color filmColor = Color::White();
 
     // Last applied values.
     int lastWheelIndex = 0;
@@ -117,6 +119,9 @@ public:
     // False (nothing changed) for an index outside wheelColors.
     bool SetWheelColor(int index);
     void SetTone(float value);
+    // The window film's colour (its alpha is ignored): the tint's colour from now on, the tint
+    // value still sets how dark. Not part of the tuning string: the parts shop stores it.
+    void SetFilm(const Color& film);
     void SetWheelsClirrens(float value);
     // The plate's text as CarNumber::PlateText makes it ("|", the stored string's separator,
     // is never part of it).

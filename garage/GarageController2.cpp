@@ -84,17 +84,18 @@ std::string GarageController2::MinutesSeconds(int64_t ticks) {
                        (t % DateTime::TicksPerMinute) / DateTime::TicksPerSecond);
 }
 
-std::string GarageController2::DeviceInfoText() {
-    Engine* engine = Engine::Current();
-    const bool headless = !engine || engine->backend().IsHeadless();
+std::string GarageController2::DeviceInfoText(const DeviceFacts& f) {
     auto b = [](bool v) { return v ? "True" : "False"; };
-    return fmt::format(
+    std::string text = fmt::format(
         "type: {0}\nversion: {1}\nRenderTextures support: {2}\nMulti thread: {3}\nShader level: "
         "{4}\nCopy textures: {5}\nRender target count: {6}\nShadows: {7}\nDrawcall instancing: "
         "{8}\nGraphics device vendor: {9}",
-        headless ? "Null" : "OpenGLCore", headless ? "none" : "OpenGL 3.3 core", b(!headless),
-        b(false), headless ? 0 : 33, headless ? "None" : "Basic", headless ? 0 : 1, b(!headless),
-        b(false), headless ? "none" : "OpenGL");
+        f.type, f.version, b(f.renderTextures), b(f.multiThreaded), f.shaderLevel, f.copyTextures,
+        f.renderTargets, b(f.shadows), b(f.instancing), f.vendor);
+    text += fmt::format("\nRenderer: {}\nResolution: {}x{}", f.renderer, f.width, f.height);
+    if (!f.quality.empty()) text += "\nQuality: " + f.quality;
+    if (!f.build.empty()) text += "\nBuild: " + f.build;
+    return text;
 }
 
 void GarageController2::OnEnable() {
@@ -137,12 +138,11 @@ void GarageController2::Start() {
     SetShown(paintCanvas, false);
     painting = false;
 
-    const std::string device =
-        Engine::Current() && !Engine::Current()->backend().IsHeadless() ? "OpenGLCore" : "Null";
+    const DeviceFacts facts = deviceFacts ? deviceFacts() : DeviceFacts{};
     const bool bad = std::find(badGraphicDeviceTypes.begin(), badGraphicDeviceTypes.end(),
-                               device) != badGraphicDeviceTypes.end();
+                               facts.type) != badGraphicDeviceTypes.end();
     for (auto& b : paintButtons) SetShown(b, !bad);
-    SetText(updateText, showDebugInfo ? DeviceInfoText() : "");
+    SetText(updateText, showDebugInfo ? DeviceInfoText(facts) : "");
 }
 
 void GarageController2::LoadCars() {
@@ -393,6 +393,7 @@ void GarageController2::ClickColor(PaintType type, int index) {
     if (cc->IsAvailable()) {
         t->Apply();
         UpdateCurrentCar();
+        if (type == PaintType::CHASIS) onBodyColorApplied.Invoke(index);
         return;
     }
     switch (cc->lockType) {
@@ -417,9 +418,11 @@ void GarageController2::ClickColor(PaintType type, int index) {
                     tc->SetCarColor(index);
                 tc->Apply();
                 g->UpdateColors(type);
-                if (type == PaintType::CHASIS)
+                if (type == PaintType::CHASIS) {
                     Analytics::Report("Unlock car color",
                                       {{"material", paid.material ? paid.material->name : ""}});
+                    g->onBodyColorApplied.Invoke(index);
+                }
             });
             break;
         }

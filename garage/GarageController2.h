@@ -32,6 +32,26 @@ class DialogHolder;
 class TimeDialogHolder;
 class PaintHost;
 
+// What the device-information text shows (with showDebugInfo). The scene fills it from the
+// running backend; a headless run reports no device.
+struct DeviceFacts {
+    std::string type = "Null";     // graphics interface kind
+    std::string version = "none";  // its version text (GL_VERSION)
+    bool renderTextures = false;
+    bool multiThreaded = false;  // drawing on its own thread
+    int shaderLevel = 0;         // GLSL version times ten, e.g. 330
+    std::string copyTextures = "None";
+    int renderTargets = 0;  // simultaneous colour targets
+    bool shadows = false;
+    bool instancing = false;
+    std::string vendor = "none";
+    // Ours beyond the list above: what a bug report needs.
+    std::string renderer = "none";  // GL_RENDERER
+    int width = 0, height = 0;      // drawable size in pixels
+    std::string quality;            // the quality level's name
+    std::string build;              // version, revision and build type
+};
+
 class GarageController2 : public Behaviour<GarageController2>, public GarageDialogs {
 public:
     Handle<Node> dialogNoConnection;
@@ -51,6 +71,8 @@ public:
     Handle<Text> powerText, maxSpeedText;
     Handle<Text> updateText;
     bool showDebugInfo = false;
+    // Reads the device's facts when the text is shown; unset: a headless device.
+    std::function<DeviceFacts()> deviceFacts;
     std::vector<Handle<Node>> paintButtons;
     std::vector<std::string> badGraphicDeviceTypes;
     // Optional extras of our garage: the car's name, and a camera framed on each car shown.
@@ -114,13 +136,17 @@ public:
     static std::string CarCountdownText(int64_t ticks);
     static std::string HoursMinutesSeconds(int64_t ticks);
     static std::string MinutesSeconds(int64_t ticks);
-    // The graphics-device facts shown with showDebugInfo.
-    static std::string DeviceInfoText();
+    // The graphics-device facts shown with showDebugInfo: the ten lines "type: ..." to
+    // "Graphics device vendor: ...", then renderer, resolution, quality and build.
+    static std::string DeviceInfoText(const DeviceFacts& facts);
 
     static const OperationTable& Operations();
 
     // Notified after the shown car changes (the parts shop, the orbit camera, the thumbs).
     Event<> onCarShown;
+    // Raised with the colour number when a body colour is put on the car for good (an open
+    // colour tapped, or a locked one once unlocked), not for a preview.
+    Event<int> onBodyColorApplied;
 
 private:
     void LoadCars();

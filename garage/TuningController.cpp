@@ -113,6 +113,10 @@ void TuningController::LoadConfig() {
     installedPartsInt.assign(std::max(installedPartsStr.size(), installedPartsInt.size()), 0);
     for (size_t i = 0; i < installedPartsStr.size(); ++i)
         installedPartsInt[i] = installedPartsStr[i] - '0';
+    // The colour stored with the parts belongs to this car; without one it stays the stock 0
+    // until a colour is chosen (never the previous car's).
+    carColorInt = std::max(
+        0, Prefs::GetInt(fmt::format("{}{}", CarPartCategory::CAR_COLOR_KEY, carIndex), 0));
     const int categories = int(usedCarPartCategories.size());
     for (int i = 0; i < int(installedPartsStr.size()); ++i) {
         if (i >= categories) break;

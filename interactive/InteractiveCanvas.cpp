@@ -25,6 +25,13 @@ Node* InteractiveCanvas::ShowInteractive(InteractiveThumb* thumb, const NodeTemp
     const NodeTemplate& use = templ ? templ : defaultThumbTemplate;
     Node* parent = container ? container.Get() : node();
     Node* element = use ? Node::Instantiate(*use, parent) : nullptr;
+    // Named after its thumb without blanks ("Thumb Hood" -> "ThumbHood"), so a scripted click
+    // can find it.
+    if (element && thumb) {
+        element->name.clear();
+        for (char ch : thumb->node()->name)
+            if (ch != ' ') element->name += ch;
+    }
     objects[thumb] = {Handle<InteractiveThumb>(thumb), Handle<Node>(element)};
     return element;
 }

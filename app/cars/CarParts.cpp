@@ -8,11 +8,15 @@
 #include "app/cars/CarTemplates.h"
 #include "content/art/CarMeshes.h"
 #include "content/art/MeshBuilder.h"
+#include "content/art/PanelSounds.h"
 #include "content/art/TuningPartMeshes.h"
+#include "driving/DamageParts.h"
+#include "engine/physics/Layers.h"
 #include "engine/render/MeshRenderer.h"
 #include "garage/CarPainter.h"
 #include "garage/CarPartBehaviours.h"
 #include "garage/CarPartCategory.h"
+#include "garage/CarTuningController.h"
 #include "garage/PaintObject.h"
 #include "garage/TuningController.h"
 #include "interactive/InteractiveObject.h"
@@ -101,11 +105,35 @@ Node* Mount(Node* kit, const char* name, Vec3 at) {
     return m;
 }
 
-MaterialPtr Lens(const std::string& name, Color c) {
-    auto m = Material::Create("Vorn/Emissive", name);
-    m->SetColor(c);
-    m->SetColor("_GlowColor", c);
-    return m;
+// Rims sold in the shop: whole wheels made like the stock ones, hung on every wheel node (the
+// nodes the driving model turns), so they spin and steer with them. The stock part keeps the
+// wheel nodes' own renderers.
+void AddWheelParts(Node& car, const Design& d, Node& tuning) {
+    CategoryBuilder c(tuning, CarPartCategories::Wheels);
+    std::vector<Handle<Node>> mounts;
+    std::vector<Handle<MeshRenderer>> stock;
+    std::vector<MaterialPtr> materials;
+    if (Node* wheels = car.Find("Wheels"))
+        for (auto& set : wheels->Children())
+            for (auto& wheel : set->Children())
+                if (auto* r = wheel->GetComponent<MeshRenderer>()) {
+                    mounts.emplace_back(wheel.get());
+                    stock.emplace_back(r);
+                    if (materials.empty()) materials = r->sharedMaterials();
+                }
+    c.Add("Stock", 0)->AddComponent<OriginalPart>()->originalRenderers = stock;
+    for (auto [label, style, price] : {std::tuple{"Blade", art::RimStyle::Blade, 650},
+                                       std::tuple{"Star", art::RimStyle::Star, 800},
+                                       std::tuple{"Deep", art::RimStyle::DeepDish, 950}}) {
+        auto t = Node::CreateTemplate(std::string(label) + " Wheel");
+        auto* r = t->AddComponent<MeshRenderer>();
+        r->mesh = CarMeshes::Wheel(d.wheelRadius, d.wheelWidth, style);
+        r->SetSharedMaterials(materials);
+        auto* w = c.Add(label, price)->AddComponent<WheelPart>();
+        w->wheelPart = std::move(t);
+        w->mountPoints = mounts;
+        w->rotation.assign(mounts.size(), Vec3(0.f));
+    }
 }
 
 // The parts shop's categories, in category order (the stored digits depend on it): stock first
@@ -173,19 +201,22 @@ void AddTuningParts(Node& car, const Design& d, bool forGame) {
         Replaceable(c.Add("Wing", 900), PieceTemplate("Wing", TuningPartMeshes::Wing(span), paint),
                     boot, kit);
     }
-    // Lenses: the level's lamps switch their own lens materials, so only the garage model
-    // shows the tuned ones.
-    for (auto [category, node, color] :
-         {std::tuple{CarPartCategories::RearLights, "TailLamps", Color(0.32f, 0.05f, 0.07f, 1.f)},
-          std::tuple{CarPartCategories::HeadLights, "HeadLamps", Color(0.78f, 0.88f, 1.f, 1.f)}}) {
+    // Lenses: a picture on the lamp model; the stock part puts the plain one back. A drivable
+    // car's lamps take it into their lit and dark materials.
+    for (auto [category, node, name, color, price] :
+         {std::tuple{CarPartCategories::RearLights, "TailLamps", "Smoked",
+                     Color(0.42f, 0.36f, 0.38f, 1.f), 250},
+          std::tuple{CarPartCategories::HeadLights, "HeadLamps", "Xenon",
+                     Color(0.66f, 0.82f, 1.f, 1.f), 300}}) {
         CategoryBuilder c(*tuning, category);
-        c.Add("Stock", 0);
-        Node* tuned = c.Add(category == CarPartCategories::RearLights ? "Smoked" : "Xenon", 250);
-        if (!forGame) {
-            auto* m = tuned->AddComponent<MaterialPart>();
-            m->material = Lens(d.name + " " + tuned->name + " Lens", color);
-            m->materialModel = Handle<Node>(car.Find(node));
-        }
+        Node* model = car.Find(node);
+        auto lens = [&](Node* part, const Color& picture) {
+            auto* t = part->AddComponent<TexturedPart>();
+            t->tuningTexture = TuningPartMeshes::LensPicture(picture);
+            t->texturingModel = Handle<Node>(model);
+        };
+        lens(c.Add("Stock", 0), Color::White());
+        lens(c.Add(name, price), color);
     }
     {
         CategoryBuilder c(*tuning, CarPartCategories::LowRide);
@@ -200,6 +231,19 @@ void AddTuningParts(Node& car, const Design& d, bool forGame) {
                 if (Node* n = car.Find(piece)) l->carParts.emplace_back(n);
         }
     }
+    {
+        // Window film: its colour under the tint; the stock glass colour first.
+        CategoryBuilder c(*tuning, CarPartCategories::Tinting);
+        Color glass = palette::GLASS;
+        if (auto* tc = car.GetComponent<CarTuningController>(); tc && tc->toner.material)
+            glass = tc->toner.material->color();
+        for (auto [label, film, price] : {std::tuple{"Stock", glass, 0},
+                                          std::tuple{"Smoke", Color(0.03f, 0.03f, 0.04f, 1.f), 200},
+                                          std::tuple{"Bronze", Color(0.3f, 0.17f, 0.05f, 1.f), 300},
+                                          std::tuple{"Blue", Color(0.04f, 0.12f, 0.32f, 1.f), 300}})
+            c.Add(label, price)->AddComponent<TintPart>()->film = film;
+    }
+    AddWheelParts(car, d, *tuning);
 }
 
 // A hinged panel: the hinge node turns, the panel hangs from it by `offset`.
@@ -222,6 +266,10 @@ Node* Hinged(Node& car, const std::string& name, Vec3 hinge, Vec3 offset, Vec3 s
     part->rotateOnInteract = true;
     part->targetLocalRotation = openEuler;
     part->time = 0.8f;
+    auto* sound = h->AddComponent<InteractiveSound>();
+    const bool door = name.starts_with("Door");
+    sound->open = door ? PanelSounds::DoorOpen() : PanelSounds::LidOpen();
+    sound->close = door ? PanelSounds::DoorClose() : PanelSounds::LidClose();
     return h;
 }
 
@@ -230,6 +278,8 @@ void Thumb(Node* part, const char* name, Vec3 at, Node* dependsOn = nullptr,
            bool visibleWhenOpen = false) {
     Node* anchor = Node::Create(name, part->parent());
     anchor->localPosition = at;
+    // Layer 0 is never offered to the garage's thumb reach.
+    anchor->layer = Layers::Trigger;
     auto* thumb = anchor->AddComponent<CarPartThumb>();
     thumb->attachedObject = Handle<InteractiveObject>(part->GetComponent<InteractiveCarPart>());
     if (dependsOn) {
@@ -310,6 +360,8 @@ void AddCarParts(Node& car, const Design& design, bool forGame) {
         AddDisplayCopies(car);
         AddOpeningParts(car, design);
     }
+    // A drivable car lists its bought pieces for denting.
+    if (forGame) car.AddComponent<DamageParts>();
     AddTuningParts(car, design, forGame);
 }
 

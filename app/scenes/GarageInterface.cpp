@@ -1,6 +1,8 @@
 #include "app/scenes/GarageInterface.h"
 
+#include <cctype>
 #include <string>
+#include <string_view>
 
 #include "app/SceneKit.h"
 #include "content/art/InterfaceArt.h"
@@ -8,6 +10,7 @@
 #include "core/PlayerMoney.h"
 #include "engine/Node.h"
 #include "engine/Prefs.h"
+#include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -18,6 +21,7 @@
 #include "engine/ui/UI.h"
 #include "garage/CarNumber.h"
 #include "garage/CarPartCategory.h"
+#include "garage/CarTuningController.h"
 #include "garage/ColorButton.h"
 #include "garage/DialogHolder.h"
 #include "garage/GarageController2.h"
@@ -247,8 +251,8 @@ Node* BuildGarageInterface(Node* c, GarageController2& garage) {
     kit::Bind(paint, c, "OnStartPainting");
     garage.paintButtons.emplace_back(paint->node());
 
-    Button* parts = kit::MakeButton(panel, "BtnParts", "Parts", Vec2(1.f, 0.f), Vec2(-14.f, 16.f),
-                                    Vec2(150.f, 56.f));
+    kit::MakeButton(panel, "BtnParts", "Parts", Vec2(1.f, 0.f), Vec2(-14.f, 16.f),
+                    Vec2(150.f, 56.f));
 
     // Drive: only for a car that may be driven. The look on the car is kept first.
     Node* available = kit::MakeRect(canvas, "AvailableCarButtons", Vec2(1.f, 0.f),
@@ -278,17 +282,68 @@ Node* BuildGarageInterface(Node* c, GarageController2& garage) {
 
 namespace {
 
-constexpr int PART_CELLS = 3;
+constexpr int PART_CELLS = 4;
+constexpr int SHOP_COLORS = 8;
+
+// The shop's colour bar: the shown car's body colours, each with its lock badge. The locks
+// change from dialogs and timers elsewhere, so it looks again twice a second while shown.
+class ShopColorBar : public Behaviour<ShopColorBar> {
+public:
+    Handle<GarageController2> garage;
+    std::vector<Handle<Image>> swatches;
+    std::vector<Handle<Node>> badges;
+    float every = 0.5f;
+
+    void OnEnable() override { Refresh(); }
+    void Update() override {
+        wait -= Time::unscaledDeltaTime;
+        if (wait > 0.f) return;
+        Refresh();
+    }
+    void Refresh() {
+        wait = every;
+        GarageController2* g = garage.Get();
+        CarTuningController* t = g ? g->tuningController.Get() : nullptr;
+        for (size_t i = 0; i < swatches.size(); ++i) {
+            Image* swatch = swatches[i].Get();
+            if (!swatch) continue;
+            const bool known = t && i < t->colors.size();
+            swatch->node()->SetActive(known);
+            if (!known) continue;
+            const ColorState& c = t->colors[i];
+            swatch->color = Color(c.color.r, c.color.g, c.color.b, 1.f);
+            if (Node* badge = badges[i].Get()) badge->SetActive(!c.IsAvailable());
+        }
+    }
+
+private:
+    float wait = 0.f;
+};
 
 Button* ButtonAt(Node* canvas, const char* path) {
     Node* n = canvas->Find(path);
     return n ? n->GetComponent<Button>() : nullptr;
 }
 
+// "Tail lights" -> "TailLights": a name an input script can click.
+std::string ButtonName(std::string_view label) {
+    std::string name;
+    bool up = true;
+    for (char ch : label) {
+        if (ch == ' ') {
+            up = true;
+            continue;
+        }
+        name += up ? char(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        up = false;
+    }
+    return name;
+}
+
 // A part cell: its first child is the lock badge (the shop shows and hides it), then the label.
 Node* PartCell(Node* bar, int i, Node* controller) {
     Node* n = kit::MakeRect(bar, "Part" + std::to_string(i), Vec2(0.f, 1.f),
-                            Vec2(float(i) * 104.f, 0.f), Vec2(96.f, 64.f));
+                            Vec2(float(i) * 79.f, 0.f), Vec2(74.f, 64.f));
     Image* bg = n->AddComponent<Image>();
     bg->sprite = kit::Art(InterfaceArt::BUTTON);
     bg->type = ImageType::Sliced;
@@ -303,7 +358,7 @@ Node* PartCell(Node* bar, int i, Node* controller) {
     lock->sprite = kit::Art(InterfaceArt::ICON_LOCK);
     lock->raycastTarget = false;
     Text* label =
-        kit::MakeText(n, "Label", "", Vec2(0.5f), Vec2(0.f), Vec2(90.f, 60.f), 18, kit::kPaper);
+        kit::MakeText(n, "Label", "", Vec2(0.5f), Vec2(0.f), Vec2(70.f, 60.f), 17, kit::kPaper);
     label->fontStyle = FontStyle::Bold;
     label->raycastTarget = false;
     label->resizeTextForBestFit = true;
@@ -321,17 +376,28 @@ void BuildPartsShop(Node* canvas, Node* c, GarageController2& garage) {
 
     // Category cells: cell i opens category value i.
     Node* categories =
-        kit::MakeRect(shop, "Categories", Vec2(0.f, 1.f), Vec2(14.f, -56.f), Vec2(312.f, 176.f));
-    for (int i = 0; i <= int(CarPartCategories::LowRide); ++i) {
+        kit::MakeRect(shop, "Categories", Vec2(0.f, 1.f), Vec2(14.f, -52.f), Vec2(312.f, 132.f));
+    for (int i = 0; i <= int(CarPartCategories::Wheels); ++i) {
         const auto category = CarPartCategories(i);
         Button* b = kit::MakeButton(
-            categories, std::string("Category") + CategoryLabel(category), CategoryLabel(category),
-            Vec2(0.f, 1.f), Vec2(float(i % 2) * 158.f, -float(i / 2) * 44.f), Vec2(152.f, 40.f));
+            categories, "Category" + ButtonName(CategoryLabel(category)), CategoryLabel(category),
+            Vec2(0.f, 1.f), Vec2(float(i % 3) * 105.f, -float(i / 3) * 44.f), Vec2(100.f, 40.f));
+        if (Text* label = b->node()->GetComponentInChildren<Text>()) {
+            label->fontSize = 17;
+            label->resizeTextForBestFit = true;
+            label->resizeTextMinSize = 11;
+        }
         kit::Bind(b, c, "OnBtnCategory", i);
     }
     Node* partsBar =
-        kit::MakeRect(shop, "PartsBar", Vec2(0.f, 1.f), Vec2(14.f, -244.f), Vec2(312.f, 64.f));
+        kit::MakeRect(shop, "PartsBar", Vec2(0.f, 1.f), Vec2(14.f, -192.f), Vec2(312.f, 64.f));
     for (int i = 0; i < PART_CELLS; ++i) PartCell(partsBar, i, c);
+
+    // The colour bar: body colours as the colour panel has them, locks and all.
+    Node* colorBar =
+        kit::MakeRect(shop, "ColorBar", Vec2(0.f, 1.f), Vec2(14.f, -266.f), Vec2(312.f, 40.f));
+    auto* bar = colorBar->AddComponent<ShopColorBar>();
+    bar->garage = Handle<GarageController2>(&garage);
 
     Text* price = kit::MakeText(shop, "PartPrice", "", Vec2(0.f, 1.f), Vec2(14.f, -320.f),
                                 Vec2(150.f, 56.f), 22, kit::kAccent);
@@ -393,6 +459,35 @@ void BuildPartsShop(Node* canvas, Node* c, GarageController2& garage) {
     shopCtrl->colorNormal = kit::kRaised;
     shopCtrl->colorSelectedLocked = kit::kAccent;
     shopCtrl->colorSelectedUnlocked = Color(0.25f, 0.5f, 1.f, 1.f);
+    // A tap on the colour bar is a tap on the garage's body colour button.
+    auto choose = [g = Handle<GarageController2>(&garage), b = Handle<ShopColorBar>(bar)](int i) {
+        GarageController2* gc = g.Get();
+        if (!gc) return;
+        // The garage's colour buttons must hold body colours for the click to mean one.
+        if (gc->paintType != PaintType::CHASIS) gc->OnStartChasisPaint();
+        gc->OnColorButtonClick(i);
+        if (ShopColorBar* cb = b.Get()) cb->Refresh();
+    };
+    for (int i = 0; i < SHOP_COLORS; ++i) {
+        Node* cell = kit::MakeRect(colorBar, "ShopColor" + std::to_string(i), Vec2(0.f, 0.5f),
+                                   Vec2(4.f + float(i) * 39.f, 0.f), Vec2(34.f));
+        Image* swatch = cell->AddComponent<Image>();
+        swatch->sprite = kit::Art(InterfaceArt::CIRCLE);
+        auto* button = cell->AddComponent<Button>();
+        button->targetGraphic = Handle<Graphic>(swatch);
+        button->onClick.AddListener([choose, i] { choose(i); });
+        Image* lock =
+            kit::MakeImage(cell, "Lock", Vec2(1.f, 1.f), Vec2(4.f, 4.f), Vec2(16.f), kit::kPaper);
+        lock->sprite = kit::Art(InterfaceArt::ICON_LOCK);
+        lock->raycastTarget = false;
+        bar->swatches.emplace_back(swatch);
+        bar->badges.emplace_back(lock->node());
+    }
+    // Whichever bar chose it, a body colour the garage really put on the car (not a locked
+    // one it only previews) is the shop's colour.
+    garage.onBodyColorApplied.AddListener([t = Handle<TuningController>(shopCtrl)](int i) {
+        if (TuningController* tc = t.Get()) tc->OnBtnColor(i);
+    });
     shop->SetActive(false);
     // Leaving the garage keeps the installed parts, never an unbought preview.
     for (const char* way : {"AvailableCarButtons/BtnDrive", "BtnBack"})
@@ -449,7 +544,8 @@ void AddGarageThumbs(Node* canvas, GarageController2& garage) {
     inner->raycastTarget = false;
     thumbs->defaultThumbTemplate = element;
 
-    // The shown car's thumbs are the near ones; the others' elements go.
+    // The thumb reach (a PlayerBehaviour) shows the shown car's thumbs on the viewer's side;
+    // the other cars' elements go with their car.
     garage.onCarShown.AddListener(
         [g = Handle<GarageController2>(&garage), t = Handle<InteractiveCanvas>(thumbs)] {
             GarageController2* gc = g.Get();
@@ -461,9 +557,6 @@ void AddGarageThumbs(Node* canvas, GarageController2& garage) {
                     for (InteractiveThumb* thumb :
                          child->GetComponentsInChildren<InteractiveThumb>(true))
                         thumb->Hide();
-            if (shown)
-                for (InteractiveThumb* thumb : shown->GetComponentsInChildren<InteractiveThumb>())
-                    thumb->Show();
             ic->SetInteractiveUIVisible(true);
         });
 }

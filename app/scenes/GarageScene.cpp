@@ -1,5 +1,6 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "app/scenes/GarageDeviceInfo.h"
 #include "app/scenes/GarageInterface.h"
 #include "app/scenes/GaragePaint.h"
 #include "content/art/Environments.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/UI.h"
 #include "garage/CarShowcase.h"
 #include "garage/GarageController2.h"
+#include "garage/ThumbReach.h"
 #include "interactive/GestureDetector.h"
 #include "interactive/MouseOrbitImproved.h"
 #include "monetisation/AdsShower.h"
@@ -129,6 +131,9 @@ void BuildGarageScene(Scene&) {
     Node* cars = Node::Create("CarContainer", stand);
     garage->carContainer = Handle<Node>(cars);
     garage->standHeight = 0.12f;
+    // The device facts show for developers (--developer), top left under the header.
+    garage->showDebugInfo = kit::DeveloperMode();
+    garage->deviceFacts = ReadDeviceFacts;
     garage->connectionCheckAddress = MultiplayerSettings::Instance().ServerEndpoint().ToString();
     controllerNode->AddComponent<LockScreenController>();
     controllerNode->AddComponent<LoadSceneOnBack>()->target = VornScene::MENU;
@@ -170,6 +175,10 @@ void BuildGarageScene(Scene&) {
     });
 
     AddGarageThumbs(canvas, *garage);
+    // The thumbs on the camera's side of the car are the ones offered.
+    auto* reach = Node::Create("ThumbReach")->AddComponent<ThumbReach>();
+    reach->target = Handle<Node>(orbitTarget);
+    reach->viewer = Handle<Node>(cameraNode);
     AddGarageSocial(canvas, controllerNode);
 
     // Painting has its own interface and camera; the painting workshop fills them in.

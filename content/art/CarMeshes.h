@@ -74,7 +74,8 @@ struct CarBodyMeshes {
 };
 
 // Rim designs; the first three keep their names on saved wheel sets.
-enum class RimStyle { Steel, Spokes, Turbine, Twin, Mesh, Six };
+// The first six are the catalogue's stock rims; Blade, Star and DeepDish are sold in the shop.
+enum class RimStyle { Steel, Spokes, Turbine, Twin, Mesh, Six, Blade, Star, DeepDish };
 
 class CarMeshes {
 public:

@@ -64,4 +64,11 @@ std::shared_ptr<Mesh> TuningPartMeshes::Wing(float span) {
     return b.Build("Wing");
 }
 
+std::shared_ptr<Texture2D> TuningPartMeshes::LensPicture(const Color& color) {
+    auto t = Texture2D::Create(4, 4, TextureFormat::RGBA32, false);
+    t->Fill(Color32(color));
+    t->Apply();
+    return t;
+}
+
 }  // namespace vorn::art

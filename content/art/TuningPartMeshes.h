@@ -3,7 +3,9 @@
 // point: x across the car, y up, z towards the car's front; sizes in metres.
 #include <memory>
 
+#include "engine/Math.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
 
 namespace vorn::art {
 
@@ -19,6 +21,9 @@ public:
     // On the boot lid: a low lip, or a wing on two uprights with end plates.
     static std::shared_ptr<Mesh> Ducktail(float span);
     static std::shared_ptr<Mesh> Wing(float span);
+    // A lens picture: the lamp meshes map every lens to the picture's centre, so it is one
+    // colour that the lens material multiplies (white: the stock lens). One per colour.
+    static std::shared_ptr<Texture2D> LensPicture(const Color& color);
 };
 
 }  // namespace vorn::art

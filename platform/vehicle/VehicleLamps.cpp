@@ -54,7 +54,7 @@ void VehicleLamps::Show(bool head, bool high, bool brake, bool reverse, bool lef
     const bool first = !shownOnce;
     shownOnce = true;
     if (first || head != headOn_ || high != highOn_) {
-        Apply(headLamps, head ? headOn : lampOff);
+        Apply(headLamps, head ? headOn : headOff ? headOff : lampOff);
         for (auto& h : headBeams) {
             Light* l = h.Get();
             if (!l) continue;

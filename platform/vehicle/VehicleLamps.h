@@ -35,8 +35,8 @@ public:
     MaterialPtr brakeOn;          // rear lamps while braking
     MaterialPtr reverseOn;        // reversing lamps
     MaterialPtr indicatorOn;      // turn-signal lamps, lit half
-    // Coloured lenses while dark (red rear lamps, amber signals); null: lampOff.
-    MaterialPtr tailOff, indicatorOff;
+    // Coloured lenses while dark (red rear lamps, amber signals, tuned head lenses); null: lampOff.
+    MaterialPtr tailOff, indicatorOff, headOff;
 
     std::vector<Lamp> headLamps;
     std::vector<Lamp> tailLamps;
@@ -58,6 +58,9 @@ public:
     bool rightLit() const { return rightOn_; }
     bool brakeLit() const { return brakeOn_; }
     bool reverseLit() const { return reverseOn_; }
+
+    // Puts every lamp's material on again at the next update (after the materials changed).
+    void Refresh() { shownOnce = false; }
 
     void Start() override;
     void Update() override;

@@ -16,7 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleLamps.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace vorn {
 namespace {
@@ -32,13 +32,9 @@ protected:
         EngineFixture::SetUp();
         RegisterGameContent();
         Input::ResetBindings();
-        Node* ground = Node::Create("Ground");
-        ground->layer = Layers::Road;
-        ground->AddComponent<BoxCollider>()->size = Vec3(2000.f, 1.f, 2000.f);
-        ground->SetPosition(Vec3(0.f, -0.5f, 0.f));
-        auto model = CarTemplates::Build("sedan", true);
-        ASSERT_TRUE(model);
-        car = Node::Instantiate(*model, Vec3(0.f, 0.05f, 0.f), Quat(1.f, 0.f, 0.f, 0.f));
+        testing::MakeFlatRoad();
+        car = testing::PlaceCatalogueCar("sedan");
+        ASSERT_NE(car, nullptr);
         vc = car->GetComponent<VehicleController>();
         lamps = car->GetComponent<VehicleLamps>();
         ASSERT_NE(vc, nullptr);

@@ -19,7 +19,7 @@
 #include "engine/ui/Image.h"
 #include "platform/tween/Tween.h"
 #include "platform/vehicle/VehicleController.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace vorn {
 namespace {
@@ -44,10 +44,7 @@ protected:
         EngineFixture::SetUp();
         RegisterGameContent();
         Input::ResetBindings();
-        Node* ground = Node::Create("Ground");
-        ground->layer = Layers::Road;
-        ground->AddComponent<BoxCollider>()->size = Vec3(2000.f, 1.f, 2000.f);
-        ground->SetPosition(Vec3(0.f, -0.5f, 0.f));
+        testing::MakeFlatRoad();
         gui = Node::Create("GameController")->AddComponent<GuiController3>();
         help = Node::Create("HelpWhenFuelEnded");
         help->SetActive(false);
@@ -70,8 +67,8 @@ protected:
     // The car enters the level with this much stored fuel.
     void Drive(std::optional<float> stored) {
         if (stored) Prefs::SetFloat(Gasoline::GASOLINE_KEY, *stored);
-        auto model = CarTemplates::Build("sedan", true);
-        car = Node::Instantiate(*model, Vec3(0.f, 0.05f, 0.f), Quat(1.f, 0.f, 0.f, 0.f));
+        car = testing::PlaceCatalogueCar("sedan");
+        ASSERT_NE(car, nullptr);
         car->tag = Constants::PLAYER_TAG;
         vc = car->GetComponent<VehicleController>();
         vc->externalInput = true;
@@ -100,8 +97,8 @@ TEST_F(Fuel, TheTankBurnsByGameTimeAndKeepsItsLevelAcrossCars) {
     // A different car picks the level up where this one left it.
     Node::Destroy(car);
     Frames(1);
-    auto other = CarTemplates::Build("van", true);
-    Node* van = Node::Instantiate(*other, Vec3(10.f, 0.05f, 0.f), Quat(1.f, 0.f, 0.f, 0.f));
+    Node* van = testing::PlaceCatalogueCar("van", Vec3(10.f, 0.05f, 0.f));
+    ASSERT_NE(van, nullptr);
     auto* vanTank = van->GetComponent<Gasoline>();
     vanTank->SetEnabled(true);
     EXPECT_NEAR(vanTank->gasoline, before, 0.01f);
@@ -117,8 +114,8 @@ TEST_F(Fuel, AStoredLevelOutsideTheTankIsClampedAndLogged) {
     for (const auto& c : cases) {
         log->Clear();
         Prefs::SetFloat(Gasoline::GASOLINE_KEY, c.stored);
-        auto model = CarTemplates::Build("sedan", true);
-        Node* n = Node::Instantiate(*model, Vec3(0.f, 0.05f, 0.f), Quat(1.f, 0.f, 0.f, 0.f));
+        Node* n = testing::PlaceCatalogueCar("sedan");
+        ASSERT_NE(n, nullptr);
         auto* g = n->GetComponent<Gasoline>();
         EXPECT_NEAR(g->gasoline, c.expected, 1e-4f) << c.stored;
         EXPECT_EQ(log->Contains("stored \"gasoline\""), c.logged) << c.stored;

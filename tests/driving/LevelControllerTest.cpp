@@ -41,7 +41,7 @@
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/vehicle/VehicleRoadHint.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace vorn {
 namespace {
@@ -62,10 +62,7 @@ protected:
         SceneTransaction::Instance().Clear();
         VehicleRoadHint::Get().nearestRoad = nullptr;
         Input::ResetBindings();
-        Node* ground = Node::Create("Ground");
-        ground->layer = Layers::Road;
-        ground->AddComponent<BoxCollider>()->size = Vec3(2000.f, 1.f, 2000.f);
-        ground->SetPosition(Vec3(0.f, -0.5f, 0.f));
+        testing::MakeFlatRoad();
         points = Node::Create("SinglePlayerSpawnPoints");
         for (int i = 0; i < 3; ++i) {
             Node* p = Node::Create("Point" + std::to_string(i), points);

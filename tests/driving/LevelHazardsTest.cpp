@@ -24,20 +24,15 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace vorn {
 namespace {
 
-class LevelHazards : public testing::EngineFixture {
+class LevelHazards : public testing::GameScenesFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        RegisterGameContent();
-        CarTemplates::Register();
-        ContentSettings::ResetInstance();
-        Screen::SetSize(1280, 720);
-        SceneTransaction::Instance().Clear();
+        GameScenesFixture::SetUp();
         PlayerInfo::SetFirstLaunchDate(DateTime::UtcNowTicks());  // time-locked cars are locked
         SceneManager::LoadScene(int(VornScene::LEVEL_1));
         ASSERT_TRUE(engine->RunUntil([] { return Node::FindWithTag(Constants::PLAYER_TAG); }, 900));

@@ -53,6 +53,33 @@ TEST_F(Scenes, LoadReplacesNodesExceptPersistentOnes) {
     EXPECT_EQ(SceneManager::LoadHistory(), (std::vector<int>{0, 1}));
 }
 
+// A component that, going away with its scene, destroys another node of that scene (a list of
+// shown markers hiding them): the node goes with the scene, nothing outlives it.
+class DestroysOnDisable : public Behaviour<DestroysOnDisable> {
+public:
+    Handle<Node> other;
+    void OnDisable() override {
+        if (Node* n = other.Get()) Node::Destroy(n);
+    }
+};
+
+TEST_F(Scenes, ANodeDestroyedWhileItsSceneUnloadsGoesWithTheScene) {
+    SceneManager::Register(2, "Three", [](Scene&) {
+        Node* canvas = Node::Create("canvas");
+        Node* element = Node::Create("element", canvas);
+        element->AddComponent<Marker>();
+        Node::Create("list")->AddComponent<DestroysOnDisable>()->other = Handle<Node>(element);
+    });
+    ASSERT_TRUE(SceneManager::LoadScene(2));
+    Frames(1);
+    ASSERT_NE(Node::FindByName("element"), nullptr);
+    ASSERT_TRUE(SceneManager::LoadScene(1));
+    Frames(2);
+    EXPECT_EQ(Node::FindByName("element"), nullptr);
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_NE(Node::FindByName("two"), nullptr);
+}
+
 TEST_F(Scenes, LoadRequestedInsideAFrameAppliesAtItsEnd) {
     class Loader : public Behaviour<Loader> {
     public:

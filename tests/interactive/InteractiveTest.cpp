@@ -290,7 +290,8 @@ TEST_F(Orbit, GesturesReportSwipesMovesAndZooms) {
     Input::InjectTouches({});
 }
 
-// The garage shows the thumbs of the car on the stand, and one opens its door.
+// The garage shows the thumbs of the car on the stand on the camera's side, and one opens its
+// door.
 TEST_F(Interactive, TheGarageFloatsThumbsOverTheShownCarsDoors) {
     RegisterGameContent();
     CarTemplates::Register();
@@ -301,14 +302,17 @@ TEST_F(Interactive, TheGarageFloatsThumbsOverTheShownCarsDoors) {
     SceneManager::LoadScene(int(VornScene::GARAGE));
     ASSERT_TRUE(engine->RunUntil(
         [] { return SceneManager::ActiveSceneIndex() == int(VornScene::GARAGE); }, 300));
-    Frames(2);
+    // The thumbs' trigger spheres come a physics step after they start.
+    Frames(6);
     auto* garage = Node::FindObjectOfType<GarageController2>();
     auto* canvas = Node::FindObjectOfType<InteractiveCanvas>();
     ASSERT_TRUE(garage && canvas);
     Node* car = garage->currentCar.Get();
     auto thumbs = car->GetComponentsInChildren<InteractiveThumb>();
     ASSERT_GE(thumbs.size(), 4u);  // doors, hood, boot
-    EXPECT_EQ(canvas->shownCount(), thumbs.size());
+    // The far side's are not offered.
+    EXPECT_GT(canvas->shownCount(), 0u);
+    EXPECT_LT(canvas->shownCount(), thumbs.size());
     Node* door = car->Find("Door Front Right");
     ASSERT_NE(door, nullptr);
     InteractiveThumb* thumb = nullptr;
@@ -320,11 +324,14 @@ TEST_F(Interactive, TheGarageFloatsThumbsOverTheShownCarsDoors) {
     EXPECT_TRUE(door->GetComponent<InteractiveCarPart>()->IsOpened);
     const Vec3 f = door->localRotation * Vec3(0.f, 0.f, 1.f);
     EXPECT_GT(std::abs(glm::degrees(std::atan2(f.x, f.z))), 30.f);
-    // Next car: the old car's thumbs go.
+    // Next car: the old car's thumbs go, the new one's near side come.
     garage->Next();
-    Frames(1);
-    EXPECT_EQ(canvas->shownCount(),
-              garage->currentCar->GetComponentsInChildren<InteractiveThumb>().size());
+    Frames(6);
+    size_t shownOfNew = 0;
+    for (InteractiveThumb* t : garage->currentCar->GetComponentsInChildren<InteractiveThumb>())
+        shownOfNew += canvas->IsThumbShown(t);
+    EXPECT_GT(shownOfNew, 0u);
+    EXPECT_EQ(canvas->shownCount(), shownOfNew);
 }
 
 }  // namespace

@@ -40,21 +40,16 @@
 #include "engine/ui/UI.h"
 #include "garage/GarageController2.h"
 #include "platform/browser/Browser.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 #include "ui/PressPulse.h"
 
 namespace vorn {
 namespace {
 
-class MenuScreens : public testing::EngineFixture {
+class MenuScreens : public testing::GameScenesFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        RegisterGameContent();
-        CarTemplates::Register();
-        ContentSettings::ResetInstance();
-        Screen::SetSize(1280, 720);
-        SceneTransaction::Instance().Clear();
+        GameScenesFixture::SetUp();
         SceneManager::LoadScene(int(VornScene::MENU));
         ASSERT_TRUE(engine->RunUntil(
             [] { return SceneManager::ActiveSceneIndex() == int(VornScene::MENU); }, 300));
@@ -212,16 +207,9 @@ TEST_F(MenuScreens, ExpandingCanvasKeepsTheWholeLayoutOnScreenAtAnyShape) {
 namespace vorn {
 namespace {
 
-class OtherScreens : public testing::EngineFixture {
+class OtherScreens : public testing::GameScenesFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        RegisterGameContent();
-        CarTemplates::Register();
-        ContentSettings::ResetInstance();
-        Screen::SetSize(1280, 720);
-        SceneTransaction::Instance().Clear();
-    }
+    void SetUp() override { GameScenesFixture::SetUp(); }
     void TearDown() override {
         if (StaticSoundManager::Instance()) Node::Destroy(StaticSoundManager::Instance()->node());
         Frames(1);

@@ -26,24 +26,16 @@
 #include "platform/ads/LocationAdNetwork.h"
 #include "platform/ads/PlacementVideoService.h"
 #include "platform/ads/ZoneVideoNetwork.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace vorn {
 namespace {
 
 // The real scenes, headless, driven only through the interface: the pointer clicks each
 // button at its centre, so anything covering it or a canvas group blocking it fails the walk.
-class Walk : public testing::EngineFixture {
+class Walk : public testing::GameScenesFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        RegisterGameContent();
-        CarTemplates::Register();
-        // The catalogue resolves its models when loaded: load it again now they are registered.
-        ContentSettings::ResetInstance();
-        Screen::SetSize(1280, 720);
-        SceneTransaction::Instance().Clear();
-    }
+    void SetUp() override { GameScenesFixture::SetUp(); }
     bool ReachScene(VornScene scene, int maxFrames = 900) {
         return engine->RunUntil([&] { return SceneManager::ActiveSceneIndex() == int(scene); },
                                 maxFrames);

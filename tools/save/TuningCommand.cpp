@@ -66,7 +66,11 @@ std::string InstalledParts(const std::string& carId) {
     for (int c = 0; c < 9; ++c)
         out +=
             (c ? "," : "") + Quote(Prefs::GetString(fmt::format("LockedParts{}{}", number, c), ""));
-    return out + "]";
+    out += "]";
+    // The body colour the shop stored with the parts.
+    const std::string colorKey = fmt::format("CarColor{}", number);
+    if (Prefs::HasKey(colorKey)) out += fmt::format(",\"carColor\":{}", Prefs::GetInt(colorKey, 0));
+    return out;
 }
 
 void ShowStored(Context& context, const std::string& carId) {
