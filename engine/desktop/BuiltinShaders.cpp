@@ -26,8 +26,8 @@ out vec4 v_Color;
 out vec4 v_ShadowPos;
 #ifdef VERTEX_LIT
 // Lit at the corners: the town's faces are flat, so the sun's diffuse light and the ambient are
-// exact per vertex, the highlights and lamps close enough at a distance. Only the shadow lookup
-// stays per pixel.
+// exact per vertex, the highlights and lamps close enough at a distance. The shadow lookup and
+// the fog (a distance, which does not follow a face linearly) stay per pixel.
 uniform vec3 u_CameraPos;
 uniform vec3 u_AmbientSky;
 uniform vec3 u_AmbientGround;
@@ -36,10 +36,9 @@ uniform vec3 u_SunColor;
 uniform vec4 u_LightPos[4];
 uniform vec4 u_LightDir[4];
 uniform vec4 u_LightColor[4];
-uniform vec4 u_Fog;
 uniform float _Glossiness;
 out vec3 v_Diffuse;    // ambient and lamps, times the albedo
-out vec4 v_Sun;        // rgb: the sun's diffuse before its shadow; a: how much is not fog
+out vec3 v_Sun;        // the sun's diffuse before its shadow
 out vec4 v_Highlight;  // rgb: the lamps' highlights; a: the sun's, both times the specular
 float Highlight(float nh, float shininess) {
     nh = max(nh, 0.0);
@@ -50,7 +49,7 @@ void VertexLighting(vec3 p, vec3 n) {
     float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
     float specNorm = (shininess + 8.0) / 25.1327;
     v_Diffuse = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
-    v_Sun.rgb = u_SunColor * max(dot(n, u_SunDir), 0.0);
+    v_Sun = u_SunColor * max(dot(n, u_SunDir), 0.0);
     v_Highlight = vec4(0.0, 0.0, 0.0, Highlight(dot(n, normalize(u_SunDir + v)), shininess) * specNorm);
 #ifdef LOCAL_LIGHTS
     for (int i = 0; i < LIGHT_COUNT; ++i) {
@@ -65,16 +64,6 @@ void VertexLighting(vec3 p, vec3 n) {
         v_Diffuse += lit;
         v_Highlight.rgb += lit * (Highlight(dot(n, normalize(l + v)), shininess) * specNorm);
     }
-#endif
-    float dist = length(p - u_CameraPos);
-#if defined(FOG_LINEAR)
-    v_Sun.a = clamp((u_Fog.w - dist) / max(u_Fog.w - u_Fog.z, 1e-4), 0.0, 1.0);
-#elif defined(FOG_EXP)
-    v_Sun.a = exp(-u_Fog.y * dist);
-#elif defined(FOG_EXP2)
-    v_Sun.a = exp(-(u_Fog.y * dist) * (u_Fog.y * dist));
-#else
-    v_Sun.a = 1.0;
 #endif
 }
 #endif
@@ -127,7 +116,7 @@ uniform vec3 u_FogColor;
 uniform float u_Time;
 #ifdef VERTEX_LIT
 in vec3 v_Diffuse;
-in vec4 v_Sun;
+in vec3 v_Sun;
 in vec4 v_Highlight;
 #endif
 
@@ -188,7 +177,7 @@ float Highlight(float nh, float shininess) {
 vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
 #ifdef VERTEX_LIT
     return Shoulder(v_Diffuse * albedo + specular * v_Highlight.rgb +
-                    v_Sun.rgb * SunShadow() * (albedo + specular * v_Highlight.a));
+                    v_Sun * SunShadow() * (albedo + specular * v_Highlight.a));
 #else
     float shininess = exp2(clamp(gloss, 0.0, 1.0) * 10.0 + 1.0);
     float specNorm = (shininess + 8.0) / 25.1327;
@@ -215,9 +204,7 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
 }
 
 vec3 ApplyFog(vec3 c) {
-#if defined(VERTEX_LIT) && (defined(FOG_LINEAR) || defined(FOG_EXP) || defined(FOG_EXP2))
-    return mix(u_FogColor, c, v_Sun.a);
-#elif defined(FOG_LINEAR)
+#if defined(FOG_LINEAR)
     float f = clamp((u_Fog.w - length(v_WorldPos - u_CameraPos)) / max(u_Fog.w - u_Fog.z, 1e-4), 0.0, 1.0);
     return mix(u_FogColor, c, f);
 #elif defined(FOG_EXP)

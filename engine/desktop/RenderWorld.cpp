@@ -202,10 +202,18 @@ int RenderWorld::PickLights(const Vec3& bmin, const Vec3& bmax, int layer, Light
             const float across = std::sqrt(std::max(glm::dot(dc, dc) - along * along, 0.f));
             const float sinOuter = std::sqrt(std::max(1.f - l.cosOuter * l.cosOuter, 0.f));
             if (across * l.cosOuter - along * sinOuter > radius) continue;
-            // Lamps whose cone misses the item's middle count for less: a car's own head
-            // lamps reach its bumper but light the road ahead, not its paint.
-            const float toCentre = glm::dot(dc, dc) > 1e-6f ? along / glm::length(dc) : 1.f;
-            cone = 0.2f + 0.8f * std::clamp((toCentre - l.cosOuter) * l.invCosSpan, 0.f, 1.f);
+            // How much of the cone meets the item, judged at its middle and at the point of it
+            // nearest the lamp's axis: a car's own head lamps reach its bumper but light the
+            // road ahead, not its paint, and so rank below a street lamp over it.
+            auto inCone = [&](const Vec3& p) {
+                const Vec3 to = p - l.position;
+                const float len = glm::length(to);
+                const float c = len > 1e-4f ? glm::dot(to, l.direction) / len : 1.f;
+                return std::clamp((c - l.cosOuter) * l.invCosSpan, 0.f, 1.f);
+            };
+            const Vec3 onAxis =
+                glm::clamp(l.position + l.direction * std::max(along, 0.f), bmin, bmax);
+            cone = 0.05f + 0.95f * std::max(inCone(center), inCone(onAxis));
         }
         float score = Luminance(l.color) * cone / (1.f + glm::dot(dc, dc));
         if (n < MAX_LOCAL_LIGHTS) {

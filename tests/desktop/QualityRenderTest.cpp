@@ -75,10 +75,10 @@ TEST_F(QualityRenderTest, FarFlatSurfacesLitAtTheirVerticesLookAsLitPerPixel) {
         const Color32 perVertex = Center();
         EXPECT_GT(int(perPixel.r) + perPixel.g + perPixel.b, 60) << "the wall is lit";
         EXPECT_LE(Distance(perPixel, perVertex), 12);
-        wall->node()->Destroy();
-        cam->node()->Destroy();
-        if (sun) sun->Destroy();
-        if (lamp) lamp->Destroy();
+        Node::Destroy(wall->node());
+        Node::Destroy(cam->node());
+        if (sun) Node::Destroy(sun);
+        if (lamp) Node::Destroy(lamp);
         Frames();
     }
 }
