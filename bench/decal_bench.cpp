@@ -5,15 +5,32 @@
 // FullPass runs the 128 x 128 stamp over every texel of the map instead of the cells it crosses.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "app/Game.h"
 #include "app/cars/CarTemplates.h"
 #include "content/art/Brushes.h"
+#include "core/PlayerInfo.h"
+#include "core/VornScene.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Prefs.h"
+#include "engine/SceneManager.h"
+#include "engine/desktop/DesktopBackend.h"
+#include "engine/desktop/GlFunctions.h"
+#include "engine/desktop/GlRenderer.h"
+#include "engine/render/FastPng.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/UI.h"
 #include "garage/TextureSerializer.h"
 #include "platform/decals/DecalPainter.h"
+#include "platform/decals/WorkerPool.h"
 
 namespace vorn {
 namespace {
@@ -68,8 +85,11 @@ Car& TheCar() {
     return car;
 }
 
-void Stamp(benchmark::State& state, size_t texels, bool fullPass, bool high = false) {
+void Stamp(benchmark::State& state, size_t texels, bool fullPass, bool high = false,
+           int threads = -1) {
     Car& car = TheCar();
+    car.painter.SetHelperThreads(threads < 0 ? WorkerPool::DefaultThreads(DecalPainter::MAX_THREADS)
+                                             : threads);
     car.high = high;
     float size = car.SizeFor(texels);
     TexelMap everything;
@@ -78,7 +98,8 @@ void Stamp(benchmark::State& state, size_t texels, bool fullPass, bool high = fa
         everything = *car.map;
         everything.dims = glm::ivec3(1);
         everything.cellSize = everything.bounds.size();
-        everything.cellStart = {0, uint32_t(everything.texels.size())};
+        everything.cellStart = {0, uint32_t(everything.size())};
+        everything.ComputeCones();
         everything.cellTris.resize(everything.triangles.size() / 3);
         for (uint32_t i = 0; i < everything.cellTris.size(); ++i) everything.cellTris[i] = i;
         everything.cellTriStart = {0, uint32_t(everything.cellTris.size())};
@@ -96,6 +117,7 @@ void Stamp(benchmark::State& state, size_t texels, bool fullPass, bool high = fa
     state.counters["changed"] = double(st.texelsChanged);
     state.counters["visited"] = double(st.texelsVisited);
     state.counters["size"] = size;
+    state.counters["threads"] = threads < 0 ? -1 : threads;
 }
 
 void BM_Stamp128(benchmark::State& state) {
@@ -104,21 +126,36 @@ void BM_Stamp128(benchmark::State& state) {
 void BM_StampQuarter(benchmark::State& state) {
     Stamp(state, SIZE * SIZE / 4, false, true);
 }
+void BM_Stamp128OneThread(benchmark::State& state) {
+    Stamp(state, 128 * 128, false, false, 0);
+}
+void BM_StampQuarterOneThread(benchmark::State& state) {
+    Stamp(state, SIZE * SIZE / 4, false, true, 0);
+}
 void BM_Stamp128FullPass(benchmark::State& state) {
     Stamp(state, 128 * 128, true);
 }
 
-void BM_BakeTexelMap(benchmark::State& state) {
+// As the painter bakes (its helper threads), and for comparison on one thread.
+void BakeTexelMap(benchmark::State& state, bool threads) {
     Car& car = TheCar();
+    WorkerPool pool(threads ? WorkerPool::DefaultThreads(DecalPainter::MAX_THREADS) : 0);
     size_t texels = 0;
     for (auto _ : state) {
-        auto map = TexelMap::Bake(*car.body, 0, SIZE, SIZE);
-        texels = map->texels.size();
+        auto map = TexelMap::Bake(*car.body, 0, SIZE, SIZE, &pool);
+        texels = map->size();
         benchmark::DoNotOptimize(map);
     }
     state.counters["texels"] = double(texels);
     state.counters["covered"] = double(car.map->coveredCount);
     state.counters["triangles"] = double(car.map->triangles.size() / 3);
+    state.counters["threads"] = double(pool.threads() + 1);
+}
+void BM_BakeTexelMap(benchmark::State& state) {
+    BakeTexelMap(state, true);
+}
+void BM_BakeTexelMapOneThread(benchmark::State& state) {
+    BakeTexelMap(state, false);
 }
 
 // A realistically painted car: 40 stamps of the workshop's brushes over both sides, in a few
@@ -172,12 +209,113 @@ void BM_DecodePaintedCar(benchmark::State& state) {
     state.counters["base64_KB"] = double(text.size()) / 1024.0;
 }
 
+// The painted layer through the PNG writer at each deflate level, for choosing one.
+void BM_EncodePaintedCarLevel(benchmark::State& state) {
+    static auto layer = PaintedCarLayer();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = FastPng::Encode(layer->width(), layer->height(), layer->GetPixels32(),
+                                   int(state.range(0)), true);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["base64_KB"] = double((bytes + 2) / 3 * 4) / 1024.0;
+    size_t painted = 0;
+    std::unordered_set<uint32_t> colours;
+    for (const Color32& c : layer->GetPixels32()) {
+        if (c.a == 0) continue;
+        ++painted;
+        colours.insert(uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 |
+                       uint32_t(c.a) << 24);
+    }
+    state.counters["painted"] = double(painted);
+    state.counters["colours"] = double(colours.size());
+}
+// For comparison: libpng through zlib, as the texture writer offers it.
+void BM_EncodePaintedCarLibpng(benchmark::State& state) {
+    static auto layer = PaintedCarLayer();
+    PngEncodeOptions o;
+    o.level = int(state.range(0));
+    o.filters = state.range(1) ? PNG_FILTERS_ALL : PNG_FILTERS_NONE;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto png = layer->EncodeToPNG(o);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["base64_KB"] = double((bytes + 2) / 3 * 4) / 1024.0;
+}
+BENCHMARK(BM_EncodePaintedCarLibpng)->Args({1, 0})->Args({9, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePaintedCarLevel)->DenseRange(1, 12)->Unit(benchmark::kMillisecond);
+
+// The garage's paint screen in a hidden 1280 x 720 window with the pointer held on the car and
+// moving every frame, so every frame stamps the brush and uploads what changed: frames a second
+// ("fps") and bytes uploaded a frame ("upload_KB", only the changed rectangle should go).
+//   bench_decal_bench --benchmark_filter=GaragePainting          all cores
+//   LP_NUM_THREADS=2 bench_decal_bench --benchmark_filter=GaragePainting
+void BM_GaragePaintingFrame(benchmark::State& state) {
+    Prefs::OpenInMemory();
+    RegisterGameContent();
+    DesktopConfig c;
+    c.width = 1280;
+    c.height = 720;
+    c.hidden = true;
+    c.vsync = false;
+    c.maxFps = -1;
+    c.allowOffscreen = true;
+    auto backend = DesktopBackend::Create(c);
+    if (!backend) {
+        state.SkipWithError("No window can be opened");
+        return;
+    }
+    DesktopBackend* window = backend.get();
+    EngineConfig config;
+    config.backend = std::move(backend);
+    Engine engine(std::move(config));
+    PlayerInfo::SetCurrentCar("sedan");
+    SceneManager::LoadScene(int(VornScene::GARAGE));
+    for (int i = 0; i < 90; ++i) engine.Frame(1.0 / 60.0);
+    if (!UI::Press("BtnPaint")) {
+        state.SkipWithError("No paint button");
+        return;
+    }
+    engine.Frame(1.0 / 60.0);
+    UI::Press("Category0");
+    for (int i = 0; i < 30; ++i) engine.Frame(1.0 / 60.0);
+    gl::Finish();
+    // Back and forth along the car's side, held down.
+    Input::InjectMousePosition({560.f, 330.f});
+    Input::InjectMouseButton(0, true);
+    int frame = 0;
+    size_t uploaded = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const float t = float(frame++ % 120) / 120.f;
+        Input::InjectMousePosition({520.f + 240.f * (t < 0.5f ? 2.f * t : 2.f - 2.f * t), 330.f});
+        engine.Frame(1.0 / 60.0);
+        gl::Finish();
+        uploaded += window->renderer().stats().uploadedBytes;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Input::InjectMouseButton(0, false);
+    state.counters["fps"] = seconds > 0 ? double(state.iterations()) / seconds : 0.0;
+    state.counters["upload_KB"] =
+        double(uploaded) / 1024.0 / double(std::max<int64_t>(state.iterations(), 1));
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel(window->glRenderer() + ", LP_NUM_THREADS=" + (threads ? threads : "all"));
+}
+BENCHMARK(BM_GaragePaintingFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 BENCHMARK(BM_EncodePaintedCar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodePaintedCar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Stamp128FullPass)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BakeTexelMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Stamp128OneThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampQuarterOneThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stamp128FullPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BakeTexelMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BakeTexelMapOneThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vorn

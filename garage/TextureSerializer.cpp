@@ -47,12 +47,9 @@ std::shared_ptr<Texture2D> TextureSerializer::Base64ToTexture2D(std::string_view
     texture->dontSave = true;
     // Our own layers (8-bit RGBA) take the quick inflate; any other PNG, and any file the quick
     // path refuses, goes through libpng, which says why it is refused.
-    if (auto quick = FastPng::TryDecode(*bytes, Limits(), true); quick && quick->image) {
-        texture->Reinitialize(quick->image->width, quick->image->height, TextureFormat::RGBA32,
-                              false);
-        texture->SetPixels32(quick->image->pixels);
+    if (auto quick = FastPng::TryDecodeInto(*bytes, Limits(), true, *texture);
+        quick && quick->error.empty())
         return texture;
-    }
     if (!texture->LoadImage(*bytes, Limits(), error)) return nullptr;
     return texture;
 }

@@ -1,6 +1,7 @@
 #include "app/scenes/GaragePaint.h"
 
 #include <string>
+#include <vector>
 
 #include "app/SceneKit.h"
 #include "content/art/InterfaceArt.h"
@@ -14,12 +15,14 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "garage/CarTuningController.h"
 #include "garage/ColorButton.h"
 #include "garage/DialogHolder.h"
 #include "garage/GarageController2.h"
 #include "interactive/MouseOrbitImproved.h"
 #include "paint/BrushButton.h"
 #include "paint/BrushPaint.h"
+#include "paint/PaintButton.h"
 #include "paint/PaintCameraController.h"
 #include "paint/PaintController.h"
 
@@ -27,10 +30,36 @@ namespace vorn {
 
 using art::InterfaceArt;
 
+void PaintBodyColours::OnEnable() {
+    Refresh();
+}
+
+void PaintBodyColours::Refresh() {
+    GarageController2* g = garage.Get();
+    CarTuningController* t = g ? g->tuningController.Get() : nullptr;
+    size_t shown = 0;
+    if (t)
+        for (int i = 0; i < int(t->colors.size()) && shown < slots.size(); ++i) {
+            // Locked colours stay in the garage's own list, where their lock can be lifted:
+            // painting applies the tuning as it stands, so a locked one must not be offered.
+            const ColorState& cs = t->colors[size_t(i)];
+            if (!cs.IsAvailable()) continue;
+            PaintButton* b = slots[shown++].Get();
+            if (!b) continue;
+            b->color = cs.color;
+            b->index = i;
+            if (auto* swatch = b->GetComponent<Image>()) swatch->color = cs.color;
+            b->node()->SetActive(true);
+        }
+    for (size_t k = shown; k < slots.size(); ++k)
+        if (PaintButton* b = slots[k].Get()) b->node()->SetActive(false);
+}
+
 namespace {
 
 constexpr int CATEGORY_SLOTS = 8;
 constexpr int BRUSH_SLOTS = 24;
+constexpr int BODY_COLOUR_SLOTS = 6;
 
 Text* Heading(Node* panel, const char* text, float y, float width) {
     Text* t =
@@ -122,6 +151,27 @@ Node* BrushesPanel(Node* paintView, Node* controllerNode, PaintController& pc) {
     }
     pc.buttonsContainer = Handle<Node>(grid);
     return panel;
+}
+
+// Under the brushes: the body colours the player may switch to while painting.
+void BodyColoursRow(Node* brushesPanel, GarageController2& garage) {
+    Node* row = kit::MakeRect(brushesPanel, "BodyColours", Vec2(0.f, 0.f), Vec2(14.f, 14.f),
+                              Vec2(290.f, 60.f));
+    kit::MakeText(row, "Label", "Body", Vec2(0.f, 0.5f), Vec2(0.f, 0.f), Vec2(56.f, 30.f), 18,
+                  kit::kMuted);
+    auto* colours = row->AddComponent<PaintBodyColours>();
+    colours->garage = Handle<GarageController2>(&garage);
+    for (int i = 0; i < BODY_COLOUR_SLOTS; ++i) {
+        Node* n = kit::MakeRect(row, "BodyColour" + std::to_string(i), Vec2(0.f, 0.5f),
+                                Vec2(60.f + 38.f * float(i), 0.f), Vec2(34.f));
+        Image* swatch = n->AddComponent<Image>();
+        swatch->sprite = kit::Art(InterfaceArt::CIRCLE);
+        auto* b = n->AddComponent<Button>();
+        b->targetGraphic = Handle<Graphic>(swatch);
+        auto* paint = n->AddComponent<PaintButton>();
+        kit::Bind(b, n, "DoPaint");
+        colours->slots.push_back(Handle<PaintButton>(paint));
+    }
 }
 
 void ToolsPanel(Node* paintView, Node* paintCamera, Node* viewCamera, BrushPaint& painter) {
@@ -255,7 +305,7 @@ void BuildPaintWorkshop(Node* paintCanvas, Node* paintCamera, Node* viewCamera,
     Node* categories = CategoriesView(paintCanvas, controllerNode, *pc);
     Node* paintView = kit::MakeFill(paintCanvas, "PaintView");
     pc->paintView = Handle<Node>(paintView);
-    BrushesPanel(paintView, paintCanvas, *pc);
+    BodyColoursRow(BrushesPanel(paintView, paintCanvas, *pc), garage);
     ToolsPanel(paintView, paintCamera, viewCamera, *painter);
 
     // Leaving the workshop: apply keeps the paint, clean takes every decal off, cancel drops

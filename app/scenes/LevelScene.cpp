@@ -243,8 +243,9 @@ void BuildLevelScene(Scene&) {
     Text* players = kit::MakeText(common, "PlayersCount", "", Vec2(0.5f, 1.f), Vec2(0.f, -30.f),
                                   Vec2(500.f, 36.f), 22, kit::kMuted);
     gui->playersCountText = Handle<Text>(players);
+    // Below the top row of lamp buttons, which it would otherwise cover at 1280 wide.
     Text* orbitHint = kit::MakeText(common, "OrbitHelp", "Drag to look around the car",
-                                    Vec2(0.5f, 1.f), Vec2(0.f, -70.f), Vec2(600.f, 36.f), 22);
+                                    Vec2(0.5f, 1.f), Vec2(0.f, -150.f), Vec2(600.f, 36.f), 22);
     gui->cameraTPSFreeHelp = Handle<Node>(orbitHint->node());
     orbitHint->node()->SetActive(false);
 

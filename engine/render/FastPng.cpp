@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
+
+#include "engine/render/Texture2D.h"
 
 namespace vorn {
 namespace {
@@ -41,6 +44,13 @@ uint8_t Paeth(int a, int b, int c) {
     return uint8_t(pb <= pc ? b : c);
 }
 
+// The sum of the bytes read as signed magnitudes.
+uint32_t Cost(const uint8_t* out, size_t n) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += uint32_t(std::abs(int(int8_t(out[i]))));
+    return sum;
+}
+
 }  // namespace
 
 std::vector<uint8_t> FastPng::Encode(int width, int height, std::span<const Color32> pixels,
@@ -54,22 +64,20 @@ std::vector<uint8_t> FastPng::Encode(int width, int height, std::span<const Colo
         int row = bottomRowFirst ? height - 1 - y : y;
         return src + stride * size_t(row);
     };
-    std::vector<uint8_t> sub(stride), up(stride);
+    // Average and Paeth buy nothing on painted layers (flat inks, soft edges) and cost several
+    // times more to undo, which every remote car pays, so rows choose between none, sub and up.
+    // The loops have no branches inside so the compiler turns them into vector code.
+    std::vector<uint8_t> zeros(stride, 0), sub(stride), up(stride);
     for (int y = 0; y < height; ++y) {
         const uint8_t* cur = fileRow(y);
-        const uint8_t* prev = y > 0 ? fileRow(y - 1) : nullptr;
+        const uint8_t* prev = y > 0 ? fileRow(y - 1) : zeros.data();
+        for (size_t i = 0; i < 4 && i < stride; ++i) sub[i] = cur[i];
+        for (size_t i = 4; i < stride; ++i) sub[i] = uint8_t(cur[i] - cur[i - 4]);
+        for (size_t i = 0; i < stride; ++i) up[i] = uint8_t(cur[i] - prev[i]);
         // The filter whose bytes, read as signed, sum the smallest: the usual cheap guess at
         // what deflates best. Transparent runs stay zero under every one of them.
-        uint64_t costNone = 0, costSub = 0, costUp = 0;
-        for (size_t i = 0; i < stride; ++i) {
-            uint8_t s = uint8_t(cur[i] - (i >= 4 ? cur[i - 4] : 0));
-            uint8_t u = uint8_t(cur[i] - (prev ? prev[i] : 0));
-            sub[i] = s;
-            up[i] = u;
-            costNone += cur[i] < 128 ? cur[i] : 256 - cur[i];
-            costSub += s < 128 ? s : 256 - s;
-            costUp += u < 128 ? u : 256 - u;
-        }
+        const uint32_t costNone = Cost(cur, stride), costSub = Cost(sub.data(), stride),
+                       costUp = Cost(up.data(), stride);
         uint8_t* dst = raw.data() + rowBytes * size_t(y);
         if (costSub < costNone && costSub <= costUp) {
             dst[0] = 1;
@@ -104,8 +112,13 @@ std::vector<uint8_t> FastPng::Encode(int width, int height, std::span<const Colo
     return out;
 }
 
-std::optional<PngDecodeResult> FastPng::TryDecode(std::span<const uint8_t> bytes,
-                                                  const PngLimits& limits, bool bottomRowFirst) {
+namespace {
+
+// The decoder over a destination: target(width, height) gives width * height pixels to write
+// (null: out of memory), called only once the file has passed every check up to the pixels.
+template <typename Target>
+std::optional<PngDecodeResult> DecodeInto(std::span<const uint8_t> bytes, const PngLimits& limits,
+                                          bool bottomRowFirst, Target&& target) {
     auto fail = [](const char* why) {
         PngDecodeResult r;
         r.error = why;
@@ -157,24 +170,24 @@ std::optional<PngDecodeResult> FastPng::TryDecode(std::span<const uint8_t> bytes
     if (!ended) return fail("truncated PNG");
     if (idat.empty()) return fail("PNG without image data");
 
-    std::vector<uint8_t> raw(rawSize);
+    // Every byte is written by the inflate, which must fill it exactly.
+    std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawSize]);
+    if (!raw) return fail("out of memory");
     std::unique_ptr<libdeflate_decompressor, DecompressorFree> d(libdeflate_alloc_decompressor());
     if (!d) return fail("out of memory");
     size_t used = 0, got = 0;
     // The stream must fill the image exactly and end where the image data ends.
-    if (libdeflate_zlib_decompress_ex(d.get(), idat.data(), idat.size(), raw.data(), raw.size(),
-                                      &used, &got) != LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress_ex(d.get(), idat.data(), idat.size(), raw.get(), rawSize, &used,
+                                      &got) != LIBDEFLATE_SUCCESS ||
         got != rawSize || used != idat.size())
         return fail("corrupt PNG image data");
 
-    PngImage image;
-    image.width = int(w);
-    image.height = int(ht);
-    image.pixels.resize(size_t(w) * ht);
-    uint8_t* out = reinterpret_cast<uint8_t*>(image.pixels.data());
+    Color32* pixels = target(int(w), int(ht));
+    if (!pixels) return fail("out of memory");
+    uint8_t* out = reinterpret_cast<uint8_t*>(pixels);
     const uint8_t* prev = nullptr;
     for (uint32_t y = 0; y < ht; ++y) {
-        const uint8_t* in = raw.data() + rowBytes * y;
+        const uint8_t* in = raw.get() + rowBytes * y;
         const uint32_t row = bottomRowFirst ? ht - 1 - y : y;
         uint8_t* cur = out + stride * row;
         const uint8_t type = in[0];
@@ -183,12 +196,23 @@ std::optional<PngDecodeResult> FastPng::TryDecode(std::span<const uint8_t> bytes
             case 0:
                 std::memcpy(cur, in, stride);
                 break;
-            case 1:
-                for (size_t i = 0; i < stride; ++i)
-                    cur[i] = uint8_t(in[i] + (i >= 4 ? cur[i - 4] : 0));
+            case 1: {
+                // Each pixel adds the one before it: four bytes at a time, without carries
+                // between them.
+                uint32_t left = 0;
+                for (size_t i = 0; i < stride; i += 4) {
+                    uint32_t d;
+                    std::memcpy(&d, in + i, 4);
+                    left = ((d & 0x7f7f7f7fu) + (left & 0x7f7f7f7fu)) ^ ((d ^ left) & 0x80808080u);
+                    std::memcpy(cur + i, &left, 4);
+                }
                 break;
+            }
             case 2:
-                for (size_t i = 0; i < stride; ++i) cur[i] = uint8_t(in[i] + (prev ? prev[i] : 0));
+                if (prev)
+                    for (size_t i = 0; i < stride; ++i) cur[i] = uint8_t(in[i] + prev[i]);
+                else
+                    std::memcpy(cur, in, stride);
                 break;
             case 3:
                 for (size_t i = 0; i < stride; ++i)
@@ -205,9 +229,31 @@ std::optional<PngDecodeResult> FastPng::TryDecode(std::span<const uint8_t> bytes
         }
         prev = cur;
     }
-    PngDecodeResult r;
-    r.image = std::move(image);
+    return PngDecodeResult{};
+}
+
+}  // namespace
+
+std::optional<PngDecodeResult> FastPng::TryDecode(std::span<const uint8_t> bytes,
+                                                  const PngLimits& limits, bool bottomRowFirst) {
+    PngImage image;
+    auto r = DecodeInto(bytes, limits, bottomRowFirst, [&](int w, int h) {
+        image.width = w;
+        image.height = h;
+        image.pixels.resize(size_t(w) * size_t(h));
+        return image.pixels.data();
+    });
+    if (r && r->error.empty()) r->image = std::move(image);
     return r;
+}
+
+std::optional<PngDecodeResult> FastPng::TryDecodeInto(std::span<const uint8_t> bytes,
+                                                      const PngLimits& limits, bool bottomRowFirst,
+                                                      Texture2D& texture) {
+    return DecodeInto(bytes, limits, bottomRowFirst, [&](int w, int h) {
+        texture.Reinitialize(w, h, TextureFormat::RGBA32, texture.mipChain());
+        return texture.MutablePixels();
+    });
 }
 
 }  // namespace vorn

@@ -19,6 +19,8 @@
 
 namespace vorn {
 
+class Texture2D;
+
 class FastPng {
 public:
     // libdeflate's level 1..12.
@@ -26,6 +28,13 @@ public:
                                        int level, bool bottomRowFirst);
     static std::optional<PngDecodeResult> TryDecode(std::span<const uint8_t> bytes,
                                                     const PngLimits& limits, bool bottomRowFirst);
+    // The same straight into a texture (RGBA32, its chain kept), without a copy in between: a
+    // result without error means the texture holds the picture. The texture is resized only
+    // once the header and the chunks passed the checks; after a later error it holds a partial
+    // picture and should be dropped or loaded again.
+    static std::optional<PngDecodeResult> TryDecodeInto(std::span<const uint8_t> bytes,
+                                                        const PngLimits& limits,
+                                                        bool bottomRowFirst, Texture2D& texture);
 };
 
 }  // namespace vorn

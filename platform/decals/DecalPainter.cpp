@@ -1,7 +1,9 @@
 #include "platform/decals/DecalPainter.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -11,6 +13,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/ShaderRegistry.h"
 #include "engine/render/Texture2D.h"
+#include "platform/decals/WorkerPool.h"
 
 namespace vorn {
 namespace {
@@ -29,31 +32,6 @@ bool HasTextureProperty(const Material& m, const std::string& name) {
         for (const auto& t : d->textures)
             if (t.name == name) return true;
     return false;
-}
-
-struct Sample {
-    float r, g, b, a;
-};
-
-// Bilinear, clamped to the picture's edge; s and t in 0..1 (t = 0 is the bottom row).
-Sample Bilinear(const Color32* px, int w, int h, float s, float t) {
-    float x = std::clamp(s * w - 0.5f, 0.f, float(w - 1));
-    float y = std::clamp(t * h - 0.5f, 0.f, float(h - 1));
-    int x0 = int(x), y0 = int(y);
-    int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    float fx = x - x0, fy = y - y0;
-    const Color32 &a = px[size_t(y0) * w + x0], &b = px[size_t(y0) * w + x1],
-                  &c = px[size_t(y1) * w + x0], &d = px[size_t(y1) * w + x1];
-    float wa = (1 - fx) * (1 - fy), wb = fx * (1 - fy), wc = (1 - fx) * fy, wd = fx * fy;
-    constexpr float k = 1.f / 255.f;
-    return {(a.r * wa + b.r * wb + c.r * wc + d.r * wd) * k,
-            (a.g * wa + b.g * wb + c.g * wc + d.g * wd) * k,
-            (a.b * wa + b.b * wb + c.b * wc + d.b * wd) * k,
-            (a.a * wa + b.a * wb + c.a * wc + d.a * wd) * k};
-}
-
-uint8_t Byte(float v) {
-    return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
 }
 
 }  // namespace
@@ -84,7 +62,7 @@ std::shared_ptr<const TexelMap> DecalPainter::MapFor(const std::shared_ptr<Mesh>
     }
     // Drop maps of meshes that are gone before adding one.
     std::erase_if(maps, [](const auto& e) { return e.second.mesh.expired(); });
-    MapEntry entry{mesh, mesh->version(), TexelMap::Bake(*mesh, submesh, width, height)};
+    MapEntry entry{mesh, mesh->version(), TexelMap::Bake(*mesh, submesh, width, height, Pool())};
     auto map = entry.map;
     if (map) maps.emplace(key, std::move(entry));
     return map;
@@ -179,6 +157,235 @@ bool DecalPainter::Stroke(Node* target, const Vec3& position, const Quat& rotati
     return true;
 }
 
+struct DecalPainter::Partial {
+    size_t visited = 0, changed = 0;
+    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
+};
+
+DecalPainter::DecalPainter() = default;
+DecalPainter::~DecalPainter() = default;
+
+namespace {
+
+using Partial = DecalPainter::Partial;
+
+// What every texel of one stroke is tested and blended with.
+struct StrokeFrame {
+    Vec3 au, av, ad;  // u, v, depth as affine functions of the local position
+    float bu, bv, bd;
+    Vec3 nf;  // the forward axis in local space, normalised
+    const float* depth;
+    float cellHalfDiag;
+    const uint32_t* decal;  // Color32 as little-endian words: red lowest, alpha highest
+    int dw, dh;
+    int tint[3];     // 0..256
+    float alphaMul;  // tint alpha x strength
+    float strength;
+    bool restore;
+    Color32* pixels;
+    const Color32* kept;
+    int width;
+};
+
+// a + (b - a) * w / 256 for each byte of two packed colours, w in 0..255; exact where a == b.
+inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t rbA = a & 0x00ff00ffu, rbB = b & 0x00ff00ffu;
+    const uint32_t agA = (a >> 8) & 0x00ff00ffu, agB = (b >> 8) & 0x00ff00ffu;
+    const uint32_t rb = ((rbA * (256 - w) + rbB * w) >> 8) & 0x00ff00ffu;
+    const uint32_t ag = (agA * (256 - w) + agB * w) & 0xff00ff00u;
+    return rb | ag;
+}
+
+uint32_t Bits(Color32 c) {
+    uint32_t v;
+    std::memcpy(&v, &c, 4);
+    return v;
+}
+
+// Keeps the nearer of each grid cell's depth and the triangle's (at the cell centre), over the
+// cells whose centres the triangle covers; false when it covers none. The depth is a plane over
+// the grid, so each row's span is one linear run the compiler turns into vector code.
+bool RasterDepth(const float (&gx)[3], const float (&gy)[3], const float (&gd)[3], float* depth) {
+    constexpr int G = DecalPainter::DEPTH_GRID;
+    const float area = (gx[1] - gx[0]) * (gy[2] - gy[0]) - (gx[2] - gx[0]) * (gy[1] - gy[0]);
+    if (!(std::abs(area) > 1e-12f)) return false;
+    const float inv = 1.f / area;
+    const int y0 = std::max(0, int(std::floor(std::min({gy[0], gy[1], gy[2]}))));
+    const int y1 = std::min(G - 1, int(std::ceil(std::max({gy[0], gy[1], gy[2]}))));
+    const int xlo = std::max(0, int(std::floor(std::min({gx[0], gx[1], gx[2]}))));
+    const int xhi = std::min(G - 1, int(std::ceil(std::max({gx[0], gx[1], gx[2]}))));
+    if (y0 > y1 || xlo > xhi) return false;
+    float A[3], B[3], C[3];
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3, k = (i + 2) % 3;
+        A[i] = -(gy[k] - gy[j]) * inv;
+        B[i] = (gx[k] - gx[j]) * inv;
+        C[i] = -(A[i] * gx[j] + B[i] * gy[j]);
+    }
+    // depth(x, y) = sum of the corner depths weighted by the barycentric weights.
+    const float dA = gd[0] * A[0] + gd[1] * A[1] + gd[2] * A[2];
+    const float dB = gd[0] * B[0] + gd[1] * B[1] + gd[2] * B[2];
+    const float dC = gd[0] * C[0] + gd[1] * C[1] + gd[2] * C[2];
+    bool covered = false;
+    for (int y = y0; y <= y1; ++y) {
+        const float sy = float(y) + 0.5f;
+        float lo = float(xlo) + 0.5f, hi = float(xhi) + 0.5f;
+        bool empty = false;
+        for (int i = 0; i < 3 && !empty; ++i) {
+            const float rest = B[i] * sy + C[i];
+            if (A[i] > 0.f)
+                lo = std::max(lo, -rest / A[i]);
+            else if (A[i] < 0.f)
+                hi = std::min(hi, -rest / A[i]);
+            else if (rest < 0.f)
+                empty = true;
+        }
+        if (empty || lo > hi) continue;
+        const int xs = std::max(xlo, int(std::ceil(lo - 0.5f)));
+        const int xe = std::min(xhi, int(std::floor(hi - 0.5f)));
+        if (xs > xe) continue;
+        covered = true;
+        float* row = depth + y * G;
+        const float start = dA * (float(xs) + 0.5f) + dB * sy + dC;
+        for (int x = xs; x <= xe; ++x) {
+            const float d = start + dA * float(x - xs);
+            row[x] = d < row[x] ? d : row[x];
+        }
+    }
+    return covered;
+}
+
+// The entries of cells [from, to) of the list: the per-texel part of a stroke. Everything it
+// reads is copied into locals and pixels are written as whole words, so the compiler need not
+// reload the stroke's values after every store (byte stores may alias anything).
+void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells, size_t from,
+                size_t to, Partial& out) {
+    constexpr int G = DecalPainter::DEPTH_GRID;
+    const float* const px = map.px.data();
+    const float* const py = map.py.data();
+    const float* const pz = map.pz.data();
+    const uint32_t* const normals = map.normal.data();
+    const uint32_t* const texels = map.texel.data();
+    const uint32_t* const cellStart = map.cellStart.data();
+    const float* const depth = f.depth;
+    const uint32_t* const decal = f.decal;
+    uint32_t* const pixels = reinterpret_cast<uint32_t*>(f.pixels);
+    const uint32_t* const kept = reinterpret_cast<const uint32_t*>(f.kept);
+    const size_t width = size_t(f.width);
+    const int dw = f.dw, dh = f.dh;
+    const float aux = f.au.x, auy = f.au.y, auz = f.au.z, bu = f.bu;
+    const float avx = f.av.x, avy = f.av.y, avz = f.av.z, bv = f.bv;
+    const float adx = f.ad.x, ady = f.ad.y, adz = f.ad.z, bd = f.bd;
+    const float nfx = f.nf.x * (-1.f / 127.f), nfy = f.nf.y * (-1.f / 127.f),
+                nfz = f.nf.z * (-1.f / 127.f);
+    const float sx = 0.5f * float(dw), sy = 0.5f * float(dh);
+    const float maxX = float(dw - 1), maxY = float(dh - 1);
+    const float reach2 = (1.5f * f.cellHalfDiag) * (1.5f * f.cellHalfDiag);
+    const float alphaMul = f.alphaMul, strength = f.strength;
+    const int tr = f.tint[0], tg = f.tint[1], tb = f.tint[2];
+    const bool restore = f.restore;
+    size_t visited = 0, changed = 0;
+    int minX = INT32_MAX, minY = INT32_MAX, maxTX = -1, maxTY = -1;
+    for (size_t ci = from; ci < to; ++ci) {
+        const uint32_t c = cells[ci];
+        const uint32_t first = cellStart[c], last = cellStart[c + 1];
+        visited += last - first;
+        for (uint32_t k = first; k < last; ++k) {
+            const float x = px[k], y = py[k], z = pz[k];
+            const float u = x * aux + y * auy + z * auz + bu;
+            if (!(u >= -1.f && u <= 1.f)) continue;
+            const float v = x * avx + y * avy + z * avz + bv;
+            if (!(v >= -1.f && v <= 1.f)) continue;
+            const uint32_t n = normals[k];
+            const float facing =
+                float(int8_t(n)) * nfx + float(int8_t(n >> 8)) * nfy + float(int8_t(n >> 16)) * nfz;
+            if (facing <= TexelMap::MIN_FACING) continue;
+            const float d = x * adx + y * ady + z * adz + bd;
+            if (d < 0.f) continue;
+            const int gxi = std::min(G - 1, int((u + 1.f) * (0.5f * G)));
+            const int gyi = std::min(G - 1, int((v + 1.f) * (0.5f * G)));
+            const float nearest = depth[gyi * G + gxi];
+            const float behind = d - nearest - 0.005f;
+            // Behind the nearest surface by more than its own slope across a grid cell:
+            // behind > reach * sqrt(1 - facing^2) / facing, squared to keep it cheap.
+            if (behind > 0.f &&
+                behind * behind * facing * facing > reach2 * (1.f - facing * facing))
+                continue;
+            // Fade out towards grazing angles rather than smear the picture along them.
+            const float fade = std::min(1.f, (facing - TexelMap::MIN_FACING) * 5.f);
+
+            // Bilinear sample in 8-bit fixed point, clamped to the picture's edge: two channels
+            // per 32-bit word (red and blue, green and alpha), lerped across then down.
+            const float fxf = std::clamp((u + 1.f) * sx - 0.5f, 0.f, maxX);
+            const float fyf = std::clamp((v + 1.f) * sy - 0.5f, 0.f, maxY);
+            const int ix = int(fxf * 256.f), iy = int(fyf * 256.f);
+            const int x0 = ix >> 8, y0 = iy >> 8;
+            const uint32_t wx = uint32_t(ix & 255), wy = uint32_t(iy & 255);
+            const int x1 = std::min(x0 + 1, dw - 1), y1 = std::min(y0 + 1, dh - 1);
+            const uint32_t* row0 = decal + y0 * dw;
+            const uint32_t* row1 = decal + y1 * dw;
+            const uint32_t sample =
+                Lerp2(Lerp2(row0[x0], row0[x1], wx), Lerp2(row1[x0], row1[x1], wx), wy);
+            const int sa = int(sample >> 24);
+            if (sa == 0) continue;
+
+            const uint32_t at = texels[k];
+            const int tx = int(at & 0xffffu), ty = int(at >> 16);
+            const size_t slot = size_t(ty) * width + size_t(tx);
+            const uint32_t before = pixels[slot];
+            uint32_t after;
+            if (restore) {
+                const float w = float(sa) * (1.f / 255.f) * strength * fade;
+                if (w <= 0.f) continue;
+                const uint32_t orig = kept ? kept[slot] : 0u;
+                after = w >= 1.f ? orig : Lerp2(before, orig, uint32_t(w * 256.f));
+            } else {
+                const int a = int(float(sa) * alphaMul * fade + 0.5f);
+                if (a <= 0) continue;
+                const int r = (int(sample & 0xffu) * tr + 128) >> 8;
+                const int g = (int((sample >> 8) & 0xffu) * tg + 128) >> 8;
+                const int b = (int((sample >> 16) & 0xffu) * tb + 128) >> 8;
+                const int da = int(before >> 24);
+                if (a >= 255 || da == 0) {
+                    after = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 |
+                            uint32_t(std::min(a, 255)) << 24;
+                } else {
+                    // Over a part-covered texel: the usual "over" of straight colours.
+                    const float fa = float(a) * (1.f / 255.f), fd = float(da) * (1.f / 255.f);
+                    const float outA = fa + fd * (1.f - fa);
+                    const float keep = fd * (1.f - fa) / outA, add = fa / outA;
+                    auto ch = [&](int src, int shift) {
+                        const float old = float((before >> shift) & 0xffu);
+                        return uint32_t(std::min(255.f, float(src) * add + old * keep + 0.5f))
+                               << shift;
+                    };
+                    after = ch(r, 0) | ch(g, 8) | ch(b, 16) |
+                            uint32_t(std::min(255.f, outA * 255.f + 0.5f)) << 24;
+                }
+            }
+            if (after == before) continue;
+            pixels[slot] = after;
+            ++changed;
+            minX = std::min(minX, tx), maxTX = std::max(maxTX, tx);
+            minY = std::min(minY, ty), maxTY = std::max(maxTY, ty);
+        }
+    }
+    out.visited = visited;
+    out.changed = changed;
+    out.minX = minX, out.minY = minY, out.maxX = maxTX, out.maxY = maxTY;
+}
+
+}  // namespace
+
+void DecalPainter::SetHelperThreads(int threads) {
+    pool = std::make_unique<WorkerPool>(std::clamp(threads, 0, MAX_THREADS));
+}
+
+WorkerPool* DecalPainter::Pool() {
+    if (!pool) pool = std::make_unique<WorkerPool>(WorkerPool::DefaultThreads(MAX_THREADS));
+    return pool.get();
+}
+
 void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
                        const Color32* keptPixels, Stats& out) {
     out = {};
@@ -205,9 +412,9 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     cells.clear();
     const float lau = glm::length(au), lav = glm::length(av);
     const float cellRadius = 0.5f * glm::length(map.cellSize);
-    const float facingLimit = std::acos(0.05f);
     const glm::ivec3 blocks = (map.dims + (TexelMap::BLOCK - 1)) / TexelMap::BLOCK;
     const float blockRadius = cellRadius * TexelMap::BLOCK;
+    const float cellReachU = 1.f + cellRadius * lau, cellReachV = 1.f + cellRadius * lav;
     for (int bz = 0; bz < blocks.z; ++bz)
         for (int by = 0; by < blocks.y; ++by)
             for (int bx = 0; bx < blocks.x; ++bx) {
@@ -222,14 +429,12 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
                         for (int x = lo.x; x < hi.x; ++x) {
                             int c = x + map.dims.x * (y + map.dims.y * z);
                             if (map.cellStart[c] == map.cellStart[c + 1]) continue;
-                            const Vec4& cone = map.cones[size_t(c)];
-                            float toward =
-                                std::acos(std::clamp(-glm::dot(Vec3(cone), nf), -1.f, 1.f));
-                            if (toward - cone.w >= facingLimit) continue;
+                            if (-glm::dot(Vec3(map.cones[size_t(c)]), nf) <=
+                                map.coneSkip[size_t(c)])
+                                continue;
                             Vec3 cc = map.CellCentre(c);
                             float cu = glm::dot(cc, au) + bu, cv = glm::dot(cc, av) + bv;
-                            if (std::abs(cu) <= 1.f + cellRadius * lau &&
-                                std::abs(cv) <= 1.f + cellRadius * lav)
+                            if (std::abs(cu) <= cellReachU && std::abs(cv) <= cellReachV)
                                 cells.push_back(uint32_t(c));
                         }
             }
@@ -247,7 +452,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
             if (triangleSeen[tri] == strokeId) continue;
             triangleSeen[tri] = strokeId;
             // Faces turned away never come first along the view of a closed body.
-            if (glm::dot(map.triangleNormals[tri], nf) > 0.05f) continue;
+            if (glm::dot(map.triangleNormals[tri], nf) > TexelMap::MIN_FACING) continue;
             float gx[3], gy[3], gd[3];
             for (int i = 0; i < 3; ++i) {
                 const Vec3& p = map.triangles[size_t(tri) * 3 + i];
@@ -255,12 +460,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
                 gy[i] = (glm::dot(p, av) + bv + 1.f) * 0.5f * G;
                 gd[i] = glm::dot(p, ad) + bd;
             }
-            bool covered = false;
-            ForEachCovered(gx, gy, G, G, [&](int x, int y, float w0, float w1, float w2) {
-                float& slot = depth[size_t(y) * G + x];
-                slot = std::min(slot, gd[0] * w0 + gd[1] * w1 + gd[2] * w2);
-                covered = true;
-            });
+            const bool covered = RasterDepth(gx, gy, gd, depth.data());
             if (!covered) {
                 // Thinner than a grid cell (or seen edge on): it still hides its own cell.
                 int cx = int((gx[0] + gx[1] + gx[2]) / 3.f),
@@ -274,60 +474,62 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     }
 
     const Texture2D& decal = *stamp.decal;
-    const Color32* dpx = decal.GetPixels32().data();
-    const int dw = decal.width(), dh = decal.height();
     const Color tint = stamp.options.color;
-    const float strength = std::clamp(stamp.options.alpha, 0.f, 1.f);
-    const float cellHalfDiag = std::abs(half) * 2.f / G * 0.7072f;
-    int minX = map.width, minY = map.height, maxX = -1, maxY = -1;
-    for (uint32_t c : cells) {
-        for (uint32_t k = map.cellStart[c]; k < map.cellStart[c + 1]; ++k) {
-            const TexelMap::Texel& tx = map.texels[k];
-            ++out.texelsVisited;
-            float u = glm::dot(tx.position, au) + bu;
-            if (u < -1.f || u > 1.f) continue;
-            float v = glm::dot(tx.position, av) + bv;
-            if (v < -1.f || v > 1.f) continue;
-            float facing =
-                -(tx.normal[0] * nf.x + tx.normal[1] * nf.y + tx.normal[2] * nf.z) * (1.f / 127.f);
-            if (facing <= 0.05f) continue;
-            float d = glm::dot(tx.position, ad) + bd;
-            if (d < 0.f) continue;
-            int gxi = std::min(G - 1, int((u + 1.f) * 0.5f * G));
-            int gyi = std::min(G - 1, int((v + 1.f) * 0.5f * G));
-            const float nearest = depth[size_t(gyi) * G + gxi];
-            if (d > nearest + 0.005f) {
-                // Behind the nearest surface by more than its own slope across a grid cell.
-                float slope = std::sqrt(std::max(0.f, 1.f - facing * facing)) / facing;
-                if (d > nearest + 1.5f * cellHalfDiag * slope + 0.005f) continue;
+    auto unit256 = [](float v) { return int(std::clamp(v, 0.f, 1.f) * 256.f + 0.5f); };
+    StrokeFrame f{au,
+                  av,
+                  ad,
+                  bu,
+                  bv,
+                  bd,
+                  nf,
+                  depth.data(),
+                  std::abs(half) * 2.f / G * 0.7072f,
+                  reinterpret_cast<const uint32_t*>(decal.GetPixels32().data()),
+                  decal.width(),
+                  decal.height(),
+                  {unit256(tint.r), unit256(tint.g), unit256(tint.b)},
+                  std::clamp(tint.a, 0.f, 1.f) * std::clamp(stamp.options.alpha, 0.f, 1.f),
+                  std::clamp(stamp.options.alpha, 0.f, 1.f),
+                  stamp.restore,
+                  pixels,
+                  keptPixels,
+                  map.width};
+
+    // Split the cells into jobs of about JOB_TEXELS entries each; small strokes stay on this
+    // thread, where waking helpers would cost more than they save.
+    size_t entries = 0;
+    for (uint32_t c : cells) entries += map.cellStart[c + 1] - map.cellStart[c];
+    jobStarts.clear();
+    jobStarts.push_back(0);
+    if (entries >= 2 * JOB_TEXELS) {
+        size_t run = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            run += map.cellStart[cells[i] + 1] - map.cellStart[cells[i]];
+            if (run >= JOB_TEXELS && i + 1 < cells.size()) {
+                jobStarts.push_back(uint32_t(i + 1));
+                run = 0;
             }
-            // Fade out towards grazing angles rather than smear the picture along them.
-            float fade = std::clamp((facing - 0.05f) * 5.f, 0.f, 1.f);
-            Sample s = Bilinear(dpx, dw, dh, (u + 1.f) * 0.5f, (v + 1.f) * 0.5f);
-            Color32& dst = pixels[tx.index];
-            Color32 before = dst;
-            if (stamp.restore) {
-                float w = s.a * strength * fade;
-                if (w <= 0.f) continue;
-                Color32 orig = keptPixels ? keptPixels[tx.index] : Color32{};
-                dst = w >= 1.f ? orig : Color32::Lerp(dst, orig, w);
-            } else {
-                float a = s.a * tint.a * strength * fade;
-                if (a <= 0.f) continue;
-                constexpr float k = 1.f / 255.f;
-                float da = dst.a * k, outA = a + da * (1.f - a);
-                float keep = da * (1.f - a) / outA;
-                float add = a / outA;
-                dst = Color32(Byte(s.r * tint.r * add + dst.r * k * keep),
-                              Byte(s.g * tint.g * add + dst.g * k * keep),
-                              Byte(s.b * tint.b * add + dst.b * k * keep), Byte(outA));
-            }
-            if (dst == before) continue;
-            ++out.texelsChanged;
-            int x = int(tx.index % uint32_t(map.width)), y = int(tx.index / uint32_t(map.width));
-            minX = std::min(minX, x), maxX = std::max(maxX, x);
-            minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
+    }
+    jobStarts.push_back(uint32_t(cells.size()));
+    const int jobs = int(jobStarts.size()) - 1;
+    partials.assign(size_t(jobs), Partial{});
+    auto job = [&](int j) {
+        PaintCells(map, f, cells.data(), jobStarts[size_t(j)], jobStarts[size_t(j) + 1],
+                   partials[size_t(j)]);
+    };
+    if (jobs > 1)
+        Pool()->Run(jobs, job);
+    else
+        job(0);
+
+    int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
+    for (const Partial& p : partials) {
+        out.texelsVisited += p.visited;
+        out.texelsChanged += p.changed;
+        minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
+        minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
     }
     if (maxX >= 0) out.changed = {minX, minY, maxX - minX + 1, maxY - minY + 1};
 }

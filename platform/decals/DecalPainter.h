@@ -31,6 +31,7 @@ class Mesh;
 class Material;
 class RenderTexture;
 class Texture2D;
+class WorkerPool;
 
 // Options of one call; every call starts from these defaults.
 struct DecalOptions {
@@ -47,6 +48,13 @@ public:
     static constexpr int DEFAULT_TEXTURE_SIZE = 1024;
     // Resolution of the per-stroke depth grid that hides texels behind other triangles.
     static constexpr int DEPTH_GRID = 64;
+    // Strokes over more than twice this many texel-map entries are split into jobs of about this
+    // many, run on up to MAX_THREADS helper threads besides the caller.
+    static constexpr size_t JOB_TEXELS = 8192;
+    static constexpr int MAX_THREADS = 7;
+
+    DecalPainter();
+    ~DecalPainter();
 
     // The engine's painter (an engine service: texel maps and kept copies live with the engine).
     static DecalPainter& Get();
@@ -60,6 +68,9 @@ public:
     // baked again when the mesh changed). Null when the mesh cannot be mapped.
     std::shared_ptr<const TexelMap> MapFor(const std::shared_ptr<Mesh>& mesh, int submesh,
                                            int width, int height);
+    // Helper threads for big strokes and bakes (default: one less than the cores, at most
+    // MAX_THREADS); 0 keeps everything on the calling thread.
+    void SetHelperThreads(int threads);
     // Forgets the kept copy of a texture (after its painting is applied or thrown away).
     void Forget(const RenderTexture* texture);
 
@@ -83,6 +94,9 @@ public:
     };
     void Run(const TexelMap& map, const Stamp& stamp, Color32* pixels, const Color32* kept,
              Stats& out);
+
+    // What one job of a split stroke counted.
+    struct Partial;
 
 private:
     bool Stroke(Node* target, const Vec3& position, const Quat& rotation, const Texture2D& decal,
@@ -116,6 +130,10 @@ private:
     uint32_t strokeId = 0;
     std::vector<float> depth;
     std::vector<uint32_t> cells;
+    std::vector<uint32_t> jobStarts;
+    std::vector<Partial> partials;
+    std::unique_ptr<WorkerPool> pool;  // made on the first stroke or bake that needs it
+    WorkerPool* Pool();
     Stats stats;
 };
 

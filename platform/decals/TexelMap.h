@@ -18,15 +18,18 @@
 namespace vorn {
 
 // Calls f(x, y, w0, w1, w2) for every cell centre (x + 0.5, y + 0.5) of the clip rectangle that
-// lies inside the triangle, with its barycentric weights. Walks each row's covered span only, so
-// long thin triangles cost their area, not their bounding box.
+// lies inside the triangle, with its barycentric weights; rows rowFrom..rowTo-1 only (all by
+// default). Walks each row's covered span only, so long thin triangles cost their area, not
+// their bounding box.
 template <typename F>
-void ForEachCovered(const float (&px)[3], const float (&py)[3], int clipW, int clipH, F&& f) {
+void ForEachCovered(const float (&px)[3], const float (&py)[3], int clipW, int clipH, F&& f,
+                    int rowFrom = 0, int rowTo = -1) {
+    if (rowTo < 0 || rowTo > clipH) rowTo = clipH;
     const float area = (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]);
     if (!(std::abs(area) > 1e-12f)) return;
     const float inv = 1.f / area;
-    int y0 = std::max(0, int(std::floor(std::min({py[0], py[1], py[2]}))));
-    int y1 = std::min(clipH - 1, int(std::ceil(std::max({py[0], py[1], py[2]}))));
+    int y0 = std::max(rowFrom, int(std::floor(std::min({py[0], py[1], py[2]}))));
+    int y1 = std::min(rowTo - 1, int(std::ceil(std::max({py[0], py[1], py[2]}))));
     int xlo = std::max(0, int(std::floor(std::min({px[0], px[1], px[2]}))));
     int xhi = std::min(clipW - 1, int(std::ceil(std::max({px[0], px[1], px[2]}))));
     // w_i(x, y) = (A_i x + B_i y + C_i) for the edge opposite corner i.
@@ -64,6 +67,8 @@ void ForEachCovered(const float (&px)[3], const float (&py)[3], int clipW, int c
     }
 }
 
+class WorkerPool;
+
 class TexelMap {
 public:
     // Texels bled past each UV island border: enough for the first mip levels to stay filled.
@@ -72,34 +77,47 @@ public:
     static constexpr int GRID_CELLS = 48;
     // Cells per side of the blocks a stroke tests before their cells.
     static constexpr int BLOCK = 4;
+    // Texels whose normal meets the stroke at a cosine below this are too edge-on to paint.
+    static constexpr float MIN_FACING = 0.05f;
+    static constexpr int MAX_SIZE = 1 << 15;
 
-    struct Texel {
-        Vec3 position;   // mesh local
-        uint32_t index;  // y * width + x
-        int8_t normal[3];
-        bool bled;  // outside every triangle: a copy of its nearest covered neighbour
-        Vec3 Normal() const { return Vec3(normal[0], normal[1], normal[2]) * (1.f / 127.f); }
-    };
-
-    // Null (logged) for a mesh without UVs or with an invalid submesh.
-    static std::shared_ptr<TexelMap> Bake(const Mesh& mesh, int submesh, int width, int height);
+    // Null (logged) for a mesh without UVs, an invalid submesh or a size outside 1..MAX_SIZE.
+    // With a pool the texture's rows are split between its threads.
+    static std::shared_ptr<TexelMap> Bake(const Mesh& mesh, int submesh, int width, int height,
+                                          WorkerPool* pool = nullptr);
 
     int width = 0, height = 0;
-    Bounds bounds;              // local, slightly padded
-    std::vector<Texel> texels;  // sorted by cell
-    size_t coveredCount = 0;    // texels inside a triangle (the rest are bled)
+    Bounds bounds;  // local, slightly padded
+
+    // One entry per covered or bled texel, sorted by cell, kept as separate arrays so a stroke
+    // reads only what each test needs.
+    std::vector<float> px, py, pz;  // mesh-local position
+    std::vector<uint32_t> normal;   // signed bytes x, y, z (x lowest), unit normal * 127
+    std::vector<uint32_t> texel;    // x | y << 16
+    size_t coveredCount = 0;        // texels inside a triangle (the rest are bled)
+    size_t size() const { return px.size(); }
+    Vec3 Position(size_t e) const { return {px[e], py[e], pz[e]}; }
+    Vec3 Normal(size_t e) const {
+        const uint32_t n = normal[e];
+        return Vec3(int8_t(n), int8_t(n >> 8), int8_t(n >> 16)) * (1.f / 127.f);
+    }
 
     // The grid: cell (x, y, z) is x + dims.x * (y + dims.y * z).
     glm::ivec3 dims{1};
     Vec3 cellSize{1.f};
-    std::vector<uint32_t> cellStart;    // texels of cell c: [cellStart[c], cellStart[c + 1])
-    std::vector<Vec4> cones;            // per cell: mean normal (xyz), half-angle in radians (w)
+    std::vector<uint32_t> cellStart;  // entries of cell c: [cellStart[c], cellStart[c + 1])
+    std::vector<Vec4> cones;          // per cell: mean normal (xyz), half-angle in radians (w)
+    // Per cell: a stroke whose reversed forward axis meets the cone's axis at a cosine at or
+    // below this finds no texel there facing it by MIN_FACING (-2: never skipped).
+    std::vector<float> coneSkip;
     std::vector<Vec3> triangles;        // three local corners per triangle
     std::vector<Vec3> triangleNormals;  // per triangle: the mean of its vertex normals
     std::vector<uint32_t> cellTriStart, cellTris;
 
     int CellCount() const { return dims.x * dims.y * dims.z; }
     Vec3 CellCentre(int cell) const;
+    // Normal cones and their skip limits from the entries of each cell.
+    void ComputeCones(WorkerPool* pool = nullptr);
 };
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 // The texture-space painter on small meshes whose texel positions are easy to reason about.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -11,6 +12,7 @@
 #include "engine/render/ShaderRegistry.h"
 #include "engine/render/Texture2D.h"
 #include "platform/decals/DecalPainter.h"
+#include "platform/decals/WorkerPool.h"
 #include "support/EngineFixture.h"
 
 namespace vorn {
@@ -298,6 +300,69 @@ TEST_F(DecalPainterTest, BadInputIsRefusedAndChangesNothing) {
         EXPECT_TRUE(log->Contains(LogLevel::Error, c.reason)) << c.name << ": " << log->Joined();
         EXPECT_FALSE(material->GetTexture("_AlbedoTex")) << c.name;
         EXPECT_FALSE(r->sharedMaterial()->GetTexture("_AlbedoTex")) << c.name;
+    }
+}
+
+// A stroke big enough to be split between threads paints exactly what one thread paints, and
+// still leaves hidden and back-facing texels alone, for painting and for restoring.
+TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
+    constexpr int BIG = 512;
+    auto map = painter().MapFor(Plates(), 0, BIG, BIG);
+    ASSERT_TRUE(map);
+    ASSERT_GT(map->size(), 4 * DecalPainter::JOB_TEXELS) << "enough texels for several jobs";
+    auto decal = Texture2D::Create(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            decal->SetPixel32(x, y,
+                              Color32(uint8_t(x * 16), uint8_t(y * 16), 90, uint8_t(128 + x * 8)));
+    std::vector<Color32> kept(size_t(BIG) * BIG, Color32(5, 6, 7, 255));
+    for (bool restore : {false, true}) {
+        std::vector<Color32> results[2];
+        DecalPainter::Stats stats[2];
+        for (int threads : {0, 3}) {
+            DecalPainter p;
+            p.SetHelperThreads(threads);
+            auto& px = results[threads ? 1 : 0];
+            px.assign(size_t(BIG) * BIG, Color32(40, 40, 40, 200));
+            DecalPainter::Stamp s;
+            s.position = spot;
+            s.rotation = facingBack;
+            s.decal = decal.get();
+            s.options.size = 1.f / DecalPainter::HALF_SIZE_FACTOR;
+            s.options.angle = 30.f;
+            s.options.alpha = 0.8f;
+            s.restore = restore;
+            p.Run(*map, s, px.data(), kept.data(), stats[threads ? 1 : 0]);
+        }
+        EXPECT_GT(stats[0].texelsChanged, 10000u) << restore;
+        EXPECT_EQ(stats[0].texelsChanged, stats[1].texelsChanged) << restore;
+        EXPECT_EQ(stats[0].texelsVisited, stats[1].texelsVisited) << restore;
+        EXPECT_EQ(stats[0].changed, stats[1].changed) << restore;
+        EXPECT_TRUE(results[0] == results[1]) << restore;
+        // The plate facing away (island u 0.1..0.9, v 0.6..0.95) and the far plate's hidden half
+        // keep their colour.
+        for (int y = int(0.6f * BIG) + 2; y < int(0.95f * BIG) - 2; ++y)
+            for (int x = int(0.1f * BIG) + 2; x < int(0.9f * BIG) - 2; ++x)
+                ASSERT_EQ(results[1][size_t(y) * BIG + x], Color32(40, 40, 40, 200))
+                    << x << "," << y;
+        EXPECT_EQ(results[1][size_t(0.2f * BIG) * BIG + size_t(0.85f * BIG)],
+                  Color32(40, 40, 40, 200));
+    }
+}
+
+TEST(WorkerPool, EveryIndexRunsOnceInEveryCall) {
+    for (int threads : {0, 1, 4}) {
+        WorkerPool pool(threads);
+        for (int count : {1, 2, 7, 100}) {
+            // Many calls in a row: a helper that wakes late must never take the next call's work.
+            for (int round = 0; round < 50; ++round) {
+                std::vector<std::atomic<int>> hits(static_cast<size_t>(count));
+                pool.Run(count, [&](int i) { hits[size_t(i)].fetch_add(1); });
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(hits[size_t(i)].load(), 1)
+                        << threads << " threads, " << count << " jobs, index " << i;
+            }
+        }
     }
 }
 

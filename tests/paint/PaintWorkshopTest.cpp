@@ -1,7 +1,9 @@
 // The brush catalogue's locks, the workshop screen in the real garage and the level's pickup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "app/Game.h"
 #include "app/cars/CarTemplates.h"
@@ -21,6 +23,7 @@
 #include "garage/GarageController2.h"
 #include "monetisation/AdsManagerV2.h"
 #include "paint/BrushUnlockController.h"
+#include "paint/PaintButton.h"
 #include "paint/PaintCameraController.h"
 #include "paint/PaintController.h"
 #include "platform/ads/AdPresenter.h"
@@ -212,6 +215,52 @@ TEST_F(Workshop, PointerStrokesAreAppliedIntoTheStoredLookAndCleanTakesThemOff) 
     for (PaintObject* p : garage->currentCar->GetComponentsInChildren<PaintObject>(true))
         for (auto& m : p->getRenderer()->sharedMaterials())
             EXPECT_FALSE(m->GetTexture("_AlbedoTex")) << "no decal shows after a clean";
+}
+
+TEST_F(Workshop, BodyColourButtonsOfferOnlyTheUsableColoursAndRecolourTheCar) {
+    OpenGarage();
+    CarTuningController* tuning = garage->tuningController.Get();
+    ASSERT_GE(tuning->colors.size(), 3u);
+    tuning->colors[1].lockType = ColorLockType::Money;  // never free
+    const int before = tuning->ColorIndex;
+    ASSERT_TRUE(UI::Press("Category0"));
+    Frames(1);
+    std::vector<int> offered;
+    Node* row = UI::Find("BodyColours");
+    ASSERT_NE(row, nullptr);
+    for (int i = 0; i < 6; ++i) {
+        Node* n = row->Find("BodyColour" + std::to_string(i));
+        ASSERT_NE(n, nullptr) << i;
+        if (!n->activeInHierarchy()) continue;
+        auto* b = n->GetComponent<PaintButton>();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->color, tuning->colors[size_t(b->index)].color) << i;
+        offered.push_back(b->index);
+    }
+    std::vector<int> usable;
+    for (int i = 0; i < int(tuning->colors.size()) && usable.size() < 6; ++i)
+        if (tuning->colors[size_t(i)].IsAvailable()) usable.push_back(i);
+    EXPECT_EQ(offered, usable) << "the usable colours in order, the locked one left out";
+
+    // The last offered colour differs from the current one; its button recolours the car.
+    const int pick = offered.back() != before ? offered.back() : offered.front();
+    const size_t slot = size_t(std::find(offered.begin(), offered.end(), pick) - offered.begin());
+    ASSERT_TRUE(UI::Press("BodyColour" + std::to_string(slot)));
+    Frames(1);
+    EXPECT_EQ(tuning->ColorIndex, pick);
+    // Cancelling the painting puts the stored colour back; applying keeps the new one.
+    ASSERT_TRUE(UI::Press("BtnCancelPaint"));
+    Frames(1);
+    EXPECT_EQ(tuning->ColorIndex, before);
+    ASSERT_TRUE(UI::Press("BtnPaint"));
+    Frames(1);
+    ASSERT_TRUE(UI::Press("Category0"));
+    Frames(1);
+    ASSERT_TRUE(UI::Press("BodyColour" + std::to_string(slot)));
+    ASSERT_TRUE(UI::Press("BtnApplyPaint"));
+    Frames(1);
+    EXPECT_EQ(tuning->ColorIndex, pick);
+    EXPECT_EQ(tuning->lastColorIndex, pick);
 }
 
 TEST_F(Workshop, ViewButtonsRaiseTheirPresets) {

@@ -2,10 +2,12 @@
 // files it cannot vouch for are left to libpng or refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "engine/render/FastPng.h"
 #include "engine/render/Png.h"
+#include "engine/render/Texture2D.h"
 #include "support/HostilePng.h"
 
 namespace vorn {
@@ -41,6 +43,29 @@ TEST(FastPng, RoundTripsAndLibpngReadsTheSamePixels) {
         ASSERT_TRUE(theirs) << theirs.error;
         EXPECT_EQ(theirs.image->pixels, px);
     }
+}
+
+TEST(FastPng, DecodesStraightIntoATextureOnlyOnceTheFileIsChecked) {
+    const int w = 61, h = 40;
+    auto px = Picture(w, h);
+    auto file = FastPng::Encode(w, h, px, 6, true);
+    Texture2D texture(3, 3);
+    auto r = FastPng::TryDecodeInto(file, {}, true, texture);
+    ASSERT_TRUE(r && r->error.empty()) << (r ? r->error : "not taken");
+    ASSERT_EQ(texture.width(), w);
+    ASSERT_EQ(texture.height(), h);
+    EXPECT_TRUE(std::equal(px.begin(), px.end(), texture.GetPixels32().begin()));
+
+    // Above the limits: refused before the texture is touched.
+    Texture2D untouched(3, 3);
+    untouched.Fill(Color32(1, 2, 3, 4));
+    PngLimits small;
+    small.maxWidth = 32;
+    auto refused = FastPng::TryDecodeInto(file, small, true, untouched);
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->error.empty());
+    EXPECT_EQ(untouched.width(), 3);
+    EXPECT_EQ(untouched.GetPixel32(1, 1), Color32(1, 2, 3, 4));
 }
 
 TEST(FastPng, ReadsLibpngFilesWithEveryFilter) {
