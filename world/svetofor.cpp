@@ -13,6 +13,7 @@ void svetofor::OnCollisionEnter(const Collision& collision) {
     if (triggered || !collision.node || collision.node->tag != Constants::PLAYER_TAG) return;
     triggered = true;
     if (node()->GetComponent<Rigidbody>()) return;  // someone made it a body already
+    if (onKnocked) onKnocked(*node());
     auto* rb = node()->AddComponent<Rigidbody>();
     rb->mass = mass;
     rb->angularDrag = 0.4f;

@@ -10,6 +10,7 @@
 #include "content/art/MeshBuilder.h"
 #include "core/BackButton.h"
 #include "core/CarState.h"
+#include "core/Constants.h"
 #include "core/ContentSettings.h"
 #include "core/GraphicQuality.h"
 #include "driving/CameraInverter.h"
@@ -41,6 +42,7 @@
 #include "platform/vehicle/VehicleCamera.h"
 #include "ui/GUIGroup.h"
 #include "ui/ObjectEvents.h"
+#include "world/ReflectionManager.h"
 #include "world/TownBuilder.h"
 
 namespace vorn {
@@ -189,11 +191,30 @@ void AddNavigator(Node* town, Node* canvas, GameController3* level, Camera* came
     disc->SetActive(false);
 }
 
+// Fits every new player car with the scene's mirror: the level builds the mirror rig once,
+// inactive, as the template its ReflectionManager copies onto the car, so the mirror rides
+// with the car and goes with it.
+class MirrorForPlayerCar : public Behaviour<MirrorForPlayerCar> {
+public:
+    Handle<ReflectionManager> manager;
+
+    void Update() override {
+        Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+        if (!car || car == fitted.Get()) return;
+        fitted = Handle<Node>(car);
+        if (ReflectionManager* m = manager.Get()) m->ApplyReflection(car);
+    }
+
+private:
+    Handle<Node> fitted;
+};
+
 // The rear-view mirror: a second camera riding on the car, mirrored, in a framed strip at the
 // top of the screen.
 void AddMirror(Node* canvas, GameController3* level, Camera* mainCamera) {
     const Vec2 lo(0.39f, 0.69f), hi(0.61f, 0.80f);
     Node* n = Node::Create("MirrorCamera");
+    n->SetActive(false);  // the template; each player car gets a running copy
     auto* cam = n->AddComponent<Camera>();
     cam->depth = 1.f;
     cam->rect = Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
@@ -225,6 +246,10 @@ void AddMirror(Node* canvas, GameController3* level, Camera* mainCamera) {
     }
     mirror->frame = Handle<Node>(frame);
     frame->SetActive(false);
+    Node* fitter = Node::Create("CarMirrors");
+    auto* manager = fitter->AddComponent<ReflectionManager>();
+    manager->reflectionTemplate = Handle<Node>(n);
+    fitter->AddComponent<MirrorForPlayerCar>()->manager = Handle<ReflectionManager>(manager);
 }
 
 // Developer labels: the quality level and what the on-screen wheel reads.

@@ -36,6 +36,13 @@
 #include "engine/ui/Toggle.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
+#include "ui/BringToTop.h"
+#include "ui/ButtonEvent.h"
+#include "ui/CanvasGroupFader.h"
+#include "ui/CanvasGroupShower.h"
+#include "ui/GuiPulseScale.h"
+#include "ui/InputFieldController.h"
+#include "ui/TranslatingPanel.h"
 #include "world/TownBuilder.h"
 
 namespace vorn {
@@ -151,9 +158,13 @@ Text* Heading(Node* panel, const char* text, float y, int size = 34) {
     return t;
 }
 
-// A message dialog with one button that closes it.
-Node* MessageDialog(Node* canvas, const char* name, const char* title, const char* message) {
+// A message dialog with one button that closes it. It opens above every other panel; with
+// `slideIn` its box drops into place (for messages that come while driving: it runs on game
+// time, so it would hang above its place in a frozen pause).
+Node* MessageDialog(Node* canvas, const char* name, const char* title, const char* message,
+                    bool slideIn = false) {
     Node* modal = kit::MakeModal(canvas, name);
+    modal->AddComponent<BringToTop>();
     Node* panel = kit::MakePanel(modal, "Panel", Vec2(0.5f), Vec2(0.f), Vec2(620.f, 300.f));
     Heading(panel, title, -44.f);
     kit::MakeText(panel, "Message", message, Vec2(0.5f), Vec2(0.f, 10.f), Vec2(540.f, 90.f), 22,
@@ -163,6 +174,11 @@ Node* MessageDialog(Node* canvas, const char* name, const char* title, const cha
     ok->onClick.AddListener([m = Handle<Node>(modal)] {
         if (Node* n = m.Get()) n->SetActive(false);
     });
+    if (slideIn) {
+        auto* slide = panel->AddComponent<TranslatingPanel>();
+        slide->movingImmediatly = true;
+        slide->speed = 240.f;  // 60 units in a quarter of a second
+    }
     modal->SetActive(false);
     return modal;
 }
@@ -217,7 +233,7 @@ void BuildLevelScene(Scene&) {
     level->enableGasoline = true;
     AddLevelLife(world);
     AddLevelTuning();
-    AddLevelTraffic(world);
+    AddLevelTraffic(world, cameraNode);
     AddLevelOnline(level, cameraNode);
     level->singlePlayerContent = Handle<Node>(Node::Create("SinglePlayerContent"));
     gui->emergencyBtnColor = kHazard;
@@ -247,6 +263,8 @@ void BuildLevelScene(Scene&) {
     Text* orbitHint = kit::MakeText(common, "OrbitHelp", "Drag to look around the car",
                                     Vec2(0.5f, 1.f), Vec2(0.f, -150.f), Vec2(600.f, 36.f), 22);
     gui->cameraTPSFreeHelp = Handle<Node>(orbitHint->node());
+    orbitHint->node()->AddComponent<CanvasGroup>();
+    orbitHint->node()->AddComponent<CanvasGroupShower>()->durationTime = 0.25f;  // eases in
     orbitHint->node()->SetActive(false);
 
     // Lamps in a row along the top, left of the camera, reset and siren buttons.
@@ -299,6 +317,11 @@ void BuildLevelScene(Scene&) {
     // Gauges bottom centre.
     Node* dash =
         kit::MakeRect(common, "Dashboard", Vec2(0.5f, 0.f), Vec2(0.f, 16.f), Vec2(420.f, 200.f));
+    // The gauges fade in each time the driving controls come up.
+    dash->AddComponent<CanvasGroup>();
+    auto* dashFade = dash->AddComponent<CanvasGroupFader>();
+    dashFade->fadeDuration = 0.6f;
+    dashFade->delayTime = 0.2f;
     Text* gearText = nullptr;
     gui->tahometerGauge = Gauge(dash, "Tachometer", Vec2(0.f, 0.f), Vec2(0.f, 0.f), 180.f,
                                 "x1000 rpm", false, &gearText);
@@ -348,6 +371,7 @@ void BuildLevelScene(Scene&) {
         kit::MakeButton(choose, "BtnDrive", "Drive", Vec2(0.5f, 0.f), Vec2(0.f, 24.f),
                         Vec2(240.f, 62.f), kit::ButtonStyle::Primary, InterfaceArt::ICON_FLAG);
     kit::Bind(drive, choose, "OnBtnOkSelectedControls");
+    drive->node()->AddComponent<GuiPulseScale>()->scale = Vec3(0.06f, 0.06f, 0.f);
     drive->onClick.AddListener([p = Handle<Node>(choose)] {
         if (Node* n = p.Get()) n->SetActive(false);
     });
@@ -402,14 +426,15 @@ void BuildLevelScene(Scene&) {
     Button* steer = kit::MakeButton(options, "BtnSteering", "Steering", Vec2(0.5f, 1.f),
                                     Vec2(96.f, -262.f), Vec2(180.f, 60.f),
                                     kit::ButtonStyle::Secondary, InterfaceArt::ICON_FREE_RIDE);
-    steer->onClick.AddListener([p = Handle<Node>(choose)] {
+    // Back to the control-type choice, through an event the scene fills in.
+    steer->node()->AddComponent<ButtonEvent>()->onClick.AddListener([p = Handle<Node>(choose)] {
         if (Node* n = p.Get()) n->SetActive(true);
     });
     gui->pauseGui = Handle<Node>(pauseGui);
     pauseGui->SetActive(false);
 
     // ---- popups and dialogs
-    Node* popup = MessageDialog(canvas, "Popup", "Vorn", "");
+    Node* popup = MessageDialog(canvas, "Popup", "Vorn", "", true);
     gui->popup = Handle<Node>(popup);
     gui->noVideoDialog =
         Handle<Node>(MessageDialog(canvas, "NoVideoDialog", "No video right now",
@@ -443,6 +468,7 @@ void BuildLevelScene(Scene&) {
     Button* go = kit::MakeButton(nick, "BtnJoin", "Join", Vec2(0.5f, 0.f), Vec2(0.f, 24.f),
                                  Vec2(220.f, 60.f), kit::ButtonStyle::Primary);
     kit::Bind(go, c, "OnNicknameEntered");
+    fieldNode->AddComponent<InputFieldController>()->button = Handle<Button>(go);  // no empty names
     level->nicknameUI = Handle<Node>(nick);
     online->SetActive(false);
 

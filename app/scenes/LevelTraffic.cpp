@@ -23,11 +23,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "platform/path/PathMover.h"
 #include "world/CanvasBillboard.h"
+#include "world/ColliderDeletor.h"
 #include "world/MovingTexture.h"
 #include "world/RoadGraph.h"
 #include "world/TVImageChanger.h"
 #include "world/TrafficCollision.h"
 #include "world/TrafficWheel.h"
+#include "world/destroyAfter.h"
 #include "world/svetofor.h"
 
 namespace vorn {
@@ -86,12 +88,33 @@ std::vector<MaterialPtr>& TrafficPaints() {
 
 // ---- street props ---------------------------------------------------------------------------
 
+// A knocked-over post leaves its broken-off foot behind: a copy of the post cut down to a stump,
+// decoration only (the colliders the copy brought along go, so cars drive over it). The fallen
+// post itself is cleared from the road a while later, so the bodies of a night of knocking
+// posts over do not pile up in the physics.
+constexpr float kStumpShare = 0.12f;       // of the post's height
+constexpr float kClearFallenAfter = 30.f;  // seconds
+
+void LeaveStump(Node& post) {
+    Node* stump = Node::Instantiate(post, post.parent());
+    stump->name = post.name + " Stump";
+    stump->localPosition = post.localPosition;
+    stump->localRotation = post.localRotation;
+    stump->localScale = post.localScale * Vec3(1.f, kStumpShare, 1.f);
+    for (svetofor* s : stump->GetComponents<svetofor>()) Node::Destroy(s);
+    stump->AddComponent<ColliderDeletor>();
+    post.AddComponent<destroyAfter>()->destroyTime = kClearFallenAfter;
+}
+
 void AddFallingTrafficLights(Node* town) {
     Node* lights = kit::FindBelow(town, "TrafficLights");
     if (!lights) return;
-    for (int i = 0; i < lights->childCount(); ++i)
-        if (!lights->GetChild(i)->GetComponent<svetofor>())
-            lights->GetChild(i)->AddComponent<svetofor>();
+    for (int i = 0; i < lights->childCount(); ++i) {
+        Node* post = lights->GetChild(i);
+        auto* s = post->GetComponent<svetofor>();
+        if (!s) s = post->AddComponent<svetofor>();
+        s->onKnocked = LeaveStump;
+    }
 }
 
 // Screens beside a few street lamps, facing the road, all showing the same loop of pictures.
@@ -179,7 +202,7 @@ void AddScreens(Node* town) {
 }
 
 // A round fuel sign on a pole at each station's roadside corner, turned to the camera.
-void AddStationSigns(Node* town) {
+void AddStationSigns(Node* town, Node* camera) {
     Node* stations = kit::FindBelow(town, "GasStations");
     if (!stations) return;
     auto disc = StreetArt::Panel(2.4f, 2.4f);
@@ -188,7 +211,6 @@ void AddStationSigns(Node* town) {
     auto face = Material::Create("Vorn/Transparent", "Fuel Sign");
     face->SetMainTexture(StreetArt::FuelSign());
     face->SetFloat("_Glossiness", 0.1f);
-    Node* camera = Node::FindWithTag(Camera::MAIN_CAMERA_TAG);
     for (int i = 0; i < stations->childCount(); ++i) {
         Node* st = stations->GetChild(i);
         // Station frame: +z away from the road, whose edge runs along z = -15.
@@ -368,12 +390,14 @@ Node* AddTraffic(Node* town, const TrafficSettings& settings) {
     return holder;
 }
 
-void AddLevelTraffic(Node* town) {
+void AddLevelTraffic(Node* town, Node* camera) {
     if (!town) return;
+    if (!camera) camera = Node::FindWithTag(Camera::MAIN_CAMERA_TAG);
+    if (!camera) Log::Warning("Traffic: no camera for the gas station signs to face");
     AddTraffic(town, TrafficSettings{});
     AddFallingTrafficLights(town);
     AddScreens(town);
-    AddStationSigns(town);
+    AddStationSigns(town, camera);
     // --trace: how many cars stand, and how many of them for the player.
     Trace::AddField("traffic", [] {
         int cars = 0, stopped = 0, forPlayer = 0;

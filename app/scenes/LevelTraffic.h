@@ -21,8 +21,9 @@ struct TrafficSettings {
     float clearOfStarts = 40.f;             // metres kept free around the player's start points
 };
 
-// Everything below, under the town.
-void AddLevelTraffic(Node* town);
+// Everything below, under the town. The signs turn to `camera` (the level's main camera when
+// null; pass it while the level is being built, when the scene cannot be searched yet).
+void AddLevelTraffic(Node* town, Node* camera = nullptr);
 
 // The traffic cars alone (benchmarks and tests call it with their own settings); returns the
 // node that holds them.

@@ -14,7 +14,9 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -22,6 +24,7 @@
 #include "monetisation/AdsEnabledToggle.h"
 #include "monetisation/AdsShower.h"
 #include "monetisation/AdsTester.h"
+#include "ui/AutoScrollRect.h"
 
 namespace vorn {
 
@@ -177,11 +180,25 @@ void BuildMenuScene(Scene&) {
     const char* keys =
         "W, Up, right trigger\nS, Down, left trigger\nA D, Left Right, left stick\n"
         "Space, pad X\nH, pad Y\nL\nQ E, X\nG\nR, pad B\nC\nP, Escape, pad Start\nF11, F12";
-    Text* actionText = kit::MakeText(controls, "Actions", actions, Vec2(0.f, 0.5f),
-                                     Vec2(24.f, -20.f), Vec2(190.f, 290.f), 17, kit::kPaper);
+    // The list sits in a window a little shorter than itself and drifts up and down on its
+    // own, so the last rows come into view without a scroll bar.
+    Node* list = kit::MakeRect(controls, "ControlsList", Vec2(0.5f, 0.5f), Vec2(0.f, -24.f),
+                               Vec2(440.f, 260.f));
+    list->AddComponent<RectMask2D>();
+    Node* rows = kit::MakeRect(list, "Rows", Vec2(0.5f, 1.f), Vec2(0.f), Vec2(440.f, 300.f));
+    rows->GetComponent<RectTransform>()->pivot = Vec2(0.5f, 1.f);
+    auto* scroll = list->AddComponent<ScrollRect>();
+    scroll->content = Handle<RectTransform>(rows->GetComponent<RectTransform>());
+    scroll->horizontal = false;
+    scroll->movementType = ScrollMovementType::Clamped;
+    auto* drift = list->AddComponent<AutoScrollRect>();
+    drift->mode = ScrollMode::VERTICAL;
+    drift->speed = 0.06f;
+    Text* actionText = kit::MakeText(rows, "Actions", actions, Vec2(0.f, 0.5f), Vec2(14.f, 0.f),
+                                     Vec2(190.f, 290.f), 17, kit::kPaper);
     actionText->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
     actionText->alignment = TextAnchor::MiddleLeft;
-    Text* keyText = kit::MakeText(controls, "Keys", keys, Vec2(0.f, 0.5f), Vec2(214.f, -20.f),
+    Text* keyText = kit::MakeText(rows, "Keys", keys, Vec2(0.f, 0.5f), Vec2(204.f, 0.f),
                                   Vec2(240.f, 290.f), 17, kit::kMuted);
     keyText->node()->GetComponent<RectTransform>()->pivot = Vec2(0.f, 0.5f);
     keyText->alignment = TextAnchor::MiddleLeft;

@@ -1,13 +1,17 @@
 #include "app/SceneKit.h"
 #include "app/Scenes.h"
+#include "content/art/InterfaceArt.h"
 #include "core/SceneLoader.h"
 #include "engine/Node.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/LoadingBar.h"
+#include "ui/RandomImage.h"
 
 namespace vorn {
+
+using art::InterfaceArt;
 
 void BuildPreloaderScene(Scene&) {
     Node* loaderNode = Node::Create("SceneLoader");
@@ -21,6 +25,17 @@ void BuildPreloaderScene(Scene&) {
     auto* group = shown->AddComponent<CanvasGroup>();
     group->alpha = 0.f;
     group->blocksRaycasts = false;
+    // Over the label, one of the game's pictures, a different one from load to load.
+    Image* picture =
+        kit::MakeImage(shown, "Picture", Vec2(0.5f), Vec2(0.f, 140.f), Vec2(112.f), kit::kAccent);
+    picture->raycastTarget = false;
+    picture->node()->SetActive(false);  // it picks when shown: the list comes first
+    auto* pick = picture->node()->AddComponent<RandomImage>();
+    for (const char* icon :
+         {InterfaceArt::ICON_CAR, InterfaceArt::ICON_FREE_RIDE, InterfaceArt::ICON_FUEL,
+          InterfaceArt::ICON_TROPHY, InterfaceArt::ICON_FLAG})
+        if (auto sprite = kit::Art(icon)) pick->images.push_back(sprite);
+    picture->node()->SetActive(true);
     Text* label = kit::MakeText(shown, "Label", "Loading", Vec2(0.5f), Vec2(0.f, 40.f),
                                 Vec2(600.f, 60.f), 36);
     kit::MakeImage(shown, "Track", Vec2(0.5f), Vec2(0.f, -20.f), Vec2(520.f, 14.f), kit::kPanel);

@@ -25,23 +25,16 @@
 #include "garage/PaintObject.h"
 #include "monetisation/AdsManagerV2.h"
 #include "platform/ads/AdPresenter.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace vorn {
 namespace {
 
 constexpr int64_t HOUR = DateTime::TicksPerHour;
 
-class Garage : public testing::EngineFixture {
+class Garage : public testing::GameScenesFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        RegisterGameContent();
-        CarTemplates::Register();
-        ContentSettings::ResetInstance();
-        Screen::SetSize(1280, 720);
-        SceneTransaction::Instance().Clear();
-    }
+    void SetUp() override { GameScenesFixture::SetUp(); }
     void TearDown() override {
         AdPresenter::SetHook({});
         DateTime::SetUtcNowOverride(0);

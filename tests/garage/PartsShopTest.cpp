@@ -19,22 +19,17 @@
 #include "garage/CarPartCategory.h"
 #include "garage/GarageController2.h"
 #include "garage/TuningController.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 namespace vorn {
 namespace {
 
 constexpr int SPOILER = int(CarPartCategories::Spoyler);
 
-class PartsShop : public testing::EngineFixture {
+class PartsShop : public testing::GameScenesFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        RegisterGameContent();
-        CarTemplates::Register();
-        ContentSettings::ResetInstance();
-        Screen::SetSize(1280, 720);
-        SceneTransaction::Instance().Clear();
+        GameScenesFixture::SetUp();
         PlayerInfo::SetCurrentCar("sedan");
     }
     void Open(int money = 0) {

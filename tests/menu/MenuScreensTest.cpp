@@ -2,7 +2,10 @@
 // the options' settings and the music that plays across scenes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "app/Game.h"
 #include "app/cars/CarTemplates.h"
@@ -13,6 +16,7 @@
 #include "core/ContentSettings.h"
 #include "core/ExtendedPrefs.h"
 #include "core/PlayerInfo.h"
+#include "core/SceneLoader.h"
 #include "core/SceneTransaction.h"
 #include "core/StaticSoundManager.h"
 #include "core/ToggleShadows.h"
@@ -29,12 +33,14 @@
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FocusRing.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UI.h"
@@ -146,6 +152,26 @@ TEST_F(MenuScreens, OptionsSettingsApplyAndAreKept) {
     Screen::SetFullScreen(false);
 }
 
+// The controls list in the options is taller than its window: it drifts from end to end.
+TEST_F(MenuScreens, TheControlsListDriftsBetweenItsEnds) {
+    UI::Press("BtnOptions");
+    Frames(1);
+    Node* list = UI::Find("ControlsList");
+    ASSERT_NE(list, nullptr);
+    auto* view = list->GetComponent<ScrollRect>();
+    ASSERT_NE(view, nullptr);
+    float lo = 2.f, hi = -2.f;
+    for (int i = 0; i < 160; ++i) {
+        Seconds(0.25);
+        lo = std::min(lo, view->verticalNormalizedPosition());
+        hi = std::max(hi, view->verticalNormalizedPosition());
+    }
+    EXPECT_LT(lo, 0.05f);
+    EXPECT_GT(hi, 0.95f);
+    EXPECT_GT(lo, -0.1f) << "ran past the list's end";
+    EXPECT_LT(hi, 1.1f) << "ran past the list's end";
+}
+
 TEST_F(MenuScreens, StoredVolumesOutOfRangeFallBackSafely) {
     struct Case {
         float stored;
@@ -209,7 +235,6 @@ namespace {
 
 class OtherScreens : public testing::GameScenesFixture {
 protected:
-    void SetUp() override { GameScenesFixture::SetUp(); }
     void TearDown() override {
         if (StaticSoundManager::Instance()) Node::Destroy(StaticSoundManager::Instance()->node());
         Frames(1);
@@ -235,6 +260,16 @@ TEST_F(OtherScreens, SplashGoesOnAtAKeyAndFadesOut) {
     EXPECT_GT(logo->color.a, 0.05f);
     EXPECT_TRUE(Reach(VornScene::MENU, 120));  // long before the 1.5 s hold would have ended
     EXPECT_LT(Time::time, 1.5);
+}
+
+TEST_F(OtherScreens, TheLoadingScreenShowsOneOfTheGamesPictures) {
+    SceneLoader::LoadScene(VornScene::GARAGE);
+    ASSERT_TRUE(engine->RunUntil([] { return UI::Find("Picture") != nullptr; }, 60));
+    auto* picture = UI::Find("Picture")->GetComponent<Image>();
+    ASSERT_TRUE(picture && picture->sprite);
+    const std::set<std::string> pictures{"Car", "FreeRide", "Fuel", "Trophy", "Flag"};
+    EXPECT_TRUE(pictures.count(picture->sprite->name)) << picture->sprite->name;
+    EXPECT_TRUE(Reach(VornScene::GARAGE));
 }
 
 TEST_F(OtherScreens, LockedCardAnswersAPressAndASingleCardIsCentred) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/scenes/LevelTraffic.h"
+#include "core/Constants.h"
+#include "engine/Collider.h"
 #include "engine/Node.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "platform/path/PathMover.h"
@@ -88,6 +93,48 @@ TEST_F(LevelTraffic_, EveryTrafficLightCanFallAndTheScreensShowPictures) {
     ASSERT_TRUE(screens);
     EXPECT_GE(screens->televisors.size(), 4u);
     EXPECT_GE(screens->sprites.size(), 2u);
+}
+
+// The post falls and rolls away; its foot stays as a stump the cars drive over, and the fallen
+// post is cleared from the road half a minute later.
+TEST_F(LevelTraffic_, AKnockedTrafficLightLeavesAStumpAndIsClearedLater) {
+    AddLevelTraffic(town);
+    Frames(1);
+    Node* lights = FindUnder(town, "TrafficLights");
+    ASSERT_TRUE(lights && lights->childCount() > 0);
+    Node* post = lights->GetChild(0);
+    const std::string name = post->name;
+    const int before = lights->childCount();
+    // A heavy box, tagged as the player's car, sliding into the post along its right.
+    Node* car = Node::Create("Car");
+    car->tag = Constants::PLAYER_TAG;
+    car->layer = Layers::Player;
+    car->SetPosition(post->position() - post->right() * 6.f + Vec3(0.f, 0.3f, 0.f));
+    car->SetRotation(post->rotation());
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->mass = 1200.f;
+    rb->useGravity = false;
+    auto* box = car->AddComponent<BoxCollider>();
+    box->center = Vec3(0.f, 0.8f, 0.f);
+    box->size = Vec3(1.8f, 1.2f, 4.f);
+    rb->SetVelocity(post->right() * 12.f);
+    Seconds(1.0);
+    ASSERT_TRUE(post->GetComponent<svetofor>()->triggered);
+    Node* stump = FindUnder(lights, name + " Stump");
+    ASSERT_NE(stump, nullptr);
+    EXPECT_EQ(lights->childCount(), before + 1);
+    EXPECT_TRUE(stump->GetComponentsInChildren<Collider>(true).empty()) << "the stump still blocks";
+    EXPECT_FALSE(stump->GetComponent<svetofor>());
+    EXPECT_FALSE(stump->GetComponent<Rigidbody>());
+    EXPECT_LT(stump->localScale.y, 0.2f);
+    EXPECT_GT(glm::dot(stump->up(), Vec3(0.f, 1.f, 0.f)), 0.999f)
+        << "the stump stands where it was";
+    Node::Destroy(car);
+    Seconds(25.0);
+    EXPECT_TRUE(FindUnder(lights, name)) << "cleared too soon";
+    Seconds(6.0);
+    EXPECT_FALSE(FindUnder(lights, name));
+    EXPECT_TRUE(FindUnder(lights, name + " Stump"));
 }
 
 }  // namespace
