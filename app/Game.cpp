@@ -26,6 +26,7 @@
 #include "core/BackButton.h"
 #include "core/FullscreenToggle.h"
 #include "core/GameType.h"
+#include "core/QualityChoice.h"
 #include "core/SceneLoader.h"
 #include "core/SceneTransaction.h"
 #include "core/StoreNotice.h"
@@ -262,6 +263,17 @@ std::unique_ptr<Engine> CreateGameEngine(const GameOptions& options) {
     return std::make_unique<Engine>(std::move(config));
 }
 
+namespace {
+// Whether the picture is drawn by GL on the CPU (the quality level's default follows it).
+bool SoftwareRendered(Engine& engine) {
+#ifdef VORN_DESKTOP_READY
+    if (auto* desktop = dynamic_cast<DesktopBackend*>(&engine.backend()))
+        return desktop->softwareRenderer();
+#endif
+    return false;
+}
+}  // namespace
+
 int RunGame(const GameOptions& options) {
     if (auto why = CheckGameOptions(options)) {
         Log::Error("{}", *why);
@@ -279,6 +291,7 @@ int RunGame(const GameOptions& options) {
     }
     PrepareGame(options);
     auto engine = CreateGameEngine(options);
+    QualityChoice::ApplyStored(SoftwareRendered(*engine));
     kit::SetDeveloperMode(options.developer);
     AudioVolume::ApplyStored();
     if (!engine->backend().IsHeadless() && !options.screenshot) FullscreenToggle::ApplyStored();

@@ -5,6 +5,8 @@
 //
 //   bench_render_bench                      all cores
 //   LP_NUM_THREADS=2 bench_render_bench     llvmpipe on two threads
+//   VORN_BENCH_QUALITY=0|1|2                a quality level (Low, Medium, High) instead of the
+//                                           one the game starts with on this machine
 //
 // Each frame ends with glFinish, so a frame counts only once the driver has drawn it.
 #include <benchmark/benchmark.h>
@@ -24,10 +26,15 @@
 #include "app/cars/CarTemplates.h"
 #include "app/scenes/LevelLife.h"
 #include "content/art/MeshBuilder.h"
+#include "core/Constants.h"
+#include "core/QualityChoice.h"
 #include "core/VornScene.h"
+#include "driving/CameraInverter.h"
+#include "driving/RearViewMirror.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Prefs.h"
+#include "engine/QualitySettings.h"
 #include "engine/Resources.h"
 #include "engine/SceneManager.h"
 #include "engine/Screenshot.h"
@@ -68,7 +75,15 @@ DesktopConfig WindowConfig(bool dynamicResolution = false) {
 std::string Label(DesktopBackend& b) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     return b.glRenderer() + ", " + b.videoDriver() +
-           ", LP_NUM_THREADS=" + (threads ? threads : "all");
+           ", LP_NUM_THREADS=" + (threads ? threads : "all") + ", quality " +
+           std::string(QualitySettings::Name(QualitySettings::GetQualityLevel()));
+}
+
+// The level the game would start with on this machine, unless VORN_BENCH_QUALITY names one.
+void ChooseQuality(const DesktopBackend& b) {
+    int level = QualityChoice::DefaultLevel(b.softwareRenderer());
+    if (const char* q = std::getenv("VORN_BENCH_QUALITY"); q && *q) level = std::atoi(q);
+    QualitySettings::SetQualityLevel(level);
 }
 
 void Finish() {
@@ -122,8 +137,24 @@ bool MenuInteractive() {
 // (scene numbers kTownScene and kTownNightScene are only registered here).
 constexpr int kTownScene = 90;
 constexpr int kTownNightScene = 91;
+constexpr int kTownMirrorScene = 92;
 
-void BuildTownBench(bool night) {
+// The level's rear-view mirror: a second camera on the car looking back, mirrored, in a strip
+// at the top of the screen (the quality level sets how often and how large it draws).
+void AddBenchMirror() {
+    Node* n = Node::Create("MirrorCamera");
+    auto* cam = n->AddComponent<Camera>();
+    cam->depth = 1.f;
+    cam->rect = Rect{0.39f, 0.69f, 0.22f, 0.11f};
+    cam->fieldOfView = 38.f;
+    cam->cullingMask = ~(1u << 5);
+    ApplyTownDrawDistances(*cam);
+    cam->farClipPlane = 220.f;
+    n->AddComponent<CameraInverter>();
+    n->AddComponent<RearViewMirror>();
+}
+
+void BuildTownBench(bool night, bool mirror = false) {
     TownLayout layout;
     Node* town = BuildTown(nullptr, 1, layout);
     auto tpl = CarTemplates::Build("sedan", true);
@@ -132,6 +163,7 @@ void BuildTownBench(bool night) {
         *tpl, start.position + Vec3(0, 0.05f, 0),
         QuatFromEuler(Vec3(0, glm::degrees(std::atan2(start.forward.x, start.forward.z)), 0)));
     car->layer = Layers::Player;
+    car->tag = Constants::PLAYER_TAG;
     car->GetComponent<VehicleController>()->externalInput = true;
     auto* ai = car->AddComponent<AiDriver>();
     ai->targetSpeed = 50;
@@ -142,6 +174,7 @@ void BuildTownBench(bool night) {
     auto* rig = cameraNode->AddComponent<VehicleCamera>();
     rig->obstacleMask = Layers::Mask(Layers::Building);
     rig->SetTarget(car);
+    if (mirror) AddBenchMirror();
     if (!night) return;
     // The level's day and night, held at night: no sun, window and lamp glass glowing, every
     // street lamp lit, and the car's head lamps on.
@@ -160,6 +193,9 @@ void BuildTownBenchScene(Scene&) {
 void BuildTownNightBenchScene(Scene&) {
     BuildTownBench(true);
 }
+void BuildTownMirrorBenchScene(Scene&) {
+    BuildTownBench(false, true);
+}
 
 void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution = false);
 void SceneFrames(benchmark::State& state, VornScene scene, bool dynamicResolution = false) {
@@ -175,6 +211,7 @@ void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
         return;
     }
     DesktopBackend* window = backend.get();
+    ChooseQuality(*window);
     EngineConfig config;
     config.backend = std::move(backend);
     Engine engine(std::move(config));
@@ -197,6 +234,7 @@ void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
     SaveScreenshot("scene" + std::to_string(scene) + (dynamicResolution ? "-dynamic" : ""));
     state.counters["scale"] = window->renderScale();
     state.counters["draws"] = window->renderer().stats().drawCalls;
+    state.counters["cameras"] = window->renderer().stats().cameras;
     state.counters["casters"] = window->renderer().stats().shadowCasters;
     state.counters["culled"] = window->renderer().stats().culled;
     state.counters["lights"] = window->renderer().stats().lightsInView;
@@ -234,6 +272,16 @@ void BM_TownNightChaseFrame(benchmark::State& state) {
     SceneFrames(state, kTownNightScene);
 }
 BENCHMARK(BM_TownNightChaseFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The day town with the level's rear-view mirror on top: the difference to BM_TownChaseFrame
+// is what the mirror costs ("cameras" counts the views drawn in the last frame).
+void BM_TownChaseMirrorFrame(benchmark::State& state) {
+    RegisterGameContent();
+    if (SceneManager::NameOf(kTownMirrorScene).empty())
+        SceneManager::Register(kTownMirrorScene, "TownMirrorBench", BuildTownMirrorBenchScene);
+    SceneFrames(state, kTownMirrorScene);
+}
+BENCHMARK(BM_TownChaseMirrorFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // As the game runs it on a software renderer: the 3D picture drops below 1280 x 720 (the
 // interface stays full size) until frames fit the 60 Hz budget; "scale" is where it settled.
@@ -420,6 +468,7 @@ void TownFrames(benchmark::State& state, TownView view) {
         return;
     }
     DesktopBackend* window = backend.get();
+    ChooseQuality(*window);
     EngineConfig config;
     config.backend = std::move(backend);
     Engine engine(std::move(config));

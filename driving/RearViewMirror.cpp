@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "engine/Node.h"
+#include "engine/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColorCorrection.h"
 #include "platform/vehicle/VehicleCamera.h"
@@ -12,7 +13,14 @@ void RearViewMirror::LateUpdate() {
     Camera* cam = GetComponent<Camera>();
     Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
     const VehicleCamera* main = mainCamera.Get();
-    showing = cam && car && (!main || main->mode != CameraMode::Orbit);
+    // The quality level decides whether there is a mirror and how much its picture may cost.
+    const QualityTier& quality = QualitySettings::Current();
+    showing = quality.mirror && cam && car && (!main || main->mode != CameraMode::Orbit);
+    if (cam) {
+        cam->drawInterval = quality.mirrorInterval;
+        cam->drawResolution = quality.mirrorResolution;
+        cam->drawShadows = quality.mirrorShadows;
+    }
     if (cam && cam->enabled() != showing) cam->SetEnabled(showing);
     if (Node* f = frame.Get(); f && f->activeSelf() != showing) f->SetActive(showing);
     if (!showing) return;

@@ -2,6 +2,7 @@
 // The rear-view mirror's camera: it rides on the player's car looking back (its picture is
 // mirrored by a CameraInverter on the same node) and shows in the chase and in-car views. It
 // follows the main view's colour (`colorSource`), so the mirror greys with it in the water.
+// The quality level can take it away, or draw it smaller and every other frame.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"

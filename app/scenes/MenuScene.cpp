@@ -5,6 +5,7 @@
 #include "core/Constants.h"
 #include "core/FullscreenToggle.h"
 #include "core/LockScreenController.h"
+#include "core/QualityChoice.h"
 #include "core/QuitOnEscapeOrBack.h"
 #include "core/ToggleShadows.h"
 #include "engine/Node.h"
@@ -160,6 +161,10 @@ void BuildMenuScene(Scene&) {
     Toggle* ads =
         kit::MakeToggle(optionsBox, "AdsToggle", "Adverts", top, Vec2(col, -394.f), rowWidth, true);
     ads->node()->AddComponent<AdsEnabledToggle>();
+    Button* quality =
+        kit::MakeButton(optionsBox, "QualityButton", QualityChoice::Label(0), top,
+                        Vec2(col, -448.f), Vec2(rowWidth, 40.f), kit::ButtonStyle::Secondary);
+    quality->node()->AddComponent<QualityButton>()->button = Handle<Button>(quality);
 
     // The controls, for reference.
     Node* controls =
@@ -199,7 +204,7 @@ void BuildMenuScene(Scene&) {
     keyText->alignment = TextAnchor::MiddleLeft;
 
     if (developer) {
-        kit::MakeText(optionsBox, "TestAdsLabel", "Developer: test adverts", top, Vec2(0.f, -458.f),
+        kit::MakeText(optionsBox, "TestAdsLabel", "Developer: test adverts", top, Vec2(0.f, -482.f),
                       Vec2(600.f, 30.f), 20, kit::kMuted);
         struct TestAd {
             const char* name;
@@ -215,7 +220,7 @@ void BuildMenuScene(Scene&) {
                 std::string name =
                     std::string("BtnTest") + testAds[i].name + (rewarded ? "Reward" : "Ad");
                 std::string label = std::string(testAds[i].label) + (rewarded ? " video" : " ad");
-                Button* b = kit::MakeButton(optionsBox, name, label, top, Vec2(x, -494.f),
+                Button* b = kit::MakeButton(optionsBox, name, label, top, Vec2(x, -520.f),
                                             Vec2(160.f, 44.f), kit::ButtonStyle::Secondary);
                 b->node()->AddComponent<AdsTester>()->type = testAds[i].type;
                 kit::Bind(b, b->node(), rewarded ? "ShowAdsReward" : "ShowAds");

@@ -104,14 +104,17 @@ std::vector<ShaderDefinition> GameShaders::Definitions() {
     const std::vector<ShaderTextureProperty> maskTextures = {
         {"_MainTex", DefaultTexture::White, "NO_MAIN_TEX"},
         {"_MaskTex", DefaultTexture::Clear, ""}};
+    // Car paint keeps its lighting per pixel at any distance (its highlights are its look);
+    // colour-masked props may be lit at the vertices when far.
     auto make = [](const char* name, const char* fragment, const char* defines, auto defaults,
-                   auto textures) {
+                   auto textures, bool vertexLighting = false) {
         ShaderDefinition d;
         d.name = name;
         d.fragment = fragment;
         d.defines = defines;
         d.defaults = defaults;
         d.textures = textures;
+        d.vertexLighting = vertexLighting;
         return d;
     };
     return {
@@ -119,8 +122,8 @@ std::vector<ShaderDefinition> GameShaders::Definitions() {
         make("Custom/Mask Specular", kMaskPaint, "", paint, paintTextures),
         make("Vorn/Mask Metallic A", kMaskPaint, "#define METALLIC\n", paint, paintTextures),
         make("Vorn/Mask Specular B", kMaskPaint, "#define MASK_B\n", paint, paintTextures),
-        make("ColorMask/Lit", kColorMask, "", mask, maskTextures),
-        make("ColorMask/Lit Specular", kColorMask, "#define SPECULAR\n", mask, maskTextures),
+        make("ColorMask/Lit", kColorMask, "", mask, maskTextures, true),
+        make("ColorMask/Lit Specular", kColorMask, "#define SPECULAR\n", mask, maskTextures, true),
     };
 }
 

@@ -24,6 +24,49 @@ out vec3 v_Normal;
 out vec2 v_UV;
 out vec4 v_Color;
 out vec4 v_ShadowPos;
+#ifdef VERTEX_LIT
+// Lit at the corners: the town's faces are flat, so the sun's diffuse light and the ambient are
+// exact per vertex, the highlights and lamps close enough at a distance. The shadow lookup and
+// the fog (a distance, which does not follow a face linearly) stay per pixel.
+uniform vec3 u_CameraPos;
+uniform vec3 u_AmbientSky;
+uniform vec3 u_AmbientGround;
+uniform vec3 u_SunDir;
+uniform vec3 u_SunColor;
+uniform vec4 u_LightPos[4];
+uniform vec4 u_LightDir[4];
+uniform vec4 u_LightColor[4];
+uniform float _Glossiness;
+out vec3 v_Diffuse;    // ambient and lamps, times the albedo
+out vec3 v_Sun;        // the sun's diffuse before its shadow
+out vec4 v_Highlight;  // rgb: the lamps' highlights; a: the sun's, both times the specular
+float Highlight(float nh, float shininess) {
+    nh = max(nh, 0.0);
+    return nh / (shininess - shininess * nh + nh);
+}
+void VertexLighting(vec3 p, vec3 n) {
+    vec3 v = normalize(u_CameraPos - p);
+    float shininess = exp2(clamp(_Glossiness, 0.0, 1.0) * 10.0 + 1.0);
+    float specNorm = (shininess + 8.0) / 25.1327;
+    v_Diffuse = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
+    v_Sun = u_SunColor * max(dot(n, u_SunDir), 0.0);
+    v_Highlight = vec4(0.0, 0.0, 0.0, Highlight(dot(n, normalize(u_SunDir + v)), shininess) * specNorm);
+#ifdef LOCAL_LIGHTS
+    for (int i = 0; i < LIGHT_COUNT; ++i) {
+        vec3 d = u_LightPos[i].xyz - p;
+        float dist2 = dot(d, d);
+        vec3 l = d * inversesqrt(max(dist2, 1e-6));
+        float att = clamp(1.0 - dist2 * u_LightPos[i].w, 0.0, 1.0);
+        att *= att;
+        if (u_LightDir[i].w > -1.5)
+            att *= clamp((dot(-l, u_LightDir[i].xyz) - u_LightDir[i].w) * u_LightColor[i].w, 0.0, 1.0);
+        vec3 lit = u_LightColor[i].rgb * (att * max(dot(n, l), 0.0));
+        v_Diffuse += lit;
+        v_Highlight.rgb += lit * (Highlight(dot(n, normalize(l + v)), shininess) * specNorm);
+    }
+#endif
+}
+#endif
 void main() {
 #ifdef INSTANCED
     // The cofactor matrix is the inverse transpose times the determinant: normals only need
@@ -43,6 +86,9 @@ void main() {
     // Sampling the shadow map a little off the surface keeps lit faces free of acne.
     v_ShadowPos = u_ShadowMatrix * vec4(world.xyz + normalize(v_Normal) * u_ShadowNormalOffset, 1.0);
     gl_Position = u_ViewProj * world;
+#ifdef VERTEX_LIT
+    VertexLighting(world.xyz, normalize(v_Normal));
+#endif
 }
 )";
 
@@ -68,6 +114,11 @@ uniform vec4 u_LightColor[4];
 uniform vec4 u_Fog;
 uniform vec3 u_FogColor;
 uniform float u_Time;
+#ifdef VERTEX_LIT
+in vec3 v_Diffuse;
+in vec3 v_Sun;
+in vec4 v_Highlight;
+#endif
 
 float SunShadow() {
 #ifdef SHADOWS
@@ -124,6 +175,10 @@ float Highlight(float nh, float shininess) {
 }
 
 vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
+#ifdef VERTEX_LIT
+    return Shoulder(v_Diffuse * albedo + specular * v_Highlight.rgb +
+                    v_Sun * SunShadow() * (albedo + specular * v_Highlight.a));
+#else
     float shininess = exp2(clamp(gloss, 0.0, 1.0) * 10.0 + 1.0);
     float specNorm = (shininess + 8.0) / 25.1327;
     vec3 color = Ambient(n) * albedo;
@@ -145,6 +200,7 @@ vec3 Shade(vec3 albedo, vec3 n, vec3 v, vec3 specular, float gloss) {
     }
 #endif
     return Shoulder(color);
+#endif
 }
 
 vec3 ApplyFog(vec3 c) {
@@ -395,11 +451,13 @@ std::vector<ShaderDefinition> Definitions() {
     std::vector<ShaderDefinition> out;
     out.push_back(Def("Vorn/Lit", kLit, 2000, lit));
     out.back().textures = {MainTexture()};
+    out.back().vertexLighting = true;
     out.push_back(Def("Vorn/Unlit", kUnlit, 2000, {{"_Color", kWhite}}));
     out.back().textures = {MainTexture()};
     out.push_back(Def("Vorn/Transparent", kLit, 3000, lit));
     out.back().defines = "#define BLENDED\n";
     out.back().textures = {MainTexture()};
+    out.back().vertexLighting = true;
     out.push_back(Def("Vorn/Glass", kGlass, 3000,
                       {{"_Color", Vec4(0.12f, 0.14f, 0.17f, 0.35f)},
                        {"_Glossiness", Vec4(0.9f)},
@@ -409,6 +467,7 @@ std::vector<ShaderDefinition> Definitions() {
     out.push_back(Def("Vorn/Emissive", kLit, 2000, emissive));
     out.back().defines = "#define EMISSIVE\n";
     out.back().textures = {MainTexture(), {"_EmissionMap", DefaultTexture::White, ""}};
+    out.back().vertexLighting = true;
     out.push_back(Def("Vorn/Sprite", kUnlit, 3000, {{"_Color", kWhite}}));
     out.back().defines = "#define BLENDED\n";
     out.back().cull = CullMode::Off;

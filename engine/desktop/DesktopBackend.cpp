@@ -10,6 +10,7 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
 #include "engine/Screen.h"
 #include "engine/Screenshot.h"
 #include "engine/desktop/DeviceInput.h"
@@ -155,6 +156,7 @@ bool DesktopBackend::Init(const DesktopConfig& config) {
         return false;
     }
     gl->WarmUp();
+    ApplyQuality();
     ui = std::make_unique<InterfaceRenderer>(gl->cache(), gl->shaders());
     ui->Init();
     input = std::make_unique<DeviceInput>();
@@ -321,6 +323,17 @@ void DesktopBackend::EnsureSceneTarget() {
     frameReady = false;
 }
 
+void DesktopBackend::ApplyQuality() {
+    const int level = QualitySettings::GetQualityLevel();
+    if (level == appliedQuality) return;
+    const QualityTier& tier = QualitySettings::Tier(level);
+    gl->ApplyQuality(tier);
+    maxRenderScale = std::clamp(tier.renderScale, 0.25f, 1.f);
+    // The first time (at start) the scale already set stands unless it is above the level's.
+    if (appliedQuality >= 0 || gl->renderScale > maxRenderScale) SetRenderScale(maxRenderScale);
+    appliedQuality = level;
+}
+
 float DesktopBackend::renderScale() const {
     return gl ? gl->renderScale : 1.f;
 }
@@ -341,8 +354,8 @@ void DesktopBackend::AdaptResolution(double renderSeconds) {
     if (renderAverage > budget * 1.05 && scale > cfg.minRenderScale)
         next = std::max(cfg.minRenderScale,
                         scale * float(std::clamp(std::sqrt(budget / renderAverage), 0.8, 0.95)));
-    else if (renderAverage < budget * 0.6 && scale < 1.f)
-        next = std::min(1.f, scale + 0.05f);
+    else if (renderAverage < budget * 0.6 && scale < maxRenderScale)
+        next = std::min(maxRenderScale, scale + 0.05f);
     next = std::round(next * 20.f) /
            20.f;  // whole steps of 5 %, so the picture is not re-made every frame
     if (next != scale) {
@@ -416,6 +429,7 @@ void DesktopBackend::Render() {
         return;
     }
     lastSignature = 0;  // a 3D picture is never taken as still
+    ApplyQuality();
     gl->RenderFrame(sceneFbo, sceneW, sceneH);
 }
 

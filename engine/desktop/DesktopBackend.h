@@ -92,6 +92,8 @@ private:
     void EnsureSceneTarget();
     void Pace();
     void AdaptResolution(double renderSeconds);
+    // Hands the quality level's settings to the renderer when the level changed.
+    void ApplyQuality();
     bool Unseen() const;
     void Rest();
 
@@ -115,6 +117,8 @@ private:
     double renderStart = 0;
     double renderAverage = 0;
     int framesSinceScaleChange = 0;
+    int appliedQuality = -1;
+    float maxRenderScale = 1.f;  // the quality level's; dynamic resolution stays below it
     bool software = false;
     bool adaptive = false;
     bool drawThisFrame = true;    // false: the last picture stands

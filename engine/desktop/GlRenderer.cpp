@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColorCorrection.h"
 #include "engine/render/Light.h"
@@ -112,6 +113,8 @@ void GlRenderer::Release() {
     if (scaledDepth) gl::DeleteRenderbuffers(1, &scaledDepth);
     if (effectCopy) gl::DeleteTextures(1, &effectCopy);
     effectCopy = 0;
+    for (auto& [c, k] : keptViews) ReleaseKeptView(k);
+    keptViews.clear();
     effectW = effectH = 0;
     skyVao = spriteVao = spriteVbo = spriteIbo = 0;
     scaledFbo = scaledColor = scaledDepth = 0;
@@ -120,6 +123,16 @@ void GlRenderer::Release() {
     instanceBuffer.Release();
     gpu.Release();
     library.Release();
+}
+
+void GlRenderer::ApplyQuality(const QualityTier& tier) {
+    shadowMapSize = tier.shadowMapSize;
+    shadowDistance = tier.shadowDistance;
+    softShadows = tier.softShadows;
+    pixelLightingDistance = tier.pixelLightingDistance;
+    pixelLights = tier.pixelLights;
+    vertexLitInDaylight = tier.vertexLitInDaylight;
+    drawDistanceScale = tier.drawDistanceScale;
 }
 
 void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
@@ -146,6 +159,15 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     const float scale = std::clamp(renderScale, 0.25f, 1.f);
     const int sw = std::max(1, int(std::lround(width * scale))),
               sh = std::max(1, int(std::lround(height * scale)));
+    auto drawToScreen = [&](Camera* c, GLuint fbo, int w, int h, float s) {
+        const bool kept = (c->drawInterval > 1 || c->drawResolution < 0.999f) &&
+                          (c->clearFlags == CameraClearFlags::Skybox ||
+                           c->clearFlags == CameraClearFlags::SolidColor);
+        if (kept)
+            RenderKeptView(*c, fbo, w, h, s);
+        else
+            RenderCamera(*c, fbo, w, h, s);
+    };
     if (!toScreen.empty() && scale < 0.999f && EnsureScaledTarget(sw, sh)) {
         // Cameras draw into the smaller picture as they would into the screen (clearing,
         // layering by depth), and the result is stretched over the screen once.
@@ -154,14 +176,24 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         gl::ClearColor(BACKDROP[0], BACKDROP[1], BACKDROP[2], 1.f);
         gl::DepthMask(GL_TRUE);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (Camera* c : toScreen) RenderCamera(*c, scaledFbo, sw, sh, float(sw) / float(width));
+        for (Camera* c : toScreen) drawToScreen(c, scaledFbo, sw, sh, float(sw) / float(width));
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo);
         gl::BlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         gl::BindFramebuffer(GL_FRAMEBUFFER, screenFbo);
     } else {
-        for (Camera* c : toScreen) RenderCamera(*c, screenFbo, width, height);
+        for (Camera* c : toScreen) drawToScreen(c, screenFbo, width, height, 1.f);
     }
+    // Kept pictures of views that stopped drawing are let go after a while.
+    if (frameCounter % 600 == 0)
+        for (auto it = keptViews.begin(); it != keptViews.end();) {
+            if (frameCounter - it->second.usedFrame < 600) {
+                ++it;
+                continue;
+            }
+            ReleaseKeptView(it->second);
+            it = keptViews.erase(it);
+        }
     gl::BindVertexArray(0);
     gl::UseProgram(0);
     if (frameCounter % 300 == 0) gpu.Collect();
@@ -247,7 +279,7 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
             return false;
         Vec3 d = center - pass.cameraPos;
         float dist = cam.layerCullSpherical ? glm::length(d) : glm::dot(d, pass.cameraForward);
-        return dist > cam.CullDistance(layer);
+        return dist > cam.CullDistance(layer) * drawDistanceScale;
     };
 
     int visible = 0;
@@ -259,14 +291,24 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
         it.mesh = gpu.Mesh(it.renderer->mesh);
         if (!it.mesh) return;
         ++visible;
-        world.PickLightsFor(it);
+        world.PickLightsFor(it, std::clamp(pixelLights, 0, int(MAX_LOCAL_LIGHTS)));
         const auto& mats = it.renderer->sharedMaterials();
         const int subCount = int(it.mesh->submeshes.size());
         const float distance = glm::dot(center - pass.cameraPos, pass.cameraForward);
-        const unsigned base = VariantFor(it.renderer->receiveShadows, it.lightCount, shadowsOn);
+        // Surfaces whose nearest point is far enough are lit at their vertices, where the
+        // shader allows it; near ones per pixel, with the strongest lamps only.
+        const Vec3 nearest = glm::clamp(pass.cameraPos, it.boundsMin, it.boundsMax);
+        const bool far = (vertexLitInDaylight && it.lightCount == 0) ||
+                         glm::dot(nearest - pass.cameraPos, nearest - pass.cameraPos) >
+                             pixelLightingDistance * pixelLightingDistance;
         for (int slot = 0; slot < int(mats.size()); ++slot) {
             const SlotCache& sc = Slot(it, slot);
             if (!sc.material) continue;
+            const bool vertexLit =
+                far && sc.shader->definition && sc.shader->definition->vertexLighting;
+            const int lightCount = vertexLit ? it.lightCount : it.pixelLightCount;
+            const unsigned base = VariantFor(it.renderer->receiveShadows, lightCount, shadowsOn) |
+                                  (vertexLit ? unsigned(VARIANT_VERTEX_LIT) : 0u);
             Draw d;
             d.item = &it;
             // Materials beyond the submeshes draw the last submesh again (overlay passes).
@@ -275,8 +317,8 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
             d.program = &library.Get(*sc.shader, base | sc.textureBits);
             d.queue = d.material->renderQueue >= 0 ? d.material->renderQueue : d.program->queue;
             d.distance = distance;
-            d.lightCount = it.lightCount;
-            d.lights = &it.lights;
+            d.lightCount = lightCount;
+            d.lights = vertexLit ? &it.lights : &it.pixelLights;
             queue.Add(d);
         }
     });
@@ -309,10 +351,8 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
     });
 }
 
-void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight,
-                              float scale) {
-    ForEachCallback(cam, &CameraCallbacks::OnPreCull);
-    ++frameStats.cameras;
+RectInt GlRenderer::ScreenViewport(const Camera& cam, int targetWidth, int targetHeight,
+                                   float scale) const {
     RectInt vp = cam.pixelRect();
     if (scale < 1.f) {
         vp.x = int(std::lround(vp.x * scale));
@@ -322,6 +362,75 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
     }
     vp.width = std::min(vp.width, targetWidth - vp.x);
     vp.height = std::min(vp.height, targetHeight - vp.y);
+    return vp;
+}
+
+void GlRenderer::ReleaseKeptView(KeptView& k) {
+    if (!gl::DeleteFramebuffers) return;
+    if (k.fbo) gl::DeleteFramebuffers(1, &k.fbo);
+    if (k.color) gl::DeleteTextures(1, &k.color);
+    if (k.depth) gl::DeleteRenderbuffers(1, &k.depth);
+    k = KeptView{};
+}
+
+void GlRenderer::RenderKeptView(Camera& cam, GLuint fbo, int targetWidth, int targetHeight,
+                                float scale) {
+    const RectInt vp = ScreenViewport(cam, targetWidth, targetHeight, scale);
+    if (vp.width <= 0 || vp.height <= 0) return;
+    const float res = std::clamp(cam.drawResolution, 0.1f, 1.f);
+    const int w = std::max(1, int(std::lround(vp.width * res))),
+              h = std::max(1, int(std::lround(vp.height * res)));
+    KeptView& k = keptViews[&cam];
+    k.usedFrame = frameCounter;
+    if (!k.fbo || k.width != w || k.height != h) {
+        ReleaseKeptView(k);
+        gl::ActiveTexture(GL_TEXTURE15);
+        gl::GenTextures(1, &k.color);
+        gl::BindTexture(GL_TEXTURE_2D, k.color);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::GenRenderbuffers(1, &k.depth);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, k.depth);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl::GenFramebuffers(1, &k.fbo);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, k.fbo);
+        gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, k.color, 0);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, k.depth);
+        const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (!ok) {
+            Log::Error("A {}x{} picture for a camera cannot be drawn into; it draws every frame", w,
+                       h);
+            ReleaseKeptView(k);
+            cam.drawInterval = 1;
+            cam.drawResolution = 1.f;
+            RenderCamera(cam, fbo, targetWidth, targetHeight, scale);
+            return;
+        }
+        k.width = w;
+        k.height = h;
+    }
+    const uint64_t interval = uint64_t(std::max(cam.drawInterval, 1));
+    if (!k.valid || frameCounter - k.drawnFrame >= interval) {
+        const RectInt whole{0, 0, w, h};
+        RenderCamera(cam, k.fbo, w, h, 1.f, &whole);
+        k.valid = true;
+        k.drawnFrame = frameCounter;
+    }
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, k.fbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    gl::BlitFramebuffer(0, 0, w, h, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height,
+                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight,
+                              float scale, const RectInt* viewport) {
+    ForEachCallback(cam, &CameraCallbacks::OnPreCull);
+    ++frameStats.cameras;
+    const RectInt vp = viewport ? *viewport : ScreenViewport(cam, targetWidth, targetHeight, scale);
     if (vp.width <= 0 || vp.height <= 0) return;
 
     PassState pass;
@@ -334,8 +443,8 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
     pass.reflectionTint = environment.Bind(RenderSettings::Current(), world.ambientSky);
 
     Light* sun = world.sun;
-    bool shadowsOn =
-        shadowsEnabled && sun && sun->shadows != LightShadows::None && sun->intensity > 0.f;
+    bool shadowsOn = shadowsEnabled && cam.drawShadows && sun &&
+                     sun->shadows != LightShadows::None && sun->intensity > 0.f;
     CollectDraws(cam, pass, shadowsOn);
 
     state.Invalidate();
@@ -343,6 +452,7 @@ void GlRenderer::RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targ
         shadows.mapSize = shadowMapSize;
         shadows.distance = shadowDistance;
         shadows.instancing = instancing;
+        shadows.softEdges = softShadows;
         if (!shadows.Render(cam, pass, world, library, state, instanceBuffer, frameStats,
                             [&](RenderItem& it) { return CastsSolidShadow(it); })) {
             // The map could not be made: draw this camera's shadowed programs as unshadowed

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Math.h"
@@ -29,6 +30,7 @@ namespace vorn {
 
 class Camera;
 class Material;
+struct QualityTier;
 class RenderSettings;
 
 struct RenderStats {
@@ -75,12 +77,29 @@ public:
     float shadowDistance = 40.f;  // metres from the camera that the shadow map covers
     // Repeated meshes drawn as one instanced draw; off, every object is its own draw.
     bool instancing = true;
+    // Surfaces farther than this (metres, to their nearest point) are lit at their vertices
+    // when their shader allows it; nearer ones per pixel.
+    float pixelLightingDistance = 1e9f;
+    // Surfaces no lamp reaches are lit at their vertices whatever their distance.
+    bool vertexLitInDaylight = false;
+    // Lamps lit per pixel on a near surface (the strongest; a far one takes up to four).
+    int pixelLights = MAX_LOCAL_LIGHTS;
+    // Per-layer cull distances are multiplied by this.
+    float drawDistanceScale = 1.f;
+    // Off: shadow edges are one nearest texel even for soft-shadowed suns (cheaper lookups).
+    bool softShadows = true;
+    // Takes a quality tier's renderer settings (not the render scale: the backend owns that).
+    void ApplyQuality(const QualityTier& tier);
     static constexpr int MAX_LOCAL_LIGHTS = vorn::MAX_LOCAL_LIGHTS;
     static constexpr float BACKDROP[3] = {0.07f, 0.08f, 0.11f};
 
 private:
-    void RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight,
-                      float scale = 1.f);
+    void RenderCamera(Camera& cam, GLuint fbo, int targetWidth, int targetHeight, float scale = 1.f,
+                      const RectInt* viewport = nullptr);
+    // A screen camera with a draw interval or resolution of its own: drawn into its kept
+    // picture when due, which then goes onto the screen.
+    void RenderKeptView(Camera& cam, GLuint fbo, int targetWidth, int targetHeight, float scale);
+    RectInt ScreenViewport(const Camera& cam, int targetWidth, int targetHeight, float scale) const;
     // Culling and sorting: what the camera sees, as draws in the queue.
     void CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn);
     bool EnsureScaledTarget(int width, int height);
@@ -106,6 +125,15 @@ private:
     RenderStats frameStats;
     uint64_t passCounter = 0;
     uint64_t frameCounter = 0;
+
+    struct KeptView {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+        bool valid = false;
+        uint64_t drawnFrame = 0, usedFrame = 0;
+    };
+    static void ReleaseKeptView(KeptView& k);
+    std::unordered_map<const Camera*, KeptView> keptViews;
 
     GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
     int scaledW = 0, scaledH = 0;

@@ -175,23 +175,47 @@ void RenderWorld::SyncSprites() {
     }
 }
 
-void RenderWorld::PickLightsFor(RenderItem& item) {
+void RenderWorld::PickLightsFor(RenderItem& item, int pixelMax) {
     if (item.lightFrame == frame) return;
     item.lightFrame = frame;
-    item.lightCount = PickLights(item.boundsMin, item.boundsMax, item.layer, item.lights);
+    item.lightCount = PickLights(item.boundsMin, item.boundsMax, item.layer, item.lights,
+                                 &item.pixelLights, pixelMax, &item.pixelLightCount);
 }
 
-int RenderWorld::PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out) const {
+int RenderWorld::PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out,
+                            LightPicks* strongest, int pixelMax, int* strongestCount) const {
     std::array<float, MAX_LOCAL_LIGHTS> scores{};
     int n = 0;
     Vec3 center = (bmin + bmax) * 0.5f;
+    const float radius = glm::length(bmax - bmin) * 0.5f;
     for (int i = 0; i < int(localLights.size()); ++i) {
         const LocalLight& l = localLights[size_t(i)];
         if (!(l.cullingMask & (1u << (layer & 31)))) continue;
         Vec3 d = glm::clamp(l.position, bmin, bmax) - l.position;
         if (glm::dot(d, d) > l.range * l.range) continue;
         Vec3 dc = center - l.position;
-        float score = Luminance(l.color) / (1.f + glm::dot(dc, dc));
+        float cone = 1.f;
+        if (l.cosOuter > -1.5f) {
+            // A spot lamp lights nothing outside its cone: the item's sphere must reach into
+            // it (its signed distance to the cone's side is below the radius).
+            const float along = glm::dot(dc, l.direction);
+            const float across = std::sqrt(std::max(glm::dot(dc, dc) - along * along, 0.f));
+            const float sinOuter = std::sqrt(std::max(1.f - l.cosOuter * l.cosOuter, 0.f));
+            if (across * l.cosOuter - along * sinOuter > radius) continue;
+            // How much of the cone meets the item, judged at its middle and at the point of it
+            // nearest the lamp's axis: a car's own head lamps reach its bumper but light the
+            // road ahead, not its paint, and so rank below a street lamp over it.
+            auto inCone = [&](const Vec3& p) {
+                const Vec3 to = p - l.position;
+                const float len = glm::length(to);
+                const float c = len > 1e-4f ? glm::dot(to, l.direction) / len : 1.f;
+                return std::clamp((c - l.cosOuter) * l.invCosSpan, 0.f, 1.f);
+            };
+            const Vec3 onAxis =
+                glm::clamp(l.position + l.direction * std::max(along, 0.f), bmin, bmax);
+            cone = 0.05f + 0.95f * std::max(inCone(center), inCone(onAxis));
+        }
+        float score = Luminance(l.color) * cone / (1.f + glm::dot(dc, dc));
         if (n < MAX_LOCAL_LIGHTS) {
             out[size_t(n)] = i;
             scores[size_t(n++)] = score;
@@ -202,6 +226,16 @@ int RenderWorld::PickLights(const Vec3& bmin, const Vec3& bmax, int layer, Light
                 *weakest = score;
             }
         }
+    }
+    if (strongest) {
+        std::array<int, MAX_LOCAL_LIGHTS> order{};
+        for (int i = 0; i < n; ++i) order[size_t(i)] = i;
+        std::sort(order.begin(), order.begin() + n,
+                  [&](int a, int b) { return scores[size_t(a)] > scores[size_t(b)]; });
+        const int k = std::clamp(pixelMax, 0, n);
+        for (int i = 0; i < k; ++i) (*strongest)[size_t(i)] = out[size_t(order[size_t(i)])];
+        std::sort(strongest->begin(), strongest->begin() + k);
+        if (strongestCount) *strongestCount = k;
     }
     // In a fixed order, so draws lit by the same lamps share one batch.
     std::sort(out.begin(), out.begin() + n);

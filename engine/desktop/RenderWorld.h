@@ -53,6 +53,9 @@ struct RenderItem {
     uint64_t lightFrame = 0;    // frame the light picks below were made in
     int lightCount = 0;
     LightPicks lights{};
+    // The strongest of those, for surfaces lit per pixel (which afford fewer lamps).
+    int pixelLightCount = 0;
+    LightPicks pixelLights{};
     std::vector<SlotCache> slots;
     Vec3 center() const { return (boundsMin + boundsMax) * 0.5f; }
 };
@@ -95,9 +98,14 @@ public:
     void Query(const Planes& planes, const Vec3& areaMin, const Vec3& areaMax, Visit&& visit) {
         grid.Query(planes, areaMin, areaMax, [&](uint32_t id) { visit(items[id]); });
     }
-    // The strongest local lights that reach an item, picked once a frame.
-    void PickLightsFor(RenderItem& item);
-    int PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out) const;
+    // The strongest local lights that reach an item, picked once a frame; the pixelMax
+    // strongest of them again as its per-pixel set.
+    void PickLightsFor(RenderItem& item, int pixelMax = MAX_LOCAL_LIGHTS);
+    // Fills `out` in light order (so draws lit by the same lamps share a batch); with `strongest`,
+    // the first `pixelMax` by strength go there too, also in light order.
+    int PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out,
+                   LightPicks* strongest = nullptr, int pixelMax = 0,
+                   int* strongestCount = nullptr) const;
 
     size_t itemCount() const { return grid.size(); }
     uint64_t frameNumber() const { return frame; }

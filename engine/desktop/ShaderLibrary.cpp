@@ -111,6 +111,7 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
     // Variants only mean something to programs that light.
     if (!def.lit) variant &= VARIANT_UNSET_TEXTURE_MASK | VARIANT_INSTANCED;
     if (!(variant & VARIANT_LOCAL_LIGHTS)) variant &= ~unsigned(VARIANT_LIGHT_COUNT_MASK);
+    if (!def.vertexLighting || !def.vertex.empty()) variant &= ~unsigned(VARIANT_VERTEX_LIT);
     variant &= ~(VARIANT_UNSET_TEXTURE_MASK &
                  ~(((1u << entry.skippableTextures.size()) - 1) << VARIANT_UNSET_TEXTURE_SHIFT));
     if (auto it = entry.programs.find(variant); it != entry.programs.end()) return it->second.get();
@@ -119,6 +120,7 @@ const ShaderProgram* ShaderLibrary::Compile(ShaderEntry& entry, unsigned variant
     std::string header = "#version 330 core\n" + def.defines;
     if (variant & VARIANT_INSTANCED) header += "#define INSTANCED\n";
     if (variant & VARIANT_SHADOWS) header += "#define SHADOWS\n";
+    if (variant & VARIANT_VERTEX_LIT) header += "#define VERTEX_LIT\n";
     if (variant & VARIANT_LOCAL_LIGHTS)
         header += "#define LOCAL_LIGHTS\n#define LIGHT_COUNT " +
                   std::to_string(

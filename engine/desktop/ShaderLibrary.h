@@ -53,6 +53,9 @@ enum ShaderVariant : unsigned {
     // Drawn instanced: the model matrix comes per instance (attributes 4-7), not as u_Model.
     // Only shaders on the engine's mesh vertex stage have this variant.
     VARIANT_INSTANCED = 1u << 11,
+    // Lit at the vertices (sun, ambient, lamps, fog); only the shadow lookup is per pixel. For
+    // shaders that declare vertexLighting.
+    VARIANT_VERTEX_LIT = 1u << 12,
 };
 
 struct ShaderProgram {

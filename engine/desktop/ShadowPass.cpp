@@ -181,7 +181,7 @@ bool ShadowPass::Render(Camera& cam, PassState& pass, RenderWorld& world, Shader
         gl::UniformMatrix4fv(p->Uniform("u_ViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     }
     gl::Viewport(0, 0, size, size);
-    const bool hard = sun.shadows == LightShadows::Hard;
+    const bool hard = sun.shadows == LightShadows::Hard || !softEdges;
     if (hard != nearestFilter) {
         nearestFilter = hard;
         SetFilter(tex);
@@ -233,7 +233,7 @@ bool ShadowPass::Render(Camera& cam, PassState& pass, RenderWorld& world, Shader
     Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f, 0.5f, 0.5f - 0.0004f)) *
                 glm::scale(Mat4(1.f), Vec3(0.5f));
     pass.shadowMatrix = bias * lightVP;
-    pass.shadowMode = sun.shadows == LightShadows::Soft ? 2 : 1;
+    pass.shadowMode = hard ? 1 : 2;
     pass.shadowStrength = std::clamp(sun.shadowStrength, 0.f, 1.f);
     pass.shadowNormalOffset = texel * 1.5f;
     pass.shadowTexel = 1.f / float(size);

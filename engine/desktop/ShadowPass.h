@@ -45,6 +45,7 @@ public:
     int mapSize = 1024;
     float distance = 40.f;
     bool instancing = true;
+    bool softEdges = true;  // off: hard edges even for a soft-shadowed sun
     // The map this frame's draws sample (the kept one itself when nothing moving casts).
     GLuint texture() const { return sampled; }
     int textureSize() const { return texSize; }

@@ -52,6 +52,13 @@ public:
     // of their bounds' centre from the camera plane (or from the camera, when spherical).
     std::array<float, LAYER_COUNT> layerCullDistances{};
     bool layerCullSpherical = false;
+    // Cheap secondary views (a mirror) on the screen: drawn only every Nth frame into a picture
+    // of its own at this share of its size per side, which is put on the screen every frame.
+    // 1 and 1: drawn straight onto the screen each frame.
+    int drawInterval = 1;
+    float drawResolution = 1.f;
+    // Off: this view draws without the sun's shadows (no shadow map of its own).
+    bool drawShadows = true;
 
     // Winding used for back-face culling is flipped while set (mirrored views).
     static bool invertCulling;

@@ -51,6 +51,9 @@ struct ShaderDefinition {
     bool depthWrite = true;
     bool lit = true;           // compiled after the lighting library, and drawn in its variants
     bool forMaterials = true;  // false: one of the renderer's own passes
+    // Its fragment stage lights through Shade() with the surface's own normal, so far surfaces
+    // can be lit at the vertices instead (the engine's mesh vertex stage only).
+    bool vertexLighting = false;
     std::vector<std::pair<std::string, Vec4>> defaults;  // colours (rgba) and floats (x)
     std::vector<ShaderTextureProperty> textures;
 };
