@@ -1,14 +1,20 @@
 #include "missions/MissionDirector.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Constants.h"
+#include "engine/Collider.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Operations.h"
+#include "engine/Time.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "missions/FreightMissionController.h"
 #include "missions/RaceController.h"
+#include "missions/RaceInfo.h"
 #include "missions/StopIntruderMission.h"
 #include "missions/TupleMissionController.h"
 #include "platform/vehicle/AiDriver.h"
@@ -27,17 +33,56 @@ bool& RequestedAutopilot() {
     return on;
 }
 
+// Whether a car other than `car` stands within `radius` of p.
+bool Occupied(const Vec3& p, float radius, const Node* car) {
+    const uint32_t cars = Layers::Mask(Layers::Car) | Layers::Mask(Layers::Traffic);
+    for (Collider* c : Physics::OverlapSphere(p + Vec3(0.f, 0.8f, 0.f), radius, cars)) {
+        if (c->isTrigger) continue;
+        Rigidbody* rb = c->attachedRigidbody();
+        const Node* n = rb ? rb->node() : c->node();
+        if (n != car && !(car && n->IsChildOf(car))) return true;
+    }
+    return false;
+}
+
+// The car to the start point, or as near behind it along its way as is free of other cars
+// (traffic may be passing, or queued there): dropped onto another car it would be stuck in it.
 void PutCar(Node* car, Node* at) {
     if (!car || !at) return;
+    Vec3 where = at->position();
+    const Vec3 back = -at->forward();
+    for (int k = 0; k < 8; ++k) {
+        const Vec3 p = at->position() + Vec3(back.x, 0.f, back.z) * (7.f * float(k));
+        if (!Occupied(p, 3.f, car)) {
+            where = p;
+            if (k > 0)
+                Log::Info(
+                    "MissionDirector: the start point is taken; the car starts {} m behind it",
+                    7 * k);
+            break;
+        }
+    }
     if (auto* body = car->GetComponent<Rigidbody>())
-        body->Teleport(at->position(), at->rotation());
+        body->Teleport(where, at->rotation());
     else {
-        car->SetPosition(at->position());
+        car->SetPosition(where);
         car->SetRotation(at->rotation());
     }
 }
 
 }  // namespace
+
+float EscortFollowSpeed(const Vec3& car, const Vec3& lastCar, float lastSpeedKmh, float maxKmh,
+                        float gap) {
+    const float d = glm::length(Vec3(lastCar.x - car.x, 0.f, lastCar.z - car.z));
+    // Closing in on the place (or dropping back to it) a couple of km/h per metre off...
+    float wanted = lastSpeedKmh + 2.f * (d - gap);
+    // ... but never faster than stops the car short of the last one should it brake hard.
+    const float lead = lastSpeedKmh / 3.6f;
+    const float room = std::max(d - 0.6f * gap, 0.f);
+    wanted = std::min(wanted, std::sqrt(lead * lead + 2.f * 3.5f * room) * 3.6f);
+    return std::clamp(wanted, 0.f, maxKmh);
+}
 
 const std::vector<std::string>& MissionDirector::Names() {
     static const std::vector<std::string> names{"freight", "escort", "intruder", "race"};
@@ -83,7 +128,7 @@ Node* MissionDirector::TargetOf(std::string_view name) const {
 }
 
 std::string MissionDirector::ReportedName() const {
-    if (!Requested().empty()) return Requested();
+    if (!current.empty()) return current;
     for (const auto& n : Names())
         if (StateOf(n) != MissionState::Idle) return n;
     return "none";
@@ -169,8 +214,18 @@ void MissionDirector::Steer(const std::string& name) {
             driver->chaseTarget = {};
             driver->ResetDriver();
         }
-        driver->targetSpeed = escortAutopilotSpeed;
+        driver->targetSpeed =
+            EscortFollowSpeed(car->position(), last ? last->node()->position() : car->position(),
+                              last ? last->speed() : 0.f, escortAutopilotSpeed, escortGap);
         return;
+    }
+    if (name == "intruder" && intruder && intruder->IsActive() && !intruder->isFinished) {
+        driver->targetSpeed = autopilotSpeed;
+        driver->overtakes = true;  // a slow car between the chase and the intruder is passed
+        chaseReplan -= Time::deltaTime;
+        if (chaseReplan > 0.f && !driver->path.empty()) return;
+        chaseReplan = chaseReplanSeconds;
+        if (ChaseIntruder(*driver, car->position(), car->forward())) return;
     }
     Node* target = TargetOf(name);
     if (name == "intruder" && intruderChasePoint && intruder && intruder->IsActive())
@@ -183,8 +238,98 @@ void MissionDirector::Steer(const std::string& name) {
     driver->targetSpeed = name == "escort" ? escortAutopilotSpeed : autopilotSpeed;
 }
 
+bool MissionDirector::ChaseIntruder(AiDriver& driver, const Vec3& from, const Vec3& forward) {
+    AiDriver* thief = intruder ? intruder->intruder.Get() : nullptr;
+    RoadGraphProvider* roads = RoadGraphProvider::Current();
+    if (!thief || !roads) return false;
+    const std::vector<Vec3>& theirs = thief->CurrentPath();
+    if (theirs.size() < 2) return false;
+    Node* quarry = thief->node();
+    const int at = AiAdvanceCursor(theirs, false, 0, quarry->position());
+    // The trail: the lanes the intruder has driven (its plan forgets them behind it).
+    auto same = [](const Vec3& a, const Vec3& b) { return glm::length(a - b) < 0.5f; };
+    size_t from0 = 0;
+    if (!trail.empty()) {
+        auto it = std::find_if(theirs.begin(), theirs.begin() + at + 1,
+                               [&](const Vec3& p) { return same(p, trail.back()); });
+        from0 = it == theirs.begin() + at + 1 ? 0 : size_t(it - theirs.begin()) + 1;
+    }
+    for (size_t i = from0; i <= size_t(at); ++i) trail.push_back(theirs[i]);
+    // Where the chaser is on the trail; far from it (at the start, or after a reset) it first
+    // drives along the lanes to the intruder's last trail point.
+    size_t nearest = trail.size();
+    float best = 15.f;
+    for (size_t i = 0; i < trail.size(); ++i) {
+        const float d = glm::length(Vec3(trail[i].x - from.x, 0.f, trail[i].z - from.z));
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    std::vector<Vec3> route;
+    if (nearest == trail.size()) {
+        const int start = roads->NearestAhead(from, forward);
+        const int goal = roads->NearestAhead(trail.empty() ? theirs[size_t(at)] : trail.back(),
+                                             quarry->forward());
+        if (start < 0 || goal < 0) return false;
+        const std::vector<int> nodes = roads->RouteNodes(start, goal);
+        if (nodes.empty()) return false;
+        trail.clear();
+        for (int n : nodes) trail.push_back(roads->NodePosition(n));
+        nearest = 0;
+    } else if (nearest > 2) {
+        trail.erase(trail.begin(), trail.begin() + long(nearest - 2));  // well behind now
+        nearest = 2;
+    }
+    route.assign(trail.begin() + long(nearest > 0 ? nearest - 1 : 0), trail.end());
+    for (size_t i = size_t(at) + 1; i < theirs.size(); ++i) route.push_back(theirs[i]);
+    if (route.size() < 2) return false;
+    driver.FollowPath(std::move(route), false);
+    return true;
+}
+
+void MissionDirector::Awake() {
+    current = Requested();
+}
+
+void MissionDirector::StartMission(const std::string& name) {
+    if (!IsKnown(name)) {
+        Log::Error("MissionDirector: there is no mission \"{}\" (freight, escort, intruder, race)",
+                   name);
+        return;
+    }
+    current = name;
+    trail.clear();
+    launched = false;
+    autopilotStopped = false;
+    chaseReplan = 0.f;
+}
+
+void MissionDirector::GoToStart(const std::string& name) {
+    Node* at = name == "freight"    ? freightStart.Get()
+               : name == "escort"   ? escortStart.Get()
+               : name == "intruder" ? intruderStart.Get()
+               : name == "race" && race && !race->entrances.empty() && race->entrances[0]
+                   ? race->entrances[0]->node()
+                   : nullptr;
+    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    if (!at || !car) {
+        Log::Error("MissionDirector: no start point for \"{}\" to go to", name);
+        return;
+    }
+    PutCar(car, at);
+}
+
+const OperationTable& MissionDirector::Operations() {
+    static const OperationTable table{
+        Bind("StartMission", &MissionDirector::StartMission),
+        Bind("GoToStart", &MissionDirector::GoToStart),
+    };
+    return table;
+}
+
 void MissionDirector::Update() {
-    const std::string& name = Requested();
+    const std::string& name = current;
     if (name.empty()) return;
     if (!launched) launched = Launch(name);
     if (launched && RequestedAutopilot()) Steer(name);

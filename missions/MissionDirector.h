@@ -8,15 +8,24 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "missions/MissionPanels.h"
 
 namespace vorn {
 
+class AiDriver;
+class OperationTable;
 class FreightMissionController;
 class RaceController;
 class StopIntruderMission;
 class TupleMissionController;
+
+// The autopilot's speed behind the escort's last car: towards `gap` metres behind it (as the
+// crow flies, which in a bend is shorter than along the road, so it errs on the safe side),
+// never so fast that it could not stop behind it, at most maxKmh.
+float EscortFollowSpeed(const Vec3& car, const Vec3& lastCar, float lastSpeedKmh, float maxKmh,
+                        float gap);
 
 class MissionDirector : public Behaviour<MissionDirector> {
 public:
@@ -32,13 +41,24 @@ public:
     Handle<StopIntruderMission> intruder;
     Handle<RaceController> race;
     Handle<Node> freightStart, escortStart, intruderStart;  // where --mission puts the car
-    // A point running ahead of the intruder: chasing the car itself would brake onto it.
+    // A point running ahead of the intruder: the chase heads there when the intruder has no
+    // lanes planned to follow.
     Handle<Node> intruderChasePoint;
-    float autopilotSpeed = 60.f;  // km/h towards a target
+    float chaseReplanSeconds = 1.f;  // how often the chase takes the intruder's new plan
+    float autopilotSpeed = 60.f;     // km/h towards a target
     float escortAutopilotSpeed = 50.f;
+    float escortGap = 13.f;        // metres behind the last car: the middle of the player's place
     float escortStopShort = 25.f;  // metres before the column's end the escort's drive stops
 
+    void Awake() override;
     void Update() override;
+    // Starts a mission by its --mission name now (an input script's "send Missions
+    // StartMission escort" starts one at a chosen moment); an unknown name is logged and ignored.
+    void StartMission(const std::string& name);
+    // Puts the player's car on a mission's start marker without starting it: the marker opens
+    // the mission's start dialog as for a car that drove there.
+    void GoToStart(const std::string& name);
+    static const OperationTable& Operations();
 
     // The mission the trace talks about: the requested one, else the one running, else none.
     std::string ReportedName() const;
@@ -50,6 +70,11 @@ public:
 private:
     bool Launch(const std::string& name);
     void Steer(const std::string& name);
+    // Along the lanes to where the intruder is, then on along the lanes it means to take.
+    bool ChaseIntruder(AiDriver& driver, const Vec3& from, const Vec3& forward);
+    std::string current;  // the mission started, or to start once the player's car exists
+    float chaseReplan = 0.f;
+    std::vector<Vec3> trail;  // the lanes the intruder has taken, for the chase to follow
     bool launched = false;
     bool autopilotStopped = false;
 };

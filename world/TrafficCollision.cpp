@@ -7,8 +7,10 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
+#include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "platform/path/PathMover.h"
+#include "platform/vehicle/AiDriver.h"
 #include "world/TrafficWheel.h"
 
 namespace vorn {
@@ -23,6 +25,7 @@ Node* CarOf(Collider& c) {
 }  // namespace
 
 void TrafficCollision::Start() {
+    AiDriver::SetYieldCheck(&TrafficCollision::YieldsTo);
     Node* parent = node()->parent();
     if (PathMover* m = parent ? parent->GetComponentInParent<PathMover>() : nullptr)
         moverRef = Handle<PathMover>(m);
@@ -37,6 +40,12 @@ bool TrafficCollision::WaitsFor(const Node* car) const {
     return false;
 }
 
+bool TrafficCollision::YieldsTo(const Node& obstacle, const Node& car) {
+    if (obstacle.layer != Layers::Traffic) return false;
+    auto* sensor = obstacle.GetComponentInChildren<TrafficCollision>();
+    return sensor && sensor->WaitsFor(&car);
+}
+
 TrafficCollision::Obstacle* TrafficCollision::Track(Collider& other) {
     // Another car's sensor reaching into ours is no obstacle; only bodies are.
     if (other.isTrigger) return nullptr;
@@ -49,12 +58,14 @@ TrafficCollision::Obstacle* TrafficCollision::Track(Collider& other) {
     o.player = car->tag == Constants::PLAYER_TAG;
     if (!o.player)
         o.sensor = Handle<TrafficCollision>(car->GetComponentInChildren<TrafficCollision>());
+    o.driver = Handle<AiDriver>(car->GetComponent<AiDriver>());
     inside.push_back(o);
     return &inside.back();
 }
 
 bool TrafficCollision::ShouldPass(const Obstacle& o) const {
     if (o.player) return false;
+    if (const AiDriver* d = o.driver.Get(); d && d->driving && d->IsRunning()) return false;
     TrafficCollision* theirs = o.sensor.Get();
     if (theirs && theirs->WaitsFor(node()->parent()) && priority > theirs->priority) return true;
     return stopped && Time::time - stoppedSince >= double(giveWaySeconds);

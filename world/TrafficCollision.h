@@ -8,7 +8,9 @@
 // Two traffic cars that stand because each sees the other (noses together in a junction)
 // would wait for ever: the one with the higher priority drives on first. A car kept standing
 // by other traffic for giveWaySeconds drives on through it as well (kinematic cars pass
-// through each other). The player's car is always waited for.
+// through each other). The player's car, and any car a computer driver is driving (the
+// missions' cars), is always waited for: driving through it would shove it off the road.
+// Computer drivers in turn drive past a traffic car that stands for them (YieldsTo).
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 namespace vorn {
 
+class AiDriver;
 class PathMover;
 class TrafficWheel;
 
@@ -35,6 +38,8 @@ public:
     bool StoppedForPlayer() const { return stopped && forPlayer; }
     // Whether this sensor holds the car (the body's node) as an obstacle it waits for.
     bool WaitsFor(const Node* car) const;
+    // Whether `obstacle` (a node of a traffic car) stands because `car` is in front of it.
+    static bool YieldsTo(const Node& obstacle, const Node& car);
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
@@ -46,7 +51,8 @@ private:
         Handle<Node> car;
         Handle<TrafficCollision> sensor;  // when the obstacle is another traffic car
         bool player = false;
-        bool passing = false;  // this car has given up waiting for it
+        Handle<AiDriver> driver;  // a car a computer driver may be driving
+        bool passing = false;     // this car has given up waiting for it
     };
     Obstacle* Track(Collider& other);
     bool ShouldPass(const Obstacle& o) const;

@@ -1,12 +1,16 @@
 #include "platform/vehicle/AiDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "engine/Collider.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "platform/vehicle/VehicleController.h"
 
 namespace vorn {
@@ -218,6 +222,99 @@ AiControls AiDriveStep(const AiCarState& car, std::span<const Vec3> path, bool l
     return out;
 }
 
+int AiCastLine(std::span<const Vec3> path, bool loop, int cursor, const Vec3& position,
+               const Vec3& forward, const Vec3& nose, float noseAhead, float reach,
+               Vec3 (&points)[kAiCastPoints]) {
+    points[0] = nose;
+    if (SegmentCount(path.size(), loop) == 0) {
+        Vec3 f = Flat(forward);
+        float len = glm::length(f);
+        points[1] = nose + (len > 1e-5f ? f / len : Vec3(0, 0, 1)) * reach;
+        return 2;
+    }
+    // Path points are at road level; the cast runs at the nose's height above it.
+    const float lift = nose.y - position.y;
+    int count = 1;
+    constexpr int legs = kAiCastPoints - 1;
+    const float minCos = std::cos(glm::radians(4.f));
+    for (int k = 1; k <= legs; ++k) {
+        Vec3 q = AiPointAhead(path, loop, cursor, position, noseAhead + reach * float(k) / legs);
+        q.y += lift;
+        const Vec3 leg = q - points[count - 1];
+        if (glm::length(leg) < 0.5f) continue;  // the path has ended
+        if (count >= 2) {
+            const Vec3 prev = points[count - 1] - points[count - 2];
+            const float c = glm::dot(leg, prev) / (glm::length(leg) * glm::length(prev));
+            if (c > minCos) {
+                points[count - 1] = q;  // hardly a bend: one longer leg
+                continue;
+            }
+        }
+        points[count++] = q;
+    }
+    return count;
+}
+
+namespace {
+
+float PointSegmentDistance(const Vec3& p, const Vec3& a, const Vec3& b) {
+    const Vec3 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 1e-8f ? std::clamp(glm::dot(p - a, ab) / len2, 0.f, 1.f) : 0.f;
+    return glm::length(p - (a + ab * t));
+}
+
+}  // namespace
+
+float AiMeetingDistance(std::span<const Vec3> path, bool loop, int cursor, const AiCarState& car,
+                        float targetKmh, std::span<const AiOtherCar> others,
+                        const AiTuning& tuning) {
+    if (others.empty() || SegmentCount(path.size(), loop) == 0) return -1.f;
+    Vec3 fwd = Flat(car.forward);
+    const float flen = glm::length(fwd);
+    fwd = flen > 1e-5f ? fwd / flen : Vec3(0, 0, 1);
+    const float v0 = std::max(car.speedKmh, 0.f) / 3.6f;
+    const float vT = std::max(targetKmh / 3.6f, v0);
+    const float a = std::max(tuning.planAccel, 0.1f);
+    const float tAcc = (vT - v0) / a;
+    // Where the car will be, every quarter second.
+    constexpr float kStep = 0.25f;
+    constexpr int kMaxSamples = 25;
+    const int samples = std::clamp(int(tuning.predictSeconds / kStep) + 1, 1, kMaxSamples);
+    Vec3 at[kMaxSamples];
+    float along[kMaxSamples];
+    for (int k = 0; k < samples; ++k) {
+        const float t = float(k) * kStep;
+        along[k] = t < tAcc ? v0 * t + 0.5f * a * t * t
+                            : v0 * tAcc + 0.5f * a * tAcc * tAcc + vT * (t - tAcc);
+        at[k] = Flat(AiPointAhead(path, loop, cursor, car.position, along[k]));
+    }
+    float nearest = -1.f;
+    for (const AiOtherCar& o : others) {
+        const Vec3 p = Flat(o.position), v = Flat(o.velocity);
+        const Vec3 rel = p - Flat(car.position);
+        if (glm::dot(rel, fwd) < 0.f && glm::dot(v, fwd) > 0.5f) continue;  // following us
+        const float speed = glm::length(v);
+        Vec3 dir = speed > 0.5f ? v / speed : Flat(o.forward);
+        const float dlen = glm::length(dir);
+        dir = dlen > 1e-5f ? dir / dlen : Vec3(0, 0, 1);
+        for (int k = 0; k < samples; ++k) {
+            // Right beside where the car stands now there is nothing braking could do.
+            if (along[k] < 1.f) continue;
+            if (nearest >= 0.f && along[k] >= nearest) break;
+            const float t = float(k) * kStep;
+            const Vec3 from =
+                p + v * std::max(t - tuning.meetWindow, 0.f) - dir * tuning.otherHalfLength;
+            const Vec3 to = p + v * (t + tuning.meetWindow) + dir * tuning.otherHalfLength;
+            if (PointSegmentDistance(at[k], from, to) < tuning.meetClearance) {
+                nearest = along[k];
+                break;
+            }
+        }
+    }
+    return nearest;
+}
+
 AiRecovery::Action AiRecovery::Update(float dt, bool wantsToMove, float speedKmh) {
     if (reversing) {
         timer += dt;
@@ -265,6 +362,8 @@ namespace {
 
 constexpr size_t kPlanNodes = 40;  // lane nodes planned ahead (about 350 m)
 
+AiDriver::YieldCheck yieldCheck = nullptr;
+
 // The front wheels' lock at a speed, as the vehicle controller narrows it.
 float SteerLock(const VehicleFigures& figures, float kmh) {
     float t = std::min(kmh / 100.f, 1.5f);
@@ -278,6 +377,10 @@ float SteerLock(const VehicleFigures& figures, float kmh) {
 uint32_t AiDriver::DefaultObstacles() {
     return Layers::Mask(Layers::Car) | Layers::Mask(Layers::Player) |
            Layers::Mask(Layers::Traffic) | Layers::Mask(Layers::Prop);
+}
+
+void AiDriver::SetYieldCheck(YieldCheck check) {
+    yieldCheck = check;
 }
 
 VehicleController* AiDriver::Vehicle() {
@@ -304,11 +407,27 @@ void AiDriver::ResetDriver() {
     recovery.Clear();
     controls = {};
     lastObstacle = -1;
+    obstacleFixed = false;
+    blockedFor = 0;
+    obstacleCar = {};
+    followFor = shift = shiftGoal = overtakeFor = 0.f;
+    overtakeSide = 0;
+    overtaken = {};
     if (auto* v = Vehicle()) {
         v->steerInput = v->throttleInput = v->brakeInput = v->handbrakeInput = 0;
         if (reverseGear && !v->automaticGear) v->ChangeGear(1);
     }
     reverseGear = false;
+}
+
+void AiDriver::FollowPath(std::vector<Vec3> points, bool loops) {
+    path = std::move(points);
+    loop = loops;
+    chaseTarget = {};
+    planned.clear();
+    plannedNodes.clear();
+    cursor = 0;
+    // An overtaking carries on over the new path: it shifts whatever path it is given.
 }
 
 int AiDriver::PickNext(int n) {
@@ -375,15 +494,165 @@ void AiDriver::PlanAlongRoads(const Vec3& position, const Vec3& forward) {
     ExtendPlan();
 }
 
-float AiDriver::CastAhead(const Vec3& position, const Vec3& forward, float speedKmh) {
+float AiDriver::CastAhead(const Vec3& position, const Vec3& forward, float speedKmh,
+                          std::span<const Vec3> points, bool looped) {
     const float v = std::abs(speedKmh) / 3.6f;
     const float reach = std::max(12.f, v * v / (2.f * tuning.brakeDecel) + tuning.stopGap + 10.f);
-    Vec3 f = glm::normalize(Vec3(forward.x, 0.f, forward.z));
-    Vec3 origin = position + f * frontOffset + Vec3(0, 0.75f, 0);
-    RaycastHit hit;
-    if (!Physics::SphereCast(origin, 0.9f, f, reach, hit, obstacleMask)) return -1.f;
-    if (hit.node && (hit.node == node() || hit.node->IsChildOf(node()))) return -1.f;
-    return hit.distance;
+    Vec3 f = Flat(forward);
+    const float flen = glm::length(f);
+    f = flen > 1e-5f ? f / flen : Vec3(0, 0, 1);
+    const Vec3 nose = position + f * frontOffset + Vec3(0, 0.75f, 0);
+    Vec3 line[kAiCastPoints];
+    const int count =
+        AiCastLine(points, looped, cursor, position, forward, nose, frontOffset, reach, line);
+    Node* self = node();
+    float before = 0.f;
+    for (int i = 1; i < count; ++i) {
+        const Vec3 leg = line[i] - line[i - 1];
+        const float len = glm::length(leg);
+        RaycastHit hit;
+        if (Physics::SphereCast(line[i - 1], 0.9f, leg, len, hit, obstacleMask)) {
+            const bool own = hit.node && (hit.node == self || hit.node->IsChildOf(self));
+            const bool yields = hit.node && yieldCheck && yieldCheck(*hit.node, *self);
+            if (!own && !yields) {
+                Rigidbody* body = hit.collider ? hit.collider->attachedRigidbody() : nullptr;
+                obstacleFixed = !body;
+                obstacleCar = Handle<Node>(body ? body->node() : nullptr);
+                obstacleSpeed = body ? glm::dot(body->velocity(), glm::normalize(leg)) : 0.f;
+                return before + hit.distance;
+            }
+        }
+        before += len;
+    }
+    obstacleCar = {};
+    return -1.f;
+}
+
+float AiDriver::LookOut(const Vec3& position, const Vec3& forward, float speedKmh,
+                        std::span<const Vec3> points, bool looped) {
+    if (points.size() < 2) return -1.f;
+    const float v = std::max(std::abs(speedKmh), targetSpeed) / 3.6f;
+    const float reach = v * tuning.predictSeconds;
+    Vec3 f = Flat(forward);
+    const float flen = glm::length(f);
+    f = flen > 1e-5f ? f / flen : Vec3(0, 0, 1);
+    // Cars mostly keep to town speeds: one that may reach the path within the time looked
+    // ahead is within this of the middle of the stretch the car will cover.
+    const float otherReach = 12.f * tuning.predictSeconds;
+    const std::vector<Collider*> near =
+        Physics::OverlapSphere(position + f * (reach * 0.5f), reach * 0.5f + otherReach,
+                               obstacleMask & ~Layers::Mask(Layers::Prop));
+    constexpr size_t kMaxOthers = 12;
+    AiOtherCar others[kMaxOthers];
+    const Rigidbody* seen[kMaxOthers];
+    size_t count = 0;
+    Node* self = node();
+    for (Collider* c : near) {
+        if (count >= kMaxOthers) break;
+        if (c->isTrigger) continue;
+        const Rigidbody* rb = c->attachedRigidbody();
+        if (!rb) continue;
+        Node* n = rb->node();
+        if (n == self || std::find(seen, seen + count, rb) != seen + count) continue;
+        if (yieldCheck && yieldCheck(*n, *self)) continue;
+        seen[count] = rb;
+        others[count++] = AiOtherCar{n->position(), rb->velocity(), n->forward()};
+    }
+    return AiMeetingDistance(points, looped, cursor, AiCarState{position, forward, speedKmh},
+                             targetSpeed, std::span<const AiOtherCar>(others, count), tuning);
+}
+
+namespace {
+
+// The path moved sideways by `by` metres (of each segment's right; negative: its left).
+void ShiftPath(std::span<const Vec3> points, bool looped, float by, std::vector<Vec3>& out) {
+    out.resize(points.size());
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& a = points[i];
+        const Vec3& b = i + 1 < n ? points[i + 1] : looped ? points[0] : points[i];
+        Vec3 d = Flat(i + 1 < n || looped ? b - a : a - points[i - 1]);
+        const float len = glm::length(d);
+        d = len > 1e-5f ? d / len : Vec3(0, 0, 1);
+        out[i] = a + Vec3(d.z, 0.f, -d.x) * by;
+    }
+}
+
+constexpr float kLaneApart = 5.f;  // metres between the lanes of a two-way street
+
+}  // namespace
+
+bool AiDriver::LaneClear(const Vec3& position, const Vec3& forward, std::span<const Vec3> points,
+                         bool looped, float by, float reach) {
+    ShiftPath(points, looped, by, shifted);
+    Vec3 line[kAiCastPoints];
+    Vec3 f = Flat(forward);
+    f = glm::length(f) > 1e-5f ? glm::normalize(f) : Vec3(0, 0, 1);
+    const Vec3 right(f.z, 0.f, -f.x);
+    const Vec3 nose = position + f * frontOffset + right * (by - shift) + Vec3(0, 0.75f, 0);
+    const int count =
+        AiCastLine(shifted, looped, cursor, position, forward, nose, frontOffset, reach, line);
+    for (int i = 1; i < count; ++i) {
+        RaycastHit hit;
+        const Vec3 leg = line[i] - line[i - 1];
+        if (Physics::SphereCast(line[i - 1], 1.1f, leg, glm::length(leg), hit, obstacleMask) &&
+            !(hit.node && (hit.node == node() || hit.node->IsChildOf(node()))) &&
+            hit.node != overtaken.Get())
+            return false;
+    }
+    return true;
+}
+
+void AiDriver::Overtake(const Vec3& position, const Vec3& forward, float speedKmh,
+                        std::span<const Vec3> points, bool looped, float dt) {
+    const float v = std::abs(speedKmh) / 3.6f;
+    Vec3 f = Flat(forward);
+    f = glm::length(f) > 1e-5f ? glm::normalize(f) : Vec3(0, 0, 1);
+    if (overtakeSide == 0) {
+        // Held behind a car clearly slower than wanted?
+        Node* slow = obstacleCar.Get();
+        const bool behindSlow = slow && (overtakeLayers & (1u << slow->layer)) &&
+                                lastObstacle >= 0.f && lastObstacle < 30.f &&
+                                obstacleSpeed < 0.75f * targetSpeed / 3.6f && targetSpeed > 30.f;
+        followFor = behindSlow ? followFor + dt : 0.f;
+        if (followFor < 1.5f) return;
+        followFor = 0.f;
+        // Only on a straight stretch of a two-way street, the other lane clear well ahead.
+        if (AiCurveSpeedLimit(points, looped, cursor, position, 90.f, tuning) < 45.f) return;
+        RoadGraphProvider* roads = RoadGraphProvider::Current();
+        if (!roads) return;
+        const Vec3 right(f.z, 0.f, -f.x);
+        for (int side : {-1, 1}) {
+            const Vec3 q = position + right * (float(side) * kLaneApart);
+            const int n = roads->NearestAhead(q, -f);
+            if (n < 0 || glm::length(Flat(roads->NodePosition(n) - q)) > 2.f) continue;
+            overtaken = Handle<Node>(slow);
+            if (!LaneClear(position, forward, points, looped, float(side) * kLaneApart,
+                           std::max(100.f, v * 7.f))) {
+                overtaken = {};
+                return;
+            }
+            overtakeSide = side;
+            shiftGoal = float(side) * kLaneApart;
+            overtakeFor = 0.f;
+            return;
+        }
+        return;
+    }
+    overtakeFor += dt;
+    Node* other = overtaken.Get();
+    const bool passed = !other || glm::dot(Flat(other->position() - position), f) < -7.f;
+    if (shiftGoal != 0.f &&
+        (passed || overtakeFor > 12.f ||
+         !LaneClear(position, forward, points, looped, shiftGoal, std::max(40.f, v * 4.f))))
+        shiftGoal = 0.f;  // back into the own lane: done, or something coming
+    const float rate = 2.5f * dt;
+    shift += std::clamp(shiftGoal - shift, -rate, rate);
+    if (shiftGoal == 0.f && std::abs(shift) < 1e-3f) {
+        shift = 0.f;
+        overtakeSide = 0;
+        overtaken = {};
+    }
 }
 
 void AiDriver::FixedUpdate() {
@@ -410,15 +679,40 @@ void AiDriver::FixedUpdate() {
         points = &planned;
         looped = false;
     }
+    if (overtakes || overtakeSide != 0) {
+        Overtake(pos, fwd, kmh, *points, looped, dt);
+        if (shift != 0.f) {
+            ShiftPath(*points, looped, shift, shifted);
+            points = &shifted;
+        }
+    }
     // The cast is the dearest part; every other step is often enough at 50 Hz.
-    if (step++ % 2 == 0) lastObstacle = CastAhead(pos, fwd, kmh);
+    if (step++ % 2 == 0) {
+        lastObstacle = CastAhead(pos, fwd, kmh, *points, looped);
+        const float meet = LookOut(pos, fwd, kmh, *points, looped);
+        if (meet >= 0.f) {
+            // The stop short of the meeting point for the centre, less the nose's part.
+            const float nose = std::max(meet - frontOffset, 0.f);
+            if (lastObstacle < 0.f || nose < lastObstacle) {
+                lastObstacle = nose;
+                obstacleFixed = false;
+            }
+        }
+    }
 
     AiTuning t = tuning;
     t.maxSteerDegrees = std::max(SteerLock(v->figures, std::abs(kmh)), 1.f);
     controls = AiDriveStep(AiCarState{pos, fwd, kmh}, *points, looped, cursor, targetSpeed,
                            lastObstacle, t);
 
-    switch (recovery.Update(dt, controls.wantedSpeedKmh > 6.f && controls.throttle > 0.2f, kmh)) {
+    // Held up by something in the way: a car moves on in time (or is waited out for long), a
+    // post or a wall does not, so the driver soon backs off and goes round it.
+    const bool held = lastObstacle >= 0.f && lastObstacle < tuning.stopGap + 1.5f &&
+                      std::abs(kmh) < recovery.movingKmh && targetSpeed > 6.f;
+    blockedFor = held ? blockedFor + dt : 0.f;
+    const bool giveUp = blockedFor > (obstacleFixed ? 1.5f : 15.f);
+    const bool wantsToMove = (controls.wantedSpeedKmh > 6.f && controls.throttle > 0.2f) || giveUp;
+    switch (recovery.Update(dt, wantsToMove, kmh)) {
         case AiRecovery::Action::Drive:
             if (reverseGear && !v->automaticGear) v->ChangeGear(1);
             reverseGear = false;

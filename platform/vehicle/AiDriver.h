@@ -11,6 +11,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/physics/Layers.h"
 
 namespace vorn {
 
@@ -45,6 +46,19 @@ struct AiTuning {
     float stopGap = 5.f;           // metres left to an obstacle when stopped for it
     float speedGain = 0.12f;       // throttle per km/h below the wanted speed
     float brakeGain = 0.15f;       // brake per km/h above it
+    // Looking out for cars that will cross the path (at a junction, turning across a lane):
+    float predictSeconds = 3.f;  // how far ahead in time
+    float planAccel = 2.f;       // m/s^2 the car is expected to speed up with towards its target
+    float meetWindow = 0.6f;     // seconds either side of the car's passing a point that count
+    float meetClearance = 2.2f;  // metres between the car's centre and the other's body
+    float otherHalfLength = 2.3f;
+};
+
+// Another car near the driver, as the look-out sees it.
+struct AiOtherCar {
+    Vec3 position{0.f};
+    Vec3 velocity{0.f};  // m/s
+    Vec3 forward{0.f, 0.f, 1.f};
 };
 
 struct AiCarState {
@@ -75,6 +89,22 @@ float AiCurveSpeedLimit(std::span<const Vec3> path, bool loop, int cursor, const
 // cursor is updated in place.
 AiControls AiDriveStep(const AiCarState& car, std::span<const Vec3> path, bool loop, int& cursor,
                        float targetSpeedKmh, float obstacleDistance, const AiTuning& tuning);
+
+// The line the forward cast sweeps: from `nose` along the path (the car's projection on segment
+// `cursor`, `noseAhead` metres further, then on for `reach` metres), so through a bend it looks
+// down the car's own lane and not across the oncoming one. Up to kAiCastPoints points, bends of
+// a few degrees merged into one leg; returns how many. Without a path: straight along forward.
+inline constexpr int kAiCastPoints = 4;
+// How far along the path (metres from the car's centre) the car would meet one of `others` if
+// it went on along the path, speeding up towards targetKmh, with each of them going straight on
+// at its own velocity; negative when it meets none within the tuning's predictSeconds. Cars
+// behind it going its way are theirs to watch.
+float AiMeetingDistance(std::span<const Vec3> path, bool loop, int cursor, const AiCarState& car,
+                        float targetKmh, std::span<const AiOtherCar> others,
+                        const AiTuning& tuning);
+int AiCastLine(std::span<const Vec3> path, bool loop, int cursor, const Vec3& position,
+               const Vec3& forward, const Vec3& nose, float noseAhead, float reach,
+               Vec3 (&points)[kAiCastPoints]);
 
 // Notices a car that wants to move but does not, and says what to do about it.
 class AiRecovery {
@@ -112,14 +142,29 @@ public:
     uint32_t obstacleMask = DefaultObstacles();  // what the forward cast brakes for
     float frontOffset = 2.5f;                    // metres from the car's origin to its nose
     uint32_t seed = 1;                           // choices at junctions
+    // Overtakes a slow car ahead on the other lane of a two-way street when the road ahead is
+    // straight and that lane is clear (a chase); off, it follows behind.
+    bool overtakes = false;
+    uint32_t overtakeLayers = Layers::Mask(Layers::Traffic);  // whose cars it overtakes
     AiTuning tuning;
 
     void ResetDriver();
+    // Takes a new explicit path while driving (a chase that re-plans as its quarry moves):
+    // unlike ResetDriver it keeps what the driver knows about being stuck.
+    void FollowPath(std::vector<Vec3> points, bool loops);
     static uint32_t DefaultObstacles();  // cars, traffic and street props
+
+    // Whether an obstacle the cast found (the hit collider's node) is itself standing for
+    // this car, as traffic does for what is in front of it: such a car is driven past, not
+    // waited for, or both would stand for good. The traffic registers it; without one every
+    // obstacle is waited for.
+    using YieldCheck = bool (*)(const Node& obstacle, const Node& car);
+    static void SetYieldCheck(YieldCheck check);
 
     // The points the driver is following now (the explicit path, or the lanes it planned).
     const std::vector<Vec3>& CurrentPath() const { return path.empty() ? planned : path; }
     const AiControls& lastControls() const { return controls; }
+    bool overtaking() const { return overtakeSide != 0; }
     int resets() const { return resetCount; }
 
     void Awake() override;
@@ -132,7 +177,15 @@ private:
     void PlanAlongRoads(const Vec3& position, const Vec3& forward);
     void ExtendPlan();
     int PickNext(int node);
-    float CastAhead(const Vec3& position, const Vec3& forward, float speedKmh);
+    float CastAhead(const Vec3& position, const Vec3& forward, float speedKmh,
+                    std::span<const Vec3> points, bool looped);
+    float LookOut(const Vec3& position, const Vec3& forward, float speedKmh,
+                  std::span<const Vec3> points, bool looped);
+    // Starts, carries on or ends an overtaking; the lateral shift of the path it drives on.
+    void Overtake(const Vec3& position, const Vec3& forward, float speedKmh,
+                  std::span<const Vec3> points, bool looped, float dt);
+    bool LaneClear(const Vec3& position, const Vec3& forward, std::span<const Vec3> points,
+                   bool looped, float shift, float reach);
 
     std::vector<Vec3> planned;
     std::vector<int> plannedNodes;
@@ -144,6 +197,15 @@ private:
     int resetCount = 0;
     bool reverseGear = false;
     float lastObstacle = -1;
+    bool obstacleFixed = false;  // what the cast found has no body: it will not move away
+    Handle<Node> obstacleCar;    // the car the cast found, if it was one
+    float obstacleSpeed = 0;     // its speed along the path, m/s
+    float followFor = 0;         // seconds held behind a slow car
+    int overtakeSide = 0;        // +1 / -1: the other lane's side (of the driver's right); 0: none
+    float shift = 0, shiftGoal = 0, overtakeFor = 0;
+    Handle<Node> overtaken;
+    std::vector<Vec3> shifted;
+    float blockedFor = 0;
     int step = 0;
 };
 
