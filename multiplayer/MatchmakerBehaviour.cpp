@@ -90,8 +90,17 @@ void MatchmakerBehaviour::CreateRace(RoomType type, const std::string& mapId, ui
     tempRoomMap = map;
     tempRoomType = type;
     tempMaxPlayers = maxPlayers;
-    Client().CreateRoom("", Matchmaker::GenerateRoomOptions(type, map, maxPlayers),
-                        Matchmaker::Lobby());
+    RoomOptions options = Matchmaker::GenerateRoomOptions(type, map, maxPlayers);
+    NetClient& c = Client();
+    if (!afterFailedJoin) {
+        c.CreateRoom("", options, Matchmaker::Lobby());
+        return;
+    }
+    // The random join found nothing, but another player searching at the same moment may have
+    // created a matching room since: the server joins that one or creates ours in one step, so
+    // two players who search together meet in one room.
+    c.JoinRandomOrCreateRoom(Matchmaker::GenerateRoomProperties(type, map), maxPlayers,
+                             MatchmakingMode::RANDOM_MATCHING, options, Matchmaker::Lobby());
 }
 
 void MatchmakerBehaviour::OnJoinedRoom() {
@@ -129,7 +138,9 @@ void MatchmakerBehaviour::OnDisconnected(DisconnectCause) {
 void MatchmakerBehaviour::OnJoinRandomFailed(ErrorCode, const std::string&) {
     if (tempRoomType != RoomType::UNDEFINED) {
         Log::Warning("Failed to join room. {} map {}", RoomTypeName(tempRoomType), tempRoomMap);
+        afterFailedJoin = true;
         CreateRace(tempRoomType, tempRoomMap, tempMaxPlayers);
+        afterFailedJoin = false;
     } else {
         Log::Warning("Failed to join room. Empty temp state! Exit matchmaker.");
         OnMatchmakerEvent(MatchmakerEventType::FAIL_TO_JOIN_ROOM);

@@ -61,6 +61,7 @@ protected:
 private:
     void ClearRequest();
     NetClient* listeningTo = nullptr;
+    bool afterFailedJoin = false;  // CreateRace called for a random join that found no room
 };
 
 }  // namespace vorn

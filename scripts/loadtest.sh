@@ -5,6 +5,7 @@
 #
 #   scripts/loadtest.sh [clients] [seconds] [rate]      (defaults 1000 60 20)
 #   BUILD_DIR=build/release  where vorn-server and vorn-bot are (a release build)
+#   SERVER, BOT              the executables themselves (default: those of BUILD_DIR)
 #   SERVER_ARGS, BOT_ARGS    extra options for vorn-server and vorn-bot (see scripts/loadtest-hostile.sh)
 set -euo pipefail
 
@@ -13,8 +14,8 @@ SECONDS_TO_RUN=${2:-60}
 RATE=${3:-20}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$ROOT/build/release}
-SERVER=$BUILD_DIR/server/vorn-server
-BOT=$BUILD_DIR/tools/vorn-bot
+SERVER=${SERVER:-$BUILD_DIR/server/vorn-server}
+BOT=${BOT:-$BUILD_DIR/tools/vorn-bot}
 for exe in "$SERVER" "$BOT"; do
   [[ -x $exe ]] || { echo "missing $exe (build the release preset first)" >&2; exit 2; }
 done

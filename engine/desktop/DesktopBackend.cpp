@@ -483,7 +483,9 @@ void DesktopBackend::Rest() {
 
 void DesktopBackend::EndFrame() {
     if (!sceneFbo) return;
-    if (screenshotRequested) {
+    // The game's screenshot key, not only the window's F12 event: a press from an input script
+    // (or another binding) reaches the game's input but never SDL.
+    if (screenshotRequested || Input::GetActionDown(InputAction::Screenshot)) {
         screenshotRequested = false;
         Screenshot::Capture(Screenshot::NewFileName(Screenshot::PicturesFolder()));
     }

@@ -107,6 +107,8 @@ public:
     void DropPeer(PeerId peer, DisconnectCause cause, const std::string& reason, bool now);
     // Runs the state ticks that are due; returns seconds until the next one (1 when idle).
     double Update(double now);
+    // When the earliest tick the last Update ran was due; negative when it ran none.
+    double LastTickDue() const { return lastTickDue; }
     // Tells every peer the server is going away.
     void DisconnectAll(DisconnectCause cause, const std::string& reason);
 
@@ -179,6 +181,7 @@ private:
     uint64_t roomSerial = 0;
     double interval;
     double lastNow = 0;
+    double lastTickDue = -1;
     std::vector<uint8_t> scratch;
     std::vector<PeerId> peerScratch;
     Session* current = nullptr;        // whose message is being handled: its replies are charged

@@ -139,9 +139,24 @@ void RoomServer::Handle(Session& s, msg::RoomListRequest& m) {
     // A page is bounded by entries and by encoded bytes, so asking costs the server little
     // whatever the rooms hold; the client pages on with `start`.
     const ServerLimits& l = config.limits;
+    // The allowance is checked before the page is built: a flood of requests must cost the
+    // server no more than the one that spends the allowance. The peer is dropped at once, with
+    // what it was sent unacknowledged thrown away (a flooder does not read its answers).
+    s.listTokens =
+        std::min(l.listByteBurst,
+                 s.listTokens + std::max(0.0, lastNow - s.lastListRefill) * l.listBytesPerSecond);
+    s.lastListRefill = lastNow;
+    auto overRate = [&] {
+        Drop(s, DisconnectCause::RATE_LIMITED,
+             fmt::format("room lists asked for faster than {:.0f} bytes per second",
+                         l.listBytesPerSecond),
+             true);
+    };
+    constexpr size_t EMPTY_PAGE_BYTES = 16;
+    if (s.listTokens < double(EMPTY_PAGE_BYTES)) return overRate();
     msg::RoomList list;
     list.start = m.start;
-    size_t pageBytes = 16;
+    size_t pageBytes = EMPTY_PAGE_BYTES;
     bool pageFull = false;
     for (const Room* r : roomOrder) {
         if (!(r->lobby == m.lobby) || !r->options.isVisible) continue;
@@ -166,17 +181,8 @@ void RoomServer::Handle(Session& s, msg::RoomListRequest& m) {
         pageBytes += size;
         list.rooms.push_back(std::move(info));
     }
-    s.listTokens =
-        std::min(l.listByteBurst,
-                 s.listTokens + std::max(0.0, lastNow - s.lastListRefill) * l.listBytesPerSecond);
-    s.lastListRefill = lastNow;
     s.listTokens -= static_cast<double>(pageBytes);
-    if (s.listTokens < 0) {
-        Drop(s, DisconnectCause::RATE_LIMITED,
-             fmt::format("room lists asked for faster than {:.0f} bytes per second",
-                         l.listBytesPerSecond));
-        return;
-    }
+    if (s.listTokens < 0) return overRate();
     SendTo(s, list);
 }
 
@@ -233,6 +239,9 @@ void RoomServer::JoinRoomAs(Session& s, Room& room) {
 }
 
 void RoomServer::RemoveObject(Room& room, ObjectId id, const Session* except) {
+    for (Session* p : room.players) {
+        if (p->streamedId == id) p->streamed = nullptr;
+    }
     room.objects.erase(id);
     std::erase(room.objectOrder, id);
     for (auto& p : room.pending) {
@@ -246,6 +255,7 @@ void RoomServer::LeaveCurrentRoom(Session& s) {
     if (!room) return;
     std::erase(room->players, &s);
     s.room = nullptr;
+    s.streamed = nullptr;
     stats.leaves++;
     std::vector<ObjectId> owned;
     for (ObjectId id : room->objectOrder) {

@@ -67,6 +67,10 @@ struct RoomServer::Session {
     double lastListRefill = 0;
     int refusals = 0;
     bool dropLater = false;  // queued in deferredDrops
+    // The object this player last streamed, found without a lookup for its next state (a
+    // player streams one car, every message). Cleared when the object goes or the player leaves.
+    ObjectId streamedId = 0;
+    NetObj* streamed = nullptr;
 };
 
 }  // namespace vorn

@@ -107,14 +107,20 @@ void RoomServer::Handle(Session& s, msg::ClientStates& m) {
     }
     Room& room = *s.room;
     for (const auto& e : m.entries) {
-        auto it = room.objects.find(e.id);
-        if (it == room.objects.end()) continue;  // destroyed while the state was in flight
-        NetObj& obj = it->second;
-        if (obj.owner != s.actor) {
-            Refuse(s, NetOperation::WRITE_STATE, ErrorCode::NOT_YOUR_OBJECT,
-                   fmt::format("object {:#x} belongs to actor {}", e.id, obj.owner));
-            continue;
+        NetObj* found = s.streamed && s.streamedId == e.id ? s.streamed : nullptr;
+        if (!found) {
+            auto it = room.objects.find(e.id);
+            if (it == room.objects.end()) continue;  // destroyed while the state was in flight
+            if (it->second.owner != s.actor) {
+                Refuse(s, NetOperation::WRITE_STATE, ErrorCode::NOT_YOUR_OBJECT,
+                       fmt::format("object {:#x} belongs to actor {}", e.id, it->second.owner));
+                continue;
+            }
+            found = &it->second;
+            s.streamedId = e.id;
+            s.streamed = found;
         }
+        NetObj& obj = *found;
         if (obj.hasLatest && !SeqNewer(e.seq, obj.latestSeq)) continue;  // stale
         stats.statesIn++;
         obj.hasLatest = true;
@@ -185,7 +191,8 @@ void RoomServer::FlushRoom(Room& room) {
             stats.statesOut += count;
         }
     }
-    for (Session* p : room.players) NoteBacklog(*p);
+    // No backlog check here: states are unreliable and leave at the next flush, and every
+    // reliable send (SendTo, SendToRoom) checks its receiver's backlog already.
     room.pending.clear();
     room.pendingBytes.clear();
     for (auto& [id, o] : room.objects) o.pendingCount = 0;
@@ -200,12 +207,14 @@ double RoomServer::Update(double now) {
     lastNow = now;
     ExpireHellos(now);
     double next = 1.0;
+    lastTickDue = -1;
     if (!awaitingHello.empty()) {
         if (const Session* s = Find(awaitingHello.front()))
             next = std::min(next, s->connectedAt + config.limits.helloSeconds - now);
     }
     for (Room* room : roomOrder) {
         if (now >= room->nextTick) {
+            if (lastTickDue < 0 || room->nextTick < lastTickDue) lastTickDue = room->nextTick;
             FlushRoom(*room);
             // Re-snapped every time so rounding never drifts a room off the grid.
             room->nextTick = OnGrid(room->nextTick + interval - config.tickStepSeconds / 2);

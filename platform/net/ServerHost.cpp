@@ -4,11 +4,13 @@
 #include <enet/time.h>
 #include <fmt/format.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -132,6 +134,29 @@ std::string AddressText(const ENetAddress& a) {
 
 }  // namespace
 
+void TickLateness::Add(double ms) {
+    counts[size_t(std::clamp(int(ms * 10.0), 0, BUCKETS))]++;
+    total++;
+    maxMs = std::max(maxMs, ms);
+}
+
+double TickLateness::Percentile(double p) const {
+    if (total == 0) return 0;
+    auto target = uint64_t(std::ceil(p * double(total)));
+    uint64_t seen = 0;
+    for (int i = 0; i <= BUCKETS; ++i) {
+        seen += counts[size_t(i)];
+        if (seen >= target) return (i + 1) / 10.0;
+    }
+    return BUCKETS / 10.0;
+}
+
+void TickLateness::Clear() {
+    std::fill(counts.begin(), counts.end(), 0);
+    total = 0;
+    maxMs = 0;
+}
+
 double ProcessCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -195,6 +220,8 @@ bool ServerHost::Start() {
     host->intercept = &ServerHost::Intercept;
     arrivals.assign(host->peerCount, {});
     halfOpen.assign(host->peerCount, HalfOpen{});
+    slotCapacity = host->peerCount;
+    host->peerCount = std::min(slotCapacity, std::max<size_t>(config.slotHeadroom, 1));
     // The loop reads once a millisecond; the buffer must hold the datagrams of a busy moment.
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
@@ -214,6 +241,9 @@ bool ServerHost::Start() {
 void ServerHost::HandleEvent(ENetEvent& ev) {
     switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: {
+            // Slots are taken lowest first: the window grows before the free ones run out.
+            if (size_t(ev.peer - host->peers) + config.slotHeadroom / 2 >= host->peerCount)
+                ResizeSlotWindow(size_t(ev.peer - host->peers));
             PeerId id = nextPeerId++;
             ev.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
             peers[id] = Slot{ev.peer};
@@ -273,11 +303,17 @@ int ServerHost::OnDatagram() {
         header & ~unsigned(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     if (n <= headerSize) return 0;
     Fragments f = ScanCommands(d + headerSize, n - headerSize);
+    // A connection request (no peer yet) while the top slot of the window is taken: the window
+    // may be full, so it grows before ENet looks for a free slot in it.
+    if (peerIndex == ENET_PROTOCOL_MAXIMUM_PEER_ID && host->peerCount < slotCapacity &&
+        host->peers[host->peerCount - 1].state != ENET_PEER_STATE_DISCONNECTED)
+        host->peerCount =
+            std::min(slotCapacity, host->peerCount + std::max<size_t>(config.slotHeadroom, 1));
     if (peerIndex < host->peerCount) {
         ENetPeer* peer = &host->peers[peerIndex];
         if (f.messages > 0) {
             if (arrivals[peerIndex].empty()) arrivalSlots.push_back(peerIndex);
-            arrivals[peerIndex].push_back({ArrivalTime(host->socket, Now()), f.messages});
+            arrivals[peerIndex].push_back({StampArrival(), f.messages});
         }
         lastDatagramPeer = peer;
         lastDatagramWaiting = HeldIncoming(*peer);
@@ -292,13 +328,39 @@ int ServerHost::OnDatagram() {
     return bufferedIncoming > config.maxBufferedIncomingBytes ? 1 : 0;
 }
 
+// Asking the kernel for a datagram's arrival costs a system call, as much as reading it. The
+// stamp is taken for the first datagram of a drain and for every STAMP_EVERY-th after it; those
+// between are charged at the last stamp, a little earlier than they came, which only errs
+// towards a burst of a few datagrams and never turns a backlog into one.
+double ServerHost::StampArrival() {
+    if (datagramsSinceStamp == 0 || datagramsSinceStamp >= STAMP_EVERY) {
+        lastStamp = ArrivalTime(host->socket, Now());
+        datagramsSinceStamp = 0;
+    }
+    datagramsSinceStamp++;
+    return lastStamp;
+}
+
+// ENet walks every slot of its window at each service and flush, used or not, so the window
+// follows the highest slot in use with headroom for the connections of the next sweep, instead
+// of spanning the server's whole capacity. ENet gives a new connection the lowest free slot in
+// the window, so in-use slots stay packed at its start; it shrinks only by more than the headroom
+// (and never below a slot in use) so that it does not flap.
+void ServerHost::ResizeSlotWindow(size_t highestInUse) {
+    const size_t headroom = std::max<size_t>(config.slotHeadroom, 1);
+    size_t want = std::min(slotCapacity, highestInUse + 1 + headroom);
+    if (want > host->peerCount || want + headroom < host->peerCount) host->peerCount = want;
+}
+
 // Handshakes that are never completed hold a slot until ENet's own timeout (up to 30 s), and a
 // peer that stopped reading holds what it is sent until its own timeout.
 void ServerHost::SweepPeers(double now) {
     if (now < nextSweep) return;
     nextSweep = now + 0.1;
+    size_t highestInUse = 0;
     for (size_t i = 0; i < host->peerCount; ++i) {
         ENetPeer& peer = host->peers[i];
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED) highestInUse = i;
         if (!HalfOpenState(peer.state)) {
             halfOpen[i].connectId = 0;
         } else if (halfOpen[i].connectId != peer.connectID || halfOpen[i].since == 0) {
@@ -322,10 +384,15 @@ void ServerHost::SweepPeers(double now) {
             it->first, DisconnectCause::TIMEOUT,
             fmt::format("{} bytes queued and nothing heard for {:.1f} s", queued, silent), true);
     }
+    ResizeSlotWindow(highestInUse);
 }
 
-// The exact figure, and when it is over budget, drops the peers holding the most until it is not.
-void ServerHost::EnforceIncomingBudget() {
+// Drops the peers whose messages were too large. The running figure of buffered incoming data
+// only errs high (a message handed to the rooms is not subtracted until its peer's next
+// datagram), so the exact count, a walk of every slot, is only needed when it reads over budget
+// and, to keep it from drifting, at the sweep. Over budget, the peers holding the most are dropped
+// until it is not.
+void ServerHost::EnforceIncomingBudget(bool recount) {
     for (auto [index, size] : oversized) {
         ENetPeer& p = host->peers[index];
         if (p.state == ENET_PEER_STATE_CONNECTED && p.data) {
@@ -336,7 +403,12 @@ void ServerHost::EnforceIncomingBudget() {
         }
     }
     oversized.clear();
-    lastDatagramPeer = nullptr;
+    if (lastDatagramPeer) {
+        bufferedIncoming += HeldIncoming(*lastDatagramPeer);
+        bufferedIncoming -= std::min(bufferedIncoming, lastDatagramWaiting);
+        lastDatagramPeer = nullptr;
+    }
+    if (!recount && bufferedIncoming <= config.maxBufferedIncomingBytes) return;
     bufferedIncoming = 0;
     for (size_t i = 0; i < host->peerCount; ++i) bufferedIncoming += HeldIncoming(host->peers[i]);
     while (bufferedIncoming > config.maxBufferedIncomingBytes) {
@@ -369,18 +441,24 @@ bool ServerHost::Drain(double budgetSeconds) {
     ENetEvent ev;
     const double until = Now() + budgetSeconds;
     bool empty = true;
+    datagramsSinceStamp = 0;
     while (host && enet_host_service(host, &ev, 0) > 0) {
         HandleEvent(ev);
         while (host && enet_host_check_events(host, &ev) > 0) HandleEvent(ev);
-        if (host) EnforceIncomingBudget();
+        if (!host) break;
+        EnforceIncomingBudget(false);
         if (Now() >= until) {
             empty = false;
             break;
         }
+        // Another service call walks every peer slot twice only to find the socket empty; it
+        // is made only when a datagram is waiting (ENet reads at most 256 per call).
+        if (!DatagramWaiting()) break;
     }
     if (host) {
-        EnforceIncomingBudget();
-        SweepPeers(Now());
+        const double now = Now();
+        EnforceIncomingBudget(now >= nextSweep);
+        SweepPeers(now);
     }
     // Whatever is left matched no message (a resent datagram, a dropped peer's last words).
     for (size_t slot : arrivalSlots) arrivals[slot].clear();
@@ -388,12 +466,23 @@ bool ServerHost::Drain(double budgetSeconds) {
     return empty;
 }
 
+bool ServerHost::DatagramWaiting() const {
+    pollfd p{host->socket, POLLIN, 0};
+    // A failed query is treated as "maybe": the service call finds out.
+    int n = ::poll(&p, 1, 0);
+    return n != 0;
+}
+
 void ServerHost::Poll(int maxWaitMs) {
     if (!host) return;
     const bool drained = Drain(config.drainBudgetMs / 1000.0);
     double now = Now();
     double untilTick = server->Update(now);
-    enet_host_flush(host);
+    const bool ticked = server->LastTickDue() >= 0;
+    // The read ahead of a tick sends nothing that cannot wait the moment until the tick (acks,
+    // answers): one flush, one walk of the slots, per grid point.
+    if (ticked || untilTick > 2 * config.drainLeadMs / 1000.0) enet_host_flush(host);
+    if (ticked) lateness.Add((Now() - server->LastTickDue()) * 1000.0);
     CollectCounters();
     if (config.summarySeconds > 0 && now >= nextSummary) {
         Log::Info("{}", SummaryLine());
@@ -408,7 +497,11 @@ void ServerHost::Poll(int maxWaitMs) {
         enet_socket_wait(host->socket, &condition,
                          static_cast<enet_uint32>(std::ceil(wait * 1000.0)));
     } else {
-        // To the grid point itself: a tick woken late is latency for everyone in the room.
+        // To the grid point itself: a tick woken late is latency for everyone in the room. The
+        // loop wakes a little before it to read what has arrived, so that at the grid point only
+        // the last moment's datagrams stand between the tick and the socket.
+        const double lead = config.drainLeadMs / 1000.0;
+        if (wait == untilTick && wait > 2 * lead) wait -= lead;
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                 std::chrono::duration<double>(now + wait))));
@@ -433,6 +526,7 @@ void ServerHost::Shutdown(uint32_t graceMs) {
     for (auto& [id, slot] : peers)
         enet_peer_disconnect_now(slot.peer, uint32_t(DisconnectCause::SERVER_SHUTDOWN));
     CollectCounters();
+    host->peerCount = slotCapacity;  // ENet resets every slot it was given
     enet_host_destroy(host);
     host = nullptr;
     peers.clear();
@@ -447,6 +541,10 @@ void ServerHost::CollectCounters() {
     stats.packetsReceived += host->totalReceivedPackets;
     host->totalSentData = host->totalReceivedData = 0;
     host->totalSentPackets = host->totalReceivedPackets = 0;
+}
+
+size_t ServerHost::SlotWindow() const {
+    return host ? host->peerCount : 0;
 }
 
 const ServerHostStats& ServerHost::Stats() {
@@ -466,7 +564,7 @@ std::string ServerHost::SummaryLine() {
         "{:.1f} KB/s | states {:.0f}/s in, {:.0f}/s out, {:.0f}/s replaced | drops {} refusals {} "
         "| "
         "cpu {:.3f} s/s | "
-        "rss {:.1f} MB",
+        "rss {:.1f} MB | ticks sent late p50 {:.1f} p99 {:.1f} max {:.1f} ms",
         server->RoomCount(), server->SessionCount(), server->PlayersInRooms(),
         (s.messagesIn - summaryServer.messagesIn) / dt,
         (stats.bytesReceived - summaryStats.bytesReceived) / dt / 1024.0,
@@ -474,7 +572,9 @@ std::string ServerHost::SummaryLine() {
         (stats.bytesSent - summaryStats.bytesSent) / dt / 1024.0,
         (s.statesIn - summaryServer.statesIn) / dt, (s.statesOut - summaryServer.statesOut) / dt,
         (s.statesReplaced - summaryServer.statesReplaced) / dt, s.drops, s.refusals,
-        (cpu - summaryCpu) / dt, ProcessResidentBytes() / (1024.0 * 1024.0));
+        (cpu - summaryCpu) / dt, ProcessResidentBytes() / (1024.0 * 1024.0),
+        lateness.Percentile(0.5), lateness.Percentile(0.99), lateness.maxMs);
+    lateness.Clear();
     summaryTime = now;
     summaryStats = stats;
     summaryServer = s;

@@ -43,11 +43,25 @@ struct ServerHostConfig {
     double summarySeconds = 5;       // 0: no summary lines
     int pollMs = 10;                 // longest sleep while rooms are open
     double drainBudgetMs = 4;        // longest read of the socket before the rooms tick
+    double drainLeadMs = 2;          // the socket is read this long before a tick too
     // ENet pings a peer this often to see it is alive. States keep no peer quiet, but ENet
     // only counts acknowledgements as signs of life, so at its default of 500 ms the pings
     // alone would be a sixth of all datagrams.
     uint32_t pingIntervalMs = 2000;
+    // Free transport slots kept open above the highest one in use (see ResizeSlotWindow).
+    size_t slotHeadroom = 256;
     ServerConfig server;
+};
+
+// How late ticks reach the socket after their grid point, in 0.1 ms steps up to 250 ms.
+struct TickLateness {
+    static constexpr int BUCKETS = 2500;
+    std::vector<uint32_t> counts = std::vector<uint32_t>(BUCKETS + 1, 0);
+    uint64_t total = 0;
+    double maxMs = 0;
+    void Add(double ms);
+    double Percentile(double p) const;  // ms
+    void Clear();
 };
 
 // Traffic and process figures since the host started, for the summary line and load tests.
@@ -81,6 +95,8 @@ public:
 
     RoomServer& Server() { return *server; }
     const ServerHostStats& Stats();
+    // Since the last summary line.
+    const TickLateness& Lateness() const { return lateness; }
     // One line about rooms, players and traffic since the previous call.
     std::string SummaryLine();
 
@@ -94,6 +110,9 @@ public:
 
     // Bytes of incomplete incoming messages held for all peers, as of the last datagram read.
     size_t BufferedIncomingBytes() const { return bufferedIncoming; }
+    // Transport slots ENet currently walks, and how many it could.
+    size_t SlotWindow() const;
+    size_t SlotCapacity() const { return slotCapacity; }
 
 private:
     struct Slot {
@@ -109,7 +128,10 @@ private:
     static int Intercept(ENetHost* host, ENetEvent* event);
     int OnDatagram();
     void SweepPeers(double now);
-    void EnforceIncomingBudget();
+    void EnforceIncomingBudget(bool recount);
+    void ResizeSlotWindow(size_t highestInUse);
+    double StampArrival();
+    bool DatagramWaiting() const;
     // False when the budget ran out with datagrams still waiting.
     bool Drain(double budgetSeconds = 1e9);
     void HandleEvent(::ENetEvent& ev);
@@ -132,6 +154,10 @@ private:
     std::vector<std::deque<Arrival>> arrivals;
     std::vector<size_t> arrivalSlots;  // slots with entries
     std::vector<HalfOpen> halfOpen;    // per ENet peer slot
+    size_t slotCapacity = 0;
+    static constexpr uint32_t STAMP_EVERY = 16;
+    uint32_t datagramsSinceStamp = 0;
+    double lastStamp = 0;
     double nextSweep = 0;
     size_t bufferedIncoming = 0;
     ENetPeer* lastDatagramPeer = nullptr;  // its waiting data before ENet took the datagram in
@@ -139,6 +165,7 @@ private:
     std::vector<std::pair<size_t, uint32_t>> oversized;  // peer slot, message size: to drop
     PeerId nextPeerId = 1;
     ServerHostStats stats;
+    TickLateness lateness;
     double nextSummary = 0;
     // Baselines of the previous summary.
     double summaryTime = 0;

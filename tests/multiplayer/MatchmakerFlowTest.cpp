@@ -129,6 +129,24 @@ TEST_F(MatchmakerFlow, FirstPlayerCreatesTheRoomAndTheSecondFindsItAndSeesTheFir
     EXPECT_TRUE(log->Contains("Player connected #2"));
 }
 
+// Both search in the same frame, so both random joins find nothing; the room created for one
+// of them must take the other in rather than a second room being made.
+TEST_F(MatchmakerFlow, TwoPlayersSearchingAtOnceMeetInOneRoom) {
+    auto* ann = Connected("ann");
+    auto* bob = Connected("bob");
+    log->Clear();
+    ann->JoinRace(RoomType::FREE_RIDE, "Level1", 5);
+    bob->JoinRace(RoomType::FREE_RIDE, "Level1", 5);
+    ASSERT_TRUE(RunUntil([&] { return ann->Saw(E::ROOM_JOINED) && bob->Saw(E::ROOM_JOINED); }));
+    ASSERT_EQ(log->Count("Failed to join room. FREE_RIDE map Level1"), 2)
+        << "both searches should have missed before either room existed";
+    EXPECT_EQ(host->Server().RoomCount(), 1u);
+    EXPECT_EQ(ClientOf(ann).CurrentRoom()->name, ClientOf(bob).CurrentRoom()->name);
+    ASSERT_TRUE(RunUntil([&] { return ClientOf(ann).CurrentRoom()->PlayerCount() == 2; }));
+    EXPECT_EQ(ann->tempRoomType, RoomType::UNDEFINED);
+    EXPECT_EQ(bob->tempRoomType, RoomType::UNDEFINED);
+}
+
 TEST_F(MatchmakerFlow, JoiningARaceFromARoomSwitchesRooms) {
     auto* ann = InRace("ann");
     auto* bob = InRace("bob");

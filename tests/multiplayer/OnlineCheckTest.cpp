@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "core/Utilities.h"
 #include "engine/Prefs.h"
@@ -48,15 +46,9 @@ TEST(OnlineCheck, TwoGamesMeetInOneRoomAndSeeEachOthersCarAndLook) {
         Prefs::SetString(CarTuningController::TuningPrefsTagOf(g.car), g.tuning);
         Prefs::Close();
     }
+    // Both start at once: two searches at the same instant must still end in one room, and
+    // neither game's run waits out the other's start-up.
     for (auto& g : games) {
-        // The second game starts once the first has made the room: two random joins at the same
-        // instant would each find no room and each create one.
-        if (&g != &games[0]) {
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (server.Output().find("created by") == std::string::npos &&
-                   std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
         std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + VORN_GAME_EXE +
                           "' --headless --frames 420 --online-check " + g.nickname +
                           " --server 127.0.0.1:" + std::to_string(server.port) + " --data-dir '" +

@@ -168,6 +168,44 @@ TEST_F(HostilePeers, UnfinishedHandshakesExpireAndFreeTheirSlots) {
     EXPECT_GE(host->Stats().halfOpenExpired, 1u);
 }
 
+// The transport walks only a window of its slots; a crowd arriving at once outgrows it and must
+// still get in, and the window comes back down once they are gone.
+TEST_F(HostilePeers, CrowdArrivingAtOnceGetsInWhileTheSlotWindowFollowsIt) {
+    constexpr size_t HEADROOM = 4;
+    Restart([&](ServerHostConfig& c) {
+        c.maxClients = 40;
+        c.slotHeadroom = HEADROOM;
+        c.server.limits.helloSeconds = 30;
+    });
+    EXPECT_EQ(host->SlotWindow(), HEADROOM);
+    EXPECT_EQ(host->SlotCapacity(), 43u);
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (int i = 0; i < 24; ++i) {
+        crowd.push_back(std::make_unique<RawPeer>());
+        crowd.back()->Knock(port);
+    }
+    PumpWith(crowd, 10, [&] {
+        return std::all_of(crowd.begin(), crowd.end(), [](auto& p) { return p->connected; });
+    });
+    for (auto& p : crowd) {
+        EXPECT_TRUE(p->connected);
+        EXPECT_FALSE(p->disconnected) << p->reason;
+        p->Hello();
+    }
+    PumpWith(crowd, 0.3);
+    EXPECT_EQ(host->Server().SessionCount(), crowd.size());
+    EXPECT_GE(host->SlotWindow(), crowd.size());
+    EXPECT_LE(host->SlotWindow(), crowd.size() + 2 * HEADROOM + 1);
+
+    for (auto& p : crowd) enet_peer_disconnect(p->peer, 0);
+    PumpWith(crowd, 5, [&] { return host->Server().SessionCount() == 0; });
+    EXPECT_EQ(host->Server().SessionCount(), 0u);
+    PumpWith(crowd, 0.3);
+    EXPECT_LE(host->SlotWindow(), 2 * HEADROOM + 1);
+    TestClient& late = NewClient("late");
+    EXPECT_TRUE(PumpUntil([&] { return late->IsConnected(); }));
+}
+
 TEST_F(HostilePeers, PeerThatStopsAcknowledgingIsDroppedWithItsBacklogBounded) {
     constexpr size_t BUDGET = 64 * 1024;
     Restart([&](ServerHostConfig& c) {

@@ -19,6 +19,11 @@ public:
         sent[peer].emplace_back(bytes.begin(), bytes.end());
     }
     void Disconnect(PeerId peer, DisconnectCause cause) override { disconnected[peer] = cause; }
+    void DisconnectNow(PeerId peer, DisconnectCause cause) override {
+        disconnected[peer] = cause;
+        droppedAtOnce.insert(peer);
+    }
+    std::set<PeerId> droppedAtOnce;  // what was queued for them is thrown away
     template <typename M>
     std::vector<M> Received(PeerId peer) {
         std::vector<M> out;
@@ -96,6 +101,32 @@ TEST_F(RoomLogic, RoomListComesInBoundedPagesThatTogetherHoldEveryRoomOnce) {
     ASSERT_EQ(last.size(), 1u);
     EXPECT_TRUE(last[0].rooms.empty());
     EXPECT_EQ(last[0].total, 120u);
+}
+
+// A burst of list requests gets the pages its allowance pays for and then the peer is dropped
+// at once: its unread pages are not kept going out to it until it times out, and the requests
+// after the allowance build no page.
+TEST_F(RoomLogic, ListFloodGetsItsAllowanceThenIsDroppedAtOnce) {
+    ServerLimits limits;
+    limits.listByteBurst = 30000;
+    limits.listBytesPerSecond = 1000;
+    Start(limits);
+    OpenRooms(40, 300);  // some 12 KB a page
+    Greet(1);
+    Greet(2);
+    transport.sent[1].clear();
+    for (int i = 0; i < 150; ++i) From(1, msg::RoomListRequest{{}, 0});
+    EXPECT_EQ(transport.Received<msg::RoomList>(1).size(), 2u);
+    ASSERT_TRUE(transport.disconnected.count(1));
+    EXPECT_EQ(transport.disconnected[1], DisconnectCause::RATE_LIMITED);
+    EXPECT_TRUE(transport.droppedAtOnce.count(1));
+    // One page a while is within the allowance.
+    for (int i = 0; i < 3; ++i) {
+        From(2, msg::RoomListRequest{{}, 0});
+        now += 20.0;
+    }
+    EXPECT_FALSE(transport.disconnected.count(2));
+    EXPECT_EQ(transport.Received<msg::RoomList>(2).size(), 3u);
 }
 
 TEST_F(RoomLogic, LargeRepliesCountAgainstTheAskersByteRate) {

@@ -139,9 +139,9 @@ public:
     void Churn(double now) {
         if (!churn || !inRoom || now < nextChurn) return;
         nextChurn = std::max(nextChurn + 1.0 / shared.options.churnRate, now - 0.1);
+        const uint32_t n = ++churnCount;
         client->SetLocalPlayerProperties(
-            {{fmt::format("churn_{}", churnCount++ % shared.options.churnProperties),
-              int32_t(churnCount)}});
+            {{fmt::format("churn_{}", (n - 1) % shared.options.churnProperties), int32_t(n)}});
         tally->churn++;
     }
 
