@@ -1,6 +1,7 @@
 #include "driving/RearViewMirror.h"
 
 #include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "engine/Node.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColorCorrection.h"
@@ -10,7 +11,7 @@ namespace vorn {
 
 void RearViewMirror::LateUpdate() {
     Camera* cam = GetComponent<Camera>();
-    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* car = FindPlayerCar();
     const VehicleCamera* main = mainCamera.Get();
     showing = cam && car && (!main || main->mode != CameraMode::Orbit);
     if (cam && cam->enabled() != showing) cam->SetEnabled(showing);
