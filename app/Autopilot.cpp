@@ -1,6 +1,7 @@
 #include "app/Autopilot.h"
 
 #include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -11,7 +12,7 @@ namespace vorn {
 
 void Autopilot::Install() {
     Engine::Get().AddFrameService("Autopilot", [] {
-        Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+        Node* car = FindPlayerCar();
         if (!car || car->GetComponent<AiDriver>() || !car->GetComponent<VehicleController>())
             return;
         auto* driver = car->AddComponent<AiDriver>();

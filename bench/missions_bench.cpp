@@ -45,8 +45,8 @@ struct EscortLevel {
         Prefs::OpenInMemory();
         RegisterGameContent();
         MissionDirector::Request("escort", true);
-        Autopilot::Install();
         engine = std::make_unique<Engine>();
+        Autopilot::Install();
         SceneManager::LoadScene(int(VornScene::LEVEL_1));
         for (int i = 0; i < 3; ++i) engine->Frame(1.0 / 60.0);
         // The town's traffic, cut to the twenty cars the goal is set for.

@@ -1,6 +1,7 @@
 #include "driving/GasStationGuide.h"
 
 #include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "driving/Gasoline.h"
 #include "driving/Navigator.h"
 #include "engine/Node.h"
@@ -25,7 +26,7 @@ Node* GasStationGuide::Nearest(const Vec3& from) const {
 void GasStationGuide::Update() {
     Navigator* nav = navigator.Get();
     if (!nav) return;
-    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* car = FindPlayerCar();
     const Gasoline* tank = car ? car->GetComponent<Gasoline>() : nullptr;
     const bool low = tank && tank->IsRunning() && tank->lowerThanThreshold;
     if (low == guiding) return;

@@ -1,6 +1,7 @@
 #include "driving/RearViewMirror.h"
 
 #include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "engine/Node.h"
 #include "engine/QualitySettings.h"
 #include "engine/render/Camera.h"
@@ -11,7 +12,7 @@ namespace vorn {
 
 void RearViewMirror::LateUpdate() {
     Camera* cam = GetComponent<Camera>();
-    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* car = FindPlayerCar();
     const VehicleCamera* main = mainCamera.Get();
     // The quality level decides whether there is a mirror and how much its picture may cost.
     const QualityTier& quality = QualitySettings::Current();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -135,7 +136,7 @@ std::string MissionDirector::ReportedName() const {
 }
 
 bool MissionDirector::Launch(const std::string& name) {
-    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* car = FindPlayerCar();
     if (!car) return false;
     if (name == "freight") {
         if (!freight) {
@@ -169,7 +170,7 @@ bool MissionDirector::Launch(const std::string& name) {
 }
 
 void MissionDirector::Steer(const std::string& name) {
-    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* car = FindPlayerCar();
     auto* driver = car ? car->GetComponent<AiDriver>() : nullptr;
     if (!driver || autopilotStopped) return;
     const MissionState s = StateOf(name);

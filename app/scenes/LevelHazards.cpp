@@ -199,6 +199,8 @@ public:
     Handle<ReflectionManager> manager;
 
     void Update() override {
+        // A search walks the whole town: only while no live player car has its mirror.
+        if (Node* had = fitted.Get(); had && had->tag == Constants::PLAYER_TAG) return;
         Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
         if (!car || car == fitted.Get()) return;
         fitted = Handle<Node>(car);

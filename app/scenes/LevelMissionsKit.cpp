@@ -153,8 +153,9 @@ Node* ResultPanel(Node* canvas, const char* name, std::string_view title, std::s
 
 // A small panel at the top centre while a mission runs.
 Node* Hud(Node* canvas, const char* name, std::string_view title, Text** valueOut, float height) {
+    // Top right under the camera button: the top centre is the rear-view mirror's.
     Node* panel =
-        kit::MakePanel(canvas, name, Vec2(0.5f, 1.f), Vec2(0.f, -165.f), Vec2(360.f, height));
+        kit::MakePanel(canvas, name, Vec2(1.f, 1.f), Vec2(-16.f, -175.f), Vec2(360.f, height));
     Text* t = kit::MakeText(panel, "Title", title, Vec2(0.5f, 1.f), Vec2(0.f, -22.f),
                             Vec2(340.f, 30.f), 20, kit::kMuted);
     (void)t;

@@ -134,7 +134,8 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
                   Vec2(80.f, 40.f), 22, kit::kMuted);
     Text* best = kit::MakeText(dialog, "Best", "", Vec2(0.5f, 1.f), Vec2(130.f, -86.f),
                                Vec2(260.f, 40.f), 22, kit::kMuted);
-    kit::MakeText(dialog, "Message", "Three drivers from town against you, round the ring road.",
+    // Short enough for one line of the panel.
+    kit::MakeText(dialog, "Message", "Three town drivers against you on the ring road.",
                   Vec2(0.5f, 1.f), Vec2(0.f, -134.f), Vec2(540.f, 40.f), 20, kit::kMuted);
     Button* go =
         kit::MakeButton(dialog, "BtnStartRace", "Race", Vec2(0.5f, 0.f), Vec2(-120.f, 30.f),
@@ -159,19 +160,21 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     });
     dialog->SetActive(false);
 
+    // Top right like the missions' panels, clear of the rear-view mirror and of the messages
+    // that rise from the middle of the screen.
     Node* hud =
-        kit::MakePanel(ui, "RaceHud", Vec2(0.5f, 1.f), Vec2(0.f, -165.f), Vec2(520.f, 96.f));
+        kit::MakePanel(ui, "RaceHud", Vec2(1.f, 1.f), Vec2(-16.f, -175.f), Vec2(450.f, 96.f));
     auto column = [&](const char* label, float x, Text** value) {
         kit::MakeText(hud, fmt::format("{}Label", label), label, Vec2(0.5f, 1.f), Vec2(x, -20.f),
-                      Vec2(160.f, 26.f), 18, kit::kMuted);
+                      Vec2(140.f, 26.f), 18, kit::kMuted);
         *value =
-            kit::MakeText(hud, label, "", Vec2(0.5f, 1.f), Vec2(x, -60.f), Vec2(160.f, 44.f), 34);
+            kit::MakeText(hud, label, "", Vec2(0.5f, 1.f), Vec2(x, -60.f), Vec2(140.f, 44.f), 34);
         (*value)->fontStyle = FontStyle::Bold;
     };
     Text *lapT = nullptr, *posT = nullptr, *timeT = nullptr;
-    column("Lap", -170.f, &lapT);
+    column("Lap", -145.f, &lapT);
     column("Position", 0.f, &posT);
-    column("Time", 170.f, &timeT);
+    column("Time", 145.f, &timeT);
     hud->SetActive(false);
 
     Node* messages =
