@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "app/cars/CarTemplates.h"
 #include "engine/Node.h"
@@ -173,6 +175,31 @@ TEST_F(Town, ComputerDriverGoesRoundTheTownForAMinuteWithoutGettingStuck) {
     EXPECT_LT(worstOffRoad, 4.f) << "left the carriageway";
     EXPECT_EQ(ai->resets(), 0);
     EXPECT_GT(vc->node()->up().y, 0.9f);
+}
+
+// The seed is set after the driver is added, as every caller does: it must still choose the
+// turns, so two seeds tour the town differently and one seed always the same way.
+TEST_F(Town, ComputerDriverTurnsAtJunctionsByTheSeedSetAfterItWasAdded) {
+    auto plan = [&](uint32_t seed) {
+        auto* vc = Car(layout.startPoints[0]);
+        auto* ai = vc->node()->AddComponent<AiDriver>();
+        ai->seed = seed;
+        Frames(3);
+        std::vector<Vec3> path = ai->CurrentPath();
+        Node::Destroy(vc->node());
+        Frames(1);
+        return path;
+    };
+    const auto first = plan(7);
+    ASSERT_GT(first.size(), 20u);
+    EXPECT_EQ(plan(7), first);
+    std::set<std::vector<std::tuple<int, int>>> tours;
+    for (uint32_t seed : {7u, 11u, 12345u, 99991u}) {
+        std::vector<std::tuple<int, int>> rounded;
+        for (const Vec3& p : plan(seed)) rounded.emplace_back(int(p.x), int(p.z));
+        tours.insert(rounded);
+    }
+    EXPECT_GE(tours.size(), 3u) << "the seed does not change the turns";
 }
 
 TEST_F(Town, ComputerDriverStopsBehindACarStandingInItsLane) {
