@@ -388,6 +388,26 @@ Node* BuildTown(Node* root, uint32_t seed, TownLayout& out) {
     MeshPtr groundCollision;
     AddRenderer(ground, GroundMesh(plan, groundCollision), kit.white, false);
     ground->AddComponent<MeshCollider>()->mesh = groundCollision;
+    // Unseen walls along the ground's edge: a car driven off the ring road into the outskirts
+    // stops there instead of falling out of the world. Thick, or a fast car's chassis is
+    // pushed out through the far side.
+    {
+        Node* edge = Group("Edge", town);
+        const Vec2 lo = plan.ground.min, hi = plan.ground.max, mid = (lo + hi) * 0.5f;
+        const Vec2 span = hi - lo;
+        constexpr float kWall = 20.f, kHeight = 8.f;
+        const Vec3 walls[4][2] = {
+            {{mid.x, 0.f, lo.y - kWall * 0.5f}, {span.x + 2 * kWall, kHeight, kWall}},
+            {{mid.x, 0.f, hi.y + kWall * 0.5f}, {span.x + 2 * kWall, kHeight, kWall}},
+            {{lo.x - kWall * 0.5f, 0.f, mid.y}, {kWall, kHeight, span.y + 2 * kWall}},
+            {{hi.x + kWall * 0.5f, 0.f, mid.y}, {kWall, kHeight, span.y + 2 * kWall}}};
+        for (const auto& [at, size] : walls) {
+            Node* wall = Node::Create("Wall", edge);
+            wall->localPosition = at;
+            wall->layer = Layers::Building;
+            AddBox(wall, Vec3(0.f, kHeight * 0.5f, 0.f), size);
+        }
+    }
     StreetMeshes streets;
     BuildStreets(plan, streets);
     Node* roads = Group("Roads", town);

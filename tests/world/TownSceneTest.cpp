@@ -219,6 +219,19 @@ TEST_F(Town, ComputerDriverStopsBehindACarStandingInItsLane) {
               0.5f);
 }
 
+TEST_F(Town, ACarDrivenStraightOutOfTownStopsAtItsEdgeInsteadOfFallingOff) {
+    // North from the riverside start: across the ring road, through the outskirts.
+    auto* vc = Car(layout.startPoints[1]);
+    vc->externalInput = true;
+    vc->throttleInput = 1;
+    Seconds(35);
+    const Vec3 p = vc->node()->position();
+    EXPECT_GT(p.y, -1.f) << "fell out of the world at z=" << p.z;
+    EXPECT_LE(p.z, layout.boundsMax.y);
+    EXPECT_GT(p.z, layout.boundsMax.y - 40.f)
+        << "stopped short of the edge: the test drove nowhere";
+}
+
 TEST_F(Town, DestroyingTheTownTakesItsRoadsAway) {
     ASSERT_NE(RoadGraph::Current(), nullptr);
     ASSERT_TRUE(VehicleRoadHint::Get().nearestRoad);
