@@ -306,10 +306,11 @@ void BuildLevelScene(Scene&) {
     gears->onClick.AddListener([l = Handle<GameController3>(level)] {
         GameController3* g = l.Get();
         VehicleController* vc = g ? g->carController.Get() : nullptr;
-        if (g && vc) g->OnBtnChangeGear(vc->direction() == -1 ? 1 : -1);
+        if (g && vc) g->OnBtnChangeGear(vc->gear() < 0 ? 1 : -1);  // the other way
     });
     Image* gearIcon = gears->node()->Find("Icon")->GetComponent<Image>();
     gui->btnGears = Handle<Image>(gearIcon);
+    gui->gearsButton = Handle<Node>(gears->node());
     gui->driveGearSprite = DriveArt(DrivingArt::ICON_DRIVE);
     gui->reverseGearSprite = DriveArt(DrivingArt::ICON_REVERSE);
     gears->node()->SetActive(false);

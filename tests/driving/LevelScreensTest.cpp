@@ -17,9 +17,11 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UI.h"
 #include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
 #include "support/GameFixture.h"
 #include "ui/TranslatingPanel.h"
 
@@ -145,6 +147,35 @@ TEST_F(LevelScreens, TheDriveButtonPulsesAndSteeringReopensTheChoice) {
     ASSERT_TRUE(UI::Press("BtnSteering"));
     Frames(1);
     EXPECT_TRUE(choice->activeSelf());
+}
+
+// The manual gearbox chosen in the pause menu brings up the gear button, which shifts between
+// drive and reverse and shows which one is in.
+TEST_F(LevelScreens, TheManualGearboxBringsUpAGearButtonThatShifts) {
+    ASSERT_TRUE(UI::Press("BtnDrive"));
+    Frames(2);
+    Node* button = Node::FindByName("BtnGears", true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->activeInHierarchy()) << "automatic gearbox: no gear button";
+
+    level->SetPause();
+    Frames(1);
+    ASSERT_TRUE(UI::Press("ToggleTransmission"));
+    ASSERT_TRUE(UI::Press("BtnApply"));
+    ASSERT_TRUE(UI::Press("BtnContinue"));
+    Frames(2);
+    ASSERT_TRUE(button->activeInHierarchy()) << "the manual gearbox has no gear button";
+
+    VehicleController* vc = level->carController.Get();
+    ASSERT_NE(vc, nullptr);
+    ASSERT_TRUE(UI::Press("BtnGears"));
+    Frames(2);
+    EXPECT_EQ(vc->gear(), -1);
+    EXPECT_EQ(gui->btnGears->sprite, gui->reverseGearSprite);
+    ASSERT_TRUE(UI::Press("BtnGears"));
+    Frames(2);
+    EXPECT_EQ(vc->gear(), 1);
+    EXPECT_EQ(gui->btnGears->sprite, gui->driveGearSprite);
 }
 
 // The signs over the gas stations turn to the camera wherever it is.
