@@ -232,7 +232,9 @@ void AddMirror(Node* canvas, GameController3* level, Camera* mainCamera) {
     if (mainCamera)
         mirror->colorSource =
             Handle<ColorCorrection>(mainCamera->node()->GetComponent<ColorCorrection>());
-    Node* frame = kit::MakeRect(canvas, "MirrorFrame", Vec2(0.f), Vec2(0.f), Vec2(0.f));
+    // With the driving controls, so the pause menu and the dialogs draw over it.
+    Node* controls = level && level->commonCanvas ? level->commonCanvas.Get() : canvas;
+    Node* frame = kit::MakeRect(controls, "MirrorFrame", Vec2(0.f), Vec2(0.f), Vec2(0.f));
     frame->GetComponent<RectTransform>()->Fill(lo, hi);
     const float w = 6.f;
     const Vec4 sides[] = {{-w, -w, -w, 0.f},

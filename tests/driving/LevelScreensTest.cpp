@@ -3,7 +3,9 @@
 // carries the scene's mirror.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/Constants.h"
@@ -147,6 +149,29 @@ TEST_F(LevelScreens, TheDriveButtonPulsesAndSteeringReopensTheChoice) {
     ASSERT_TRUE(UI::Press("BtnSteering"));
     Frames(1);
     EXPECT_TRUE(choice->activeSelf());
+}
+
+// The interface draws in hierarchy order: the mirror's frame must come before every panel that
+// opens over the driving view, or its bars cut through them.
+TEST_F(LevelScreens, TheMirrorFrameDrawsUnderThePanels) {
+    Node* canvas = Node::FindByName("LevelCanvas", true);
+    ASSERT_NE(canvas, nullptr);
+    std::vector<std::string> order;
+    canvas->Visit(
+        [&](const Node& n) {
+            order.push_back(n.name);
+            return true;
+        },
+        true);
+    auto at = [&](const char* name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    const auto frame = at("MirrorFrame");
+    ASSERT_LT(frame, std::ssize(order));
+    for (const char* panel : {"PauseGui", "RestartGui", "Popup", "HelpWhenFuelEnded"}) {
+        ASSERT_LT(at(panel), std::ssize(order)) << panel;
+        EXPECT_LT(frame, at(panel)) << "the mirror frame draws over " << panel;
+    }
 }
 
 // The manual gearbox chosen in the pause menu brings up the gear button, which shifts between
