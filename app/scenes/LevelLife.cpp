@@ -127,7 +127,8 @@ void AddLevelLife(Node* town) {
 }
 
 void AddFuelGauge(Node* parent, GuiController3* gui) {
-    Image* frame = kit::MakeImage(parent, "FuelGauge", Vec2(0.f, 1.f), Vec2(196.f, -40.f),
+    // Right of the refuel button, clear of its round face.
+    Image* frame = kit::MakeImage(parent, "FuelGauge", Vec2(0.f, 1.f), Vec2(226.f, -40.f),
                                   Vec2(150.f, 30.f), Color(0.36f, 0.86f, 0.42f, 1.f));
     Node* gauge = frame->node();
     Image* back = kit::MakeImage(gauge, "FuelBack", Vec2(0.f, 0.5f), Vec2(4.f, 0.f),

@@ -21,6 +21,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UI.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "platform/vehicle/VehicleController.h"
@@ -171,6 +172,35 @@ TEST_F(LevelScreens, TheMirrorFrameDrawsUnderThePanels) {
     for (const char* panel : {"PauseGui", "RestartGui", "Popup", "HelpWhenFuelEnded"}) {
         ASSERT_LT(at(panel), std::ssize(order)) << panel;
         EXPECT_LT(frame, at(panel)) << "the mirror frame draws over " << panel;
+    }
+}
+
+// With every driving control up at once (manual gearbox, a siren, the car standing), each is on
+// the screen and none covers another.
+TEST_F(LevelScreens, EveryDrivingControlIsOnScreenAndClearOfTheOthers) {
+    ASSERT_TRUE(UI::Press("BtnDrive"));
+    level->SetManualTransmission(true);
+    level->SirenTaked(0.f);
+    Frames(3);
+    const char* names[] = {"BtnPause",     "BtnRefuel",     "FuelGauge",     "BtnLeftLight",
+                           "BtnEmergency", "BtnRightLight", "BtnFrontLight", "BtnSiren",
+                           "BtnReset",     "BtnCamera",     "BtnHorn",       "BtnGears",
+                           "BrakePedal",   "ThrottlePedal", "Tachometer",    "Speedometer",
+                           "MirrorFrame"};
+    std::vector<std::pair<std::string, UiRect>> rects;
+    for (const char* name : names) {
+        Node* n = Node::FindByName(name, true);
+        ASSERT_NE(n, nullptr) << name;
+        ASSERT_TRUE(n->activeInHierarchy()) << name << " is not showing";
+        rects.emplace_back(name, RectTransform::ScreenRectOf(n));
+    }
+    const UiRect screen = RectTransform::ScreenRectOf(Node::FindByName("LevelCanvas", true));
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const auto& [name, r] = rects[i];
+        EXPECT_EQ(screen.Intersect(r), r) << name << " is cut off by the screen's edge";
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_TRUE(r.Intersect(rects[j].second).Empty())
+                << name << " overlaps " << rects[j].first;
     }
 }
 
