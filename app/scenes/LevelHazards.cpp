@@ -99,13 +99,20 @@ Node* RestartPanel(Node* canvas, Node* controller) {
     return modal;
 }
 
+// The main picture's colour grade, one for all: the river greys it and the mirror follows it.
+ColorCorrection* MainGrade(Camera* camera) {
+    if (!camera) return nullptr;
+    if (auto* grade = camera->node()->GetComponent<ColorCorrection>()) return grade;
+    return camera->node()->AddComponent<ColorCorrection>();
+}
+
 void AddWater(Node* town, Node* canvas, GameController3* level, Camera* camera) {
     Node* water = kit::FindBelow(town, "Water");
     if (!water) {
         Log::Warning("Level: the town has no water");
         return;
     }
-    auto* grey = camera ? camera->node()->AddComponent<ColorCorrection>() : nullptr;
+    ColorCorrection* grey = MainGrade(camera);
     auto* drown = water->AddComponent<DrownController>();
     drown->collisionMask = 1u << Layers::Player;
     drown->time = 0.75f;  // about nine seconds from the splash to the stand-still
@@ -229,9 +236,7 @@ void AddMirror(Node* canvas, GameController3* level, Camera* mainCamera) {
     n->AddComponent<ColorCorrection>();
     auto* mirror = n->AddComponent<RearViewMirror>();
     if (level) mirror->mainCamera = level->cameraController;
-    if (mainCamera)
-        mirror->colorSource =
-            Handle<ColorCorrection>(mainCamera->node()->GetComponent<ColorCorrection>());
+    mirror->colorSource = Handle<ColorCorrection>(MainGrade(mainCamera));
     // With the driving controls, so the pause menu and the dialogs draw over it.
     Node* controls = level && level->commonCanvas ? level->commonCanvas.Get() : canvas;
     Node* frame = kit::MakeRect(controls, "MirrorFrame", Vec2(0.f), Vec2(0.f), Vec2(0.f));

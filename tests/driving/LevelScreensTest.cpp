@@ -17,6 +17,7 @@
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorCorrection.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -77,6 +78,19 @@ TEST_F(LevelScreens, EachPlayerCarCarriesOneMirror) {
     mirrors = RunningMirrors();
     ASSERT_EQ(mirrors.size(), 1u);
     EXPECT_EQ(mirrors[0]->node()->parent(), next);
+}
+
+// The river greys the main picture through its colour grade; the mirror shows the same grade.
+TEST_F(LevelScreens, TheMirrorGreysWithTheMainPicture) {
+    auto mirrors = RunningMirrors();
+    ASSERT_EQ(mirrors.size(), 1u);
+    auto* own = mirrors[0]->GetComponent<ColorCorrection>();
+    auto main = Node::FindWithTag(Camera::MAIN_CAMERA_TAG)->GetComponents<ColorCorrection>();
+    ASSERT_EQ(main.size(), 1u) << "one grade on the main camera, shared by the river and mirror";
+    ASSERT_NE(own, nullptr);
+    main[0]->saturation = 0.f;
+    Frames(2);
+    EXPECT_EQ(own->saturation, 0.f);
 }
 
 TEST_F(LevelScreens, TheJoinButtonWaitsForANickname) {
