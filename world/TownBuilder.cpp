@@ -325,6 +325,16 @@ void BuildGasStation(const Kit& kit, const TownPoint& p, Node* parent, TownLayou
         for (float sz : {-1.f, 1.f})
             AddBox(canopy, Vec3(sx * 7.5f, 2.4f, sz * 4.5f), Vec3(0.45f, 4.8f, 0.45f));
     AddBox(canopy, Vec3(0, 5.35f, 0), Vec3(18.f, 0.65f, 12.f));
+    {
+        // Lights the forecourt at night (dark by day; the time of day turns it up).
+        Node* bulb = Node::Create("Light", canopy);
+        bulb->localPosition = Vec3(0.f, 4.8f, 0.f);
+        auto* light = bulb->AddComponent<Light>();
+        light->type = LightType::Point;
+        light->color = pal::kLampGlow;
+        light->range = 18.f;
+        light->intensity = 0.f;
+    }
     for (float x : {-3.6f, 3.6f}) {
         Node* pump = Node::Create("Pump", st);
         pump->localPosition = Vec3(x, top, 2.f);

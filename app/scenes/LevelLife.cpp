@@ -97,9 +97,12 @@ void AddDayAndNight(Node* town) {
     cycle->nightEmission = Color(1.f, 0.84f, 0.55f, 1.f);
     if (Node* water = kit::FindBelow(town, "Water"))
         cycle->waterRenderer = Handle<MeshRenderer>(water->GetComponent<MeshRenderer>());
-    if (Node* lamps = kit::FindBelow(town, "StreetLamps"))
-        for (Light* l : lamps->GetComponentsInChildren<Light>(true))
-            if (l->type == LightType::Point) cycle->nightLights.emplace_back(l);
+    // A little light is left at night, so the car and the streets still show between lamps.
+    cycle->minAmbient = 0.14f;
+    for (const char* group : {"StreetLamps", "GasStations"})
+        if (Node* lamps = kit::FindBelow(town, group))
+            for (Light* l : lamps->GetComponentsInChildren<Light>(true))
+                if (l->type == LightType::Point) cycle->nightLights.emplace_back(l);
     for (MeshRenderer* r : town->GetComponentsInChildren<MeshRenderer>(true)) {
         const auto& slots = r->sharedMaterials();
         for (int i = 0; i < int(slots.size()); ++i) {

@@ -18,6 +18,8 @@
 #include "engine/SceneManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColorCorrection.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -91,6 +93,28 @@ TEST_F(LevelScreens, TheMirrorGreysWithTheMainPicture) {
     main[0]->saturation = 0.f;
     Frames(2);
     EXPECT_EQ(own->saturation, 0.f);
+}
+
+// By night the gas stations' forecourts light up and the town keeps a little light, so a car
+// at the pump can be seen; by day those lamps are dark.
+TEST_F(LevelScreens, GasStationsAreLitAtNight) {
+    Node* stations = Node::FindByName("GasStations", true);
+    ASSERT_NE(stations, nullptr);
+    auto lights = stations->GetComponentsInChildren<Light>(true);
+    ASSERT_GE(lights.size(), 2u);
+    Node* sun = Node::FindWithTag("Sun");
+    ASSERT_NE(sun, nullptr);
+    sun->SendMessage("SetSunHeight", -0.6f);
+    Frames(2);
+    std::vector<float> night;
+    for (Light* l : lights) {
+        EXPECT_GT(l->intensity, 1.f) << l->node()->parent()->name << " is dark at night";
+        night.push_back(l->intensity);
+    }
+    EXPECT_GT(RenderSettings::Current().ambientIntensity, 0.1f) << "pitch black between lamps";
+    sun->SendMessage("SetSunHeight", 0.9f);
+    Frames(2);
+    for (size_t i = 0; i < lights.size(); ++i) EXPECT_LT(lights[i]->intensity, 0.2f * night[i]);
 }
 
 TEST_F(LevelScreens, TheJoinButtonWaitsForANickname) {
