@@ -1,10 +1,15 @@
 #include "app/scenes/LevelHazards.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "app/SceneKit.h"
+#include "app/Trace.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/MeshBuilder.h"
@@ -285,6 +290,12 @@ void AddDeveloperLabels(Node* canvas, GameController3* level) {
 
 void AddLevelHazards(Node* town, Node* canvas, GameController3* level, Camera* camera) {
     if (!town || !canvas) return;
+    // --trace: how far the car leans from upright, in degrees (above 90 it is on its roof).
+    Trace::AddField("tilt", []() -> std::string {
+        Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+        if (!car) return "";
+        return fmt::format("{:.0f}", glm::degrees(std::acos(std::clamp(car->up().y, -1.f, 1.f))));
+    });
     AddUnlockSpots(town, level);
     AddNavigator(town, canvas, level, camera);
     AddMirror(canvas, level, camera);

@@ -16,6 +16,7 @@
 #include "driving/RearViewMirror.h"
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ColorCorrection.h"
 #include "engine/render/Light.h"
@@ -115,6 +116,24 @@ TEST_F(LevelScreens, GasStationsAreLitAtNight) {
     sun->SendMessage("SetSunHeight", 0.9f);
     Frames(2);
     for (size_t i = 0; i < lights.size(); ++i) EXPECT_LT(lights[i]->intensity, 0.2f * night[i]);
+}
+
+// A car on its roof in the town: the reset button comes up, and the reset puts the car back on
+// its wheels on the lane it lay beside (off the kerb side of its own).
+TEST_F(LevelScreens, ACarOnItsRoofIsResetOntoItsWheelsOnTheRoad) {
+    ASSERT_TRUE(UI::Press("BtnDrive"));
+    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    const Vec3 start = car->position();
+    car->GetComponent<Rigidbody>()->Teleport(start + Vec3(0.f, 1.5f, -4.f),
+                                             QuatFromEuler(Vec3(0.f, 30.f, 180.f)));
+    Seconds(2);
+    ASSERT_LT(car->up().y, -0.5f) << "the car did not land on its roof";
+    EXPECT_TRUE(gui->resetBtn->activeInHierarchy()) << "no reset button for a car on its roof";
+    level->OnBtnResetCar();
+    Seconds(2);
+    EXPECT_GT(car->up().y, 0.99f);
+    EXPECT_LT(glm::length(car->position() - start), 12.f);
+    EXPECT_NEAR(car->position().z, start.z, 0.6f) << "not back on the lane";
 }
 
 TEST_F(LevelScreens, TheJoinButtonWaitsForANickname) {
