@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/Trace.h"
@@ -28,6 +29,8 @@
 #include "multiplayer/ProfileHolder.h"
 #include "platform/net/LogText.h"
 #include "platform/net/Network.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleLamps.h"
 #include "world/DayTimeCycle.h"
 
 namespace vorn {
@@ -151,6 +154,23 @@ void InstallOnlineQuickPlay(const std::string& nickname) {
     });
 }
 
+namespace {
+
+// NICK:what|NICK:what over the remote cars; empty without any.
+std::string ForEachRemote(const std::function<std::string(Node&)>& what) {
+    auto* objects = Node::FindObjectOfType<NetworkObjects>();
+    if (!objects) return "";
+    std::string out;
+    for (Node* car : objects->RemoteCars()) {
+        auto* profile = car->GetComponent<ProfileHolder>();
+        if (!out.empty()) out += "|";
+        out += net::Printable(profile ? profile->nickname() : car->name) + ":" + what(*car);
+    }
+    return out;
+}
+
+}  // namespace
+
 void AddOnlineTraceFields() {
     Trace::AddField("players", []() -> std::string {
         auto room = Network::Client().CurrentRoom();
@@ -170,6 +190,36 @@ void AddOnlineTraceFields() {
                                p.z);
         }
         return out;
+    });
+    // What each remote car shows and plays, as its owner's stream set it.
+    Trace::AddField("remote_lamps", []() -> std::string {
+        return ForEachRemote([](Node& car) -> std::string {
+            auto* vc = car.GetComponent<VehicleController>();
+            auto* lamps = car.GetComponent<VehicleLamps>();
+            if (!vc) return "-";
+            const char* ind = vc->indicator == IndicatorState::Left    ? "left"
+                              : vc->indicator == IndicatorState::Right ? "right"
+                              : vc->indicator == IndicatorState::All   ? "hazard"
+                                                                       : "off";
+            return fmt::format("head:{},high:{},ind:{},brake:{}", vc->headLights ? "on" : "off",
+                               vc->highBeam ? "on" : "off", ind,
+                               lamps && lamps->brakeLit() ? "on" : "off");
+        });
+    });
+    Trace::AddField("remote_sounds", []() -> std::string {
+        return ForEachRemote([](Node& car) -> std::string {
+            std::string playing;
+            for (auto* net : car.GetComponentsInChildren<NetworkAudioSource>(true)) {
+                auto* source = net->GetComponent<AudioSource>();
+                if (!source || !source->isPlaying()) continue;
+                const std::string name = source->clip && !source->clip->name.empty()
+                                             ? source->clip->name
+                                             : net->node()->name;
+                if (!playing.empty()) playing += "+";
+                playing += fmt::format("{}@{:.2f}", net::Printable(name), source->pitch);
+            }
+            return playing.empty() ? "-" : playing;
+        });
     });
 }
 
