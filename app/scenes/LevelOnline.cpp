@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/Trace.h"
 #include "core/CarState.h"
@@ -12,13 +13,17 @@
 #include "driving/GameController3.h"
 #include "driving/Gasoline.h"
 #include "driving/Horn.h"
+#include "driving/SpawnPointController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/Time.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/InputField.h"
@@ -106,6 +111,73 @@ public:
     }
 };
 
+// Two players who join at the same moment can draw the same start point before either car is
+// there to mark it taken. The one who joined later (the higher actor number) sees the other's
+// car arrive on top of its own and moves to a start point no car stands on; the other stays.
+class SpawnClash : public Behaviour<SpawnClash> {
+public:
+    static constexpr float CLASH_METRES = 4.f;
+    static constexpr float WATCH_SECONDS = 5.f;
+    Handle<GameController3> level;
+    Handle<NetworkObjects> objects;
+
+    void Update() override {
+        GameController3* g = level.Get();
+        Node* own = g ? g->car.Get() : nullptr;
+        if (!own) return;
+        if (own != watched.Get()) {
+            watched = Handle<Node>(own);
+            spawnedAt = Time::realtimeSinceStartup();
+            spawn = own->position();
+            moved = false;
+        }
+        if (moved || Time::realtimeSinceStartup() - spawnedAt > WATCH_SECONDS) return;
+        // Driven away already: nothing stands on anyone.
+        if (glm::length(own->position() - spawn) > CLASH_METRES) return;
+        auto* mine = own->GetComponent<NetworkView>();
+        NetworkObjects* o = objects.Get();
+        if (!mine || !o) return;
+        for (Node* other : o->RemoteCars()) {
+            auto* view = other->GetComponent<NetworkView>();
+            if (!view || !view->hasBaseline() || view->ownerActor >= mine->ownerActor) continue;
+            if (glm::length(other->position() - own->position()) > CLASH_METRES) continue;
+            if (Node* spot = FreeSpot(*g, *o)) {
+                Log::Info("Online start point {} (another car arrived on ours)", spot->name);
+                if (auto* body = own->GetComponent<Rigidbody>())
+                    body->Teleport(spot->position(), spot->rotation());
+                own->SetPosition(spot->position());
+                own->SetRotation(spot->rotation());
+            }
+            moved = true;
+            return;
+        }
+    }
+
+private:
+    // A start point whose volume is empty and that no car of the room stands near.
+    static Node* FreeSpot(GameController3& g, NetworkObjects& o) {
+        Node* points = g.multiplayerSpawnPoints.Get();
+        if (!points) return nullptr;
+        std::vector<Node*> free;
+        for (int i = 0; i < points->childCount(); ++i) {
+            Node* p = points->GetChild(i);
+            auto* spot = p->GetComponent<SpawnPointController>();
+            if (spot && spot->IsOccupied()) continue;
+            bool near = false;
+            for (const auto& [id, h] : o.Objects())
+                if (Node* n = h.Get(); n && n->GetComponent<NetworkCarController>())
+                    near |= glm::length(n->position() - p->position()) < CLASH_METRES * 2.f;
+            if (!near) free.push_back(p);
+        }
+        return free.empty() ? nullptr : free[size_t(Random::Range(0, int(free.size())))];
+    }
+
+    Handle<Node> watched;
+    double spawnedAt = 0;
+    Vec3 spawn{0.f};
+    bool moved = false;
+};
+
 Node* MakeRoomObject(const std::string& prefab) {
     if (prefab == kRoomSun) {
         Node* sun = Node::Create(kRoomSun);
@@ -129,7 +201,9 @@ void AddLevelOnline(GameController3* level, Node* camera) {
         auto room = c.CurrentRoom();
         if (room && room->PlayerCount() == 1) o.Instantiate(kRoomSun, Vec3(0.f), QuatIdentity());
     };
-    (void)level;
+    auto* clash = node->AddComponent<SpawnClash>();
+    clash->level = Handle<GameController3>(level);
+    clash->objects = Handle<NetworkObjects>(objects);
 }
 
 void InstallOnlineQuickPlay(const std::string& nickname) {
