@@ -139,8 +139,12 @@ public:
         if (!mine || !o) return;
         for (Node* other : o->RemoteCars()) {
             auto* view = other->GetComponent<NetworkView>();
-            if (!view || !view->hasBaseline() || view->ownerActor >= mine->ownerActor) continue;
-            if (glm::length(other->position() - own->position()) > CLASH_METRES) continue;
+            auto* copy = other->GetComponent<NetworkCarController>();
+            if (!view || !copy || view->ownerActor >= mine->ownerActor) continue;
+            // Where its owner says it is: a copy is made where the car was first created and
+            // reaches its place only with the states that follow.
+            if (!copy->hasState()) continue;
+            if (glm::length(copy->latest().position - own->position()) > CLASH_METRES) continue;
             if (Node* spot = FreeSpot(*g, *o)) {
                 Log::Info("Online start point {} (another car arrived on ours)", spot->name);
                 if (auto* body = own->GetComponent<Rigidbody>())
@@ -164,9 +168,14 @@ private:
             auto* spot = p->GetComponent<SpawnPointController>();
             if (spot && spot->IsOccupied()) continue;
             bool near = false;
-            for (const auto& [id, h] : o.Objects())
-                if (Node* n = h.Get(); n && n->GetComponent<NetworkCarController>())
-                    near |= glm::length(n->position() - p->position()) < CLASH_METRES * 2.f;
+            for (const auto& [id, h] : o.Objects()) {
+                Node* n = h.Get();
+                auto* car = n ? n->GetComponent<NetworkCarController>() : nullptr;
+                if (!car) continue;
+                const Vec3 at =
+                    car->isRemote() && car->hasState() ? car->latest().position : n->position();
+                near |= glm::length(at - p->position()) < CLASH_METRES * 2.f;
+            }
             if (!near) free.push_back(p);
         }
         return free.empty() ? nullptr : free[size_t(Random::Range(0, int(free.size())))];

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Math.h"
@@ -55,6 +57,28 @@ std::string StartPoint(const std::string& output) {
     return last;
 }
 
+// Starts a headless game in the online level with its own store and input script.
+void Start(Game& g, const std::filesystem::path& base, uint16_t port, int frames) {
+    g.dir = base / g.nickname;
+    std::filesystem::create_directories(g.dir);
+    std::ofstream(g.dir / "input.txt") << g.script;
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 '") + VORN_GAME_EXE +
+                            "' --headless --start-scene Level_1 --seed 7 --trace --frames " +
+                            std::to_string(frames) + " --online " + g.nickname +
+                            " --server 127.0.0.1:" + std::to_string(port) + " --data-dir '" +
+                            g.dir.string() + "' --input-script '" + (g.dir / "input.txt").string() +
+                            "' 2>&1";
+    g.pipe = popen(cmd.c_str(), "r");
+}
+
+void Finish(Game& g) {
+    if (!g.pipe) return;
+    char buf[4096];
+    while (fgets(buf, sizeof buf, g.pipe)) g.output += buf;
+    EXPECT_EQ(WEXITSTATUS(pclose(g.pipe)), 0) << g.output;
+    g.pipe = nullptr;
+}
+
 TEST(OnlineLevelTrace, EachGameDrawsTheOthersCarAlongItsPathWithItsLampsAndEngine) {
     ServerProcess server(VORN_SERVER_EXE);
     ASSERT_NE(server.port, 0) << server.Output();
@@ -64,27 +88,13 @@ TEST(OnlineLevelTrace, EachGameDrawsTheOthersCarAlongItsPathWithItsLampsAndEngin
                      {"Bob",
                       "0 click BtnDrive\n1 key L down\n1.1 key L up\n6 key W down\n9 key W up\n"
                       "9 key Space down\n20 key Space up\n"}};
+    // Both at once with the same seed: both draw the same start point before either car is
+    // there to mark it taken.
     for (auto& g : games) {
-        g.dir = base / g.nickname;
-        std::filesystem::create_directories(g.dir);
-        std::ofstream(g.dir / "input.txt") << g.script;
-    }
-    // The same seed for both: the second one's first draw is the first one's start point, so
-    // it has to take another.
-    for (auto& g : games) {
-        const std::string cmd =
-            std::string("ASAN_OPTIONS=detect_leaks=0 '") + VORN_GAME_EXE +
-            "' --headless --start-scene Level_1 --frames 1080 --seed 7 --trace" + " --online " +
-            g.nickname + " --server 127.0.0.1:" + std::to_string(server.port) + " --data-dir '" +
-            g.dir.string() + "' --input-script '" + (g.dir / "input.txt").string() + "' 2>&1";
-        g.pipe = popen(cmd.c_str(), "r");
+        Start(g, base, server.port, 1080);
         ASSERT_NE(g.pipe, nullptr);
     }
-    for (auto& g : games) {
-        char buf[4096];
-        while (fgets(buf, sizeof buf, g.pipe)) g.output += buf;
-        EXPECT_EQ(WEXITSTATUS(pclose(g.pipe)), 0) << g.output;
-    }
+    for (auto& g : games) Finish(g);
     const Game& ann = games[0];
     const Game& bob = games[1];
     ASSERT_FALSE(StartPoint(ann.output).empty()) << ann.output;
@@ -121,6 +131,35 @@ TEST(OnlineLevelTrace, EachGameDrawsTheOthersCarAlongItsPathWithItsLampsAndEngin
     }
     EXPECT_TRUE(highBeam) << "Bob's high beam never showed on Ann's copy";
     EXPECT_TRUE(engine) << "Bob's engine never played on Ann's copy";
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+}
+
+TEST(OnlineLevelTrace, ALaterPlayerKeepsTheStartPointTheFirstHasDrivenOff) {
+    ServerProcess server(VORN_SERVER_EXE);
+    ASSERT_NE(server.port, 0) << server.Output();
+    auto base =
+        std::filesystem::temp_directory_path() / ("vorn-online-later-" + std::to_string(getpid()));
+    // Bob leaves the start point by a dozen metres and stands; Ann comes later with the same
+    // seed, so her first draw is that start point, free again, and his copy arrives on her
+    // device first at the place his car was made.
+    Game bob{"Bob", "0 click BtnDrive\n1 key W down\n2.8 key W up\n2.8 key S down\n3.5 key S up\n"};
+    Game ann{"Ann", "0 click BtnDrive\n"};
+    Start(bob, base, server.port, 960);
+    ASSERT_NE(bob.pipe, nullptr);
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    Start(ann, base, server.port, 360);
+    ASSERT_NE(ann.pipe, nullptr);
+    Finish(ann);
+    Finish(bob);
+    EXPECT_EQ(StartPoint(bob.output), "SpawnPoint_3") << bob.output;
+    EXPECT_EQ(StartPoint(ann.output), "SpawnPoint_3") << ann.output;
+    EXPECT_EQ(ann.output.find("another car arrived"), std::string::npos) << ann.output;
+    bool sawBob = false;
+    for (const auto& line : TraceLines(ann.output))
+        if (auto p = Parse(line, "remotes=Bob:"))
+            sawBob |= glm::length(*p - Vec3(-2.5f, 0, 150)) > 6;
+    EXPECT_TRUE(sawBob) << "Bob's copy never stood where he had driven";
     std::error_code ec;
     std::filesystem::remove_all(base, ec);
 }
