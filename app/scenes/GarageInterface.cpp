@@ -577,7 +577,10 @@ void AddGarageSocial(Node* canvas, Node* c) {
     Button* share = kit::MakeIconButton(canvas, "BtnShare", InterfaceArt::ICON_SOCIAL_A, "Share",
                                         Vec2(0.f, 1.f), Vec2(270.f, -62.f), 72.f);
     kit::Bind(share, c, "Share");
-    c->AddComponent<ScreenshotShare>();
+    Text* shared = kit::MakeText(canvas, "ShareStatus", "", Vec2(0.5f, 1.f), Vec2(0.f, -158.f),
+                                 Vec2(760.f, 26.f), 18, kit::kAccent);
+    shared->raycastTarget = false;
+    c->AddComponent<ScreenshotShare>()->status = Handle<Text>(shared);
 
     Node* modal = kit::MakeModal(canvas, "RatePrompt");
     auto* group = modal->AddComponent<GUIGroup>();
