@@ -577,8 +577,12 @@ void AddGarageSocial(Node* canvas, Node* c) {
     Button* share = kit::MakeIconButton(canvas, "BtnShare", InterfaceArt::ICON_SOCIAL_A, "Share",
                                         Vec2(0.f, 1.f), Vec2(270.f, -62.f), 72.f);
     kit::Bind(share, c, "Share");
-    Text* shared = kit::MakeText(canvas, "ShareStatus", "", Vec2(0.5f, 1.f), Vec2(0.f, -158.f),
-                                 Vec2(760.f, 26.f), 18, kit::kAccent);
+    // Under the header buttons, left of the colour panel however long the folder's path is.
+    Text* shared = kit::MakeText(canvas, "ShareStatus", "", Vec2(0.f, 1.f), Vec2(24.f, -170.f),
+                                 Vec2(876.f, 26.f), 18, kit::kAccent);
+    shared->alignment = TextAnchor::MiddleLeft;
+    shared->resizeTextForBestFit = true;
+    shared->resizeTextMinSize = 11;
     shared->raycastTarget = false;
     c->AddComponent<ScreenshotShare>()->status = Handle<Text>(shared);
 
