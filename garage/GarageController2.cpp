@@ -116,6 +116,11 @@ void GarageController2::Start() {
     LoadCars();
     if (Node* n = dialogTimeRemain.Get()) timedDialog = n->GetComponent<TimeDialogHolder>();
     if (Node* n = dialogShowVideo.Get()) videoDialog = n->GetComponent<DialogHolder>();
+    // A video that could not even start fails like one that broke off: the same dialogs tell why.
+    if (DialogHolder* d = videoDialog.Get())
+        d->onVideoUnavailable.AddListener([self = Handle<GarageController2>(this)] {
+            if (GarageController2* g = self.Get()) g->OnRewardFailed();
+        });
     // The menu stores the first launch; a store that never saw it (the garage opened first)
     // starts the waiting times now rather than treating them as long over.
     if (PlayerInfo::FirstLaunchDate() == 0) PlayerInfo::SetFirstLaunchDate(DateTime::UtcNowTicks());

@@ -210,6 +210,25 @@ TEST_F(Garage, AWatchedVideoUnlocksTheColourForGood) {
     EXPECT_FALSE(Shown("DialogShowVideo"));
 }
 
+TEST_F(Garage, AVideoThatCannotStartSaysWhyAndClosingPutsTheColourBack) {
+    PlayerInfo::SetCurrentCar("sedan");
+    Open();
+    AdsManagerV2::CreateManager();  // nothing loaded yet
+    const int byAd = SlotWith(ColorLockType::ByAd);
+    ASSERT_GE(byAd, 0);
+    ASSERT_TRUE(UI::Press("Color" + std::to_string(byAd)));
+    Frames(1);
+    ASSERT_TRUE(UI::Press("BtnWatchVideo"));
+    ASSERT_TRUE(engine->RunUntil(
+        [] { return Shown("DialogNoVideo") || Shown("DialogNoConnection"); }, 60 * 4));
+    EXPECT_FALSE(Shown("DialogShowVideo"));
+    EXPECT_EQ(Tuning()->ColorIndex, byAd);  // still previewed under the message
+    ASSERT_TRUE(UI::Press("BtnOk"));        // the shown dialog's
+    Frames(1);
+    EXPECT_EQ(Tuning()->ColorIndex, Tuning()->lastColorIndex);
+    EXPECT_TRUE(Slot(byAd)->IsLocked());
+}
+
 TEST_F(Garage, ATimeLockedColourShowsItsRemainingTime) {
     const int64_t start = int64_t(63'900'000'000) * DateTime::TicksPerSecond;
     DateTime::SetUtcNowOverride(start + HOUR);
