@@ -91,6 +91,8 @@ public:
     // Takes a quality tier's renderer settings (not the render scale: the backend owns that).
     void ApplyQuality(const QualityTier& tier);
     static constexpr int MAX_LOCAL_LIGHTS = vorn::MAX_LOCAL_LIGHTS;
+    // Lamps are picked for what lies this far (metres) ahead of the camera (RenderWorld).
+    static constexpr float LAMP_FOCUS_AHEAD = 8.f;
     static constexpr float BACKDROP[3] = {0.07f, 0.08f, 0.11f};
 
 private:
