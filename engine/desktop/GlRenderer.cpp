@@ -168,7 +168,8 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         else
             RenderCamera(*c, fbo, w, h, s);
     };
-    if (!toScreen.empty() && scale < 0.999f && EnsureScaledTarget(sw, sh)) {
+    scaledLast = !toScreen.empty() && scale < 0.999f && EnsureScaledTarget(sw, sh);
+    if (scaledLast) {
         // Cameras draw into the smaller picture as they would into the screen (clearing,
         // layering by depth), and the result is stretched over the screen once.
         gl::BindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
@@ -198,6 +199,16 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     gl::UseProgram(0);
     if (frameCounter % 300 == 0) gpu.Collect();
     frameStats.uploadedBytes = gpu.TakeUploadedBytes();
+}
+
+bool GlRenderer::ShowScaledPicture(GLuint fbo, int width, int height) {
+    if (!scaledLast || !scaledFbo) return false;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    gl::BlitFramebuffer(0, 0, scaledW, scaledH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                        GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return true;
 }
 
 bool GlRenderer::EnsureScaledTarget(int width, int height) {
