@@ -18,6 +18,11 @@ void IntruderPullOver::PullOver() {
     Log::Debug("Intruder pulls over");
 }
 
+void IntruderPullOver::Clear() {
+    stopped = false;
+    closeFor = 0.f;
+}
+
 void IntruderPullOver::FixedUpdate() {
     StopIntruderMission* m = mission.Get();
     auto* driver = GetComponent<AiDriver>();

@@ -123,7 +123,7 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
     Text* distance = nullptr;
     Node* hud = Hud(ui, "EscortHud", "To the destination", &distance);
     Text* back = nullptr;
-    Node* lost = Hud(ui, "EscortLost", "Back to your place in the column!", &back);
+    Node* lost = Hud(ui, "EscortLost", "Back into the column!", &back);
     back->color = kit::kDanger;
     Node* running = kit::MakeFill(ui, "EscortRunning");
     hud->SetParent(running, false);
