@@ -26,7 +26,7 @@ public:
     void OnCollisionEnter(const Collision& collision) override;
 
 private:
-    void PullOver();
+    void PullOver(const char* why);
     float closeFor = 0.f;
     bool stopped = false;
 };
