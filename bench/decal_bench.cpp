@@ -158,10 +158,12 @@ void BM_BakeTexelMapOneThread(benchmark::State& state) {
     BakeTexelMap(state, false);
 }
 
-// A realistically painted car: 40 stamps of the workshop's brushes over both sides, in a few
-// inks, as the tuning string carries it. Target: <= 160 KB of Base64, first encode <= 5 ms,
-// decode <= 3 ms.
-std::shared_ptr<Texture2D> PaintedCarLayer() {
+// A painted car as the tuning string carries it: 40 stamps of the workshop's brushes over both
+// sides in a few inks. Realistic: at the paint screen's brush sizes (0.5 to 1 x the default
+// slider, which stamps at size 0.66), spread along and up the sides; these carry the targets
+// (<= 160 KB of Base64, first encode <= 5 ms, decode <= 3 ms). Heavy: every stamp at 1.5 to 3
+// x the default, covering the sides twice over, kept for scale.
+std::shared_ptr<Texture2D> PaintedCarLayer(bool heavy) {
     Car& car = TheCar();
     art::Brushes::Register();
     std::fill(car.pixels.begin(), car.pixels.end(), Color32{});
@@ -179,7 +181,7 @@ std::shared_ptr<Texture2D> PaintedCarLayer() {
         s.position = Vec3(left ? -4.f : 4.f, 0.5f + 0.3f * float(i % 3), along);
         s.rotation = QuatFromEuler({0.f, left ? 90.f : -90.f, 0.f});
         s.decal = brush.get();
-        s.options.size = 1.f + 0.5f * float(i % 3);
+        s.options.size = heavy ? 1.f + 0.5f * float(i % 3) : 0.33f + 0.165f * float(i % 3);
         s.options.angle = float((i * 37) % 180);
         s.options.color = inks[i % 4];
         car.painter.Run(*car.map, s, car.pixels.data(), nullptr, st);
@@ -189,29 +191,37 @@ std::shared_ptr<Texture2D> PaintedCarLayer() {
     return layer;
 }
 
+void PaintedCounters(benchmark::State& state, const Texture2D& layer, size_t base64) {
+    state.counters["base64_KB"] = double(base64) / 1024.0;
+    size_t painted = 0;
+    for (const Color32& c : layer.GetPixels32()) painted += c.a != 0;
+    state.counters["painted"] = double(painted);
+}
+
 void BM_EncodePaintedCar(benchmark::State& state) {
-    auto layer = PaintedCarLayer();
+    auto layer = PaintedCarLayer(state.range(0) != 0);
     size_t length = 0;
     for (auto _ : state) {
         std::string text = TextureSerializer::Texture2DToBase64(*layer);
         length = text.size();
         benchmark::DoNotOptimize(text.data());
     }
-    state.counters["base64_KB"] = double(length) / 1024.0;
+    PaintedCounters(state, *layer, length);
 }
 
 void BM_DecodePaintedCar(benchmark::State& state) {
-    std::string text = TextureSerializer::Texture2DToBase64(*PaintedCarLayer());
+    auto layer = PaintedCarLayer(state.range(0) != 0);
+    std::string text = TextureSerializer::Texture2DToBase64(*layer);
     for (auto _ : state) {
         auto t = TextureSerializer::Base64ToTexture2D(text);
         benchmark::DoNotOptimize(t.get());
     }
-    state.counters["base64_KB"] = double(text.size()) / 1024.0;
+    PaintedCounters(state, *layer, text.size());
 }
 
-// The painted layer through the PNG writer at each deflate level, for choosing one.
+// The realistic layer through the PNG writer at each deflate level, for choosing one.
 void BM_EncodePaintedCarLevel(benchmark::State& state) {
-    static auto layer = PaintedCarLayer();
+    static auto layer = PaintedCarLayer(false);
     size_t bytes = 0;
     for (auto _ : state) {
         auto png = FastPng::Encode(layer->width(), layer->height(), layer->GetPixels32(),
@@ -233,7 +243,7 @@ void BM_EncodePaintedCarLevel(benchmark::State& state) {
 }
 // For comparison: libpng through zlib, as the texture writer offers it.
 void BM_EncodePaintedCarLibpng(benchmark::State& state) {
-    static auto layer = PaintedCarLayer();
+    static auto layer = PaintedCarLayer(false);
     PngEncodeOptions o;
     o.level = int(state.range(0));
     o.filters = state.range(1) ? PNG_FILTERS_ALL : PNG_FILTERS_NONE;
@@ -307,8 +317,9 @@ void BM_GaragePaintingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GaragePaintingFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-BENCHMARK(BM_EncodePaintedCar)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodePaintedCar)->Unit(benchmark::kMillisecond);
+// Argument 0: the realistic car (the targets), 1: the heavy one.
+BENCHMARK(BM_EncodePaintedCar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePaintedCar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Stamp128OneThread)->Unit(benchmark::kMicrosecond);

@@ -2,10 +2,12 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "engine/render/FastPngDeflate.h"
 #include "engine/render/Texture2D.h"
 
 namespace vorn {
@@ -44,6 +46,31 @@ uint8_t Paeth(int a, int b, int c) {
     return uint8_t(pb <= pc ? b : c);
 }
 
+// [lo, hi) of the bytes of a row that are not zero; lo == hi when all are.
+void NonZeroSpan(const uint8_t* row, size_t n, size_t& lo, size_t& hi) {
+    size_t a = 0;
+    while (a + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, row + a, 8);
+        if (w) break;
+        a += 8;
+    }
+    while (a < n && !row[a]) ++a;
+    if (a == n) {
+        lo = hi = 0;
+        return;
+    }
+    size_t b = n;
+    while (b >= a + 8) {
+        uint64_t w;
+        std::memcpy(&w, row + b - 8, 8);
+        if (w) break;
+        b -= 8;
+    }
+    while (b > a && !row[b - 1]) --b;
+    lo = a, hi = b;
+}
+
 // The sum of the bytes read as signed magnitudes.
 uint32_t Cost(const uint8_t* out, size_t n) {
     uint32_t sum = 0;
@@ -66,37 +93,64 @@ std::vector<uint8_t> FastPng::Encode(int width, int height, std::span<const Colo
     };
     // Average and Paeth buy nothing on painted layers (flat inks, soft edges) and cost several
     // times more to undo, which every remote car pays, so rows choose between none, sub and up.
-    // The loops have no branches inside so the compiler turns them into vector code.
-    std::vector<uint8_t> zeros(stride, 0), sub(stride), up(stride);
+    // Only the part of a row between its own and the row above's outermost painted bytes is
+    // filtered: outside it every filter gives zeros. The loops have no branches inside so the
+    // compiler turns them into vector code.
+    std::vector<uint8_t> sub(stride), up(stride);
+    size_t prevLo = 0, prevHi = 0;
+    const uint8_t* prev = nullptr;
     for (int y = 0; y < height; ++y) {
         const uint8_t* cur = fileRow(y);
-        const uint8_t* prev = y > 0 ? fileRow(y - 1) : zeros.data();
-        for (size_t i = 0; i < 4 && i < stride; ++i) sub[i] = cur[i];
-        for (size_t i = 4; i < stride; ++i) sub[i] = uint8_t(cur[i] - cur[i - 4]);
-        for (size_t i = 0; i < stride; ++i) up[i] = uint8_t(cur[i] - prev[i]);
-        // The filter whose bytes, read as signed, sum the smallest: the usual cheap guess at
-        // what deflates best. Transparent runs stay zero under every one of them.
-        const uint32_t costNone = Cost(cur, stride), costSub = Cost(sub.data(), stride),
-                       costUp = Cost(up.data(), stride);
+        size_t curLo = 0, curHi = 0;
+        NonZeroSpan(cur, stride, curLo, curHi);
         uint8_t* dst = raw.data() + rowBytes * size_t(y);
-        if (costSub < costNone && costSub <= costUp) {
-            dst[0] = 1;
-            std::memcpy(dst + 1, sub.data(), stride);
-        } else if (costUp < costNone) {
-            dst[0] = 2;
-            std::memcpy(dst + 1, up.data(), stride);
-        } else {
-            dst[0] = 0;
-            std::memcpy(dst + 1, cur, stride);
+        size_t lo = curLo, hi = curHi;
+        if (prevHi > prevLo) {
+            lo = hi > lo ? std::min(lo, prevLo) : prevLo;
+            hi = std::max(hi, prevHi);
         }
+        if (hi <= lo) {
+            std::memset(dst, 0, rowBytes);
+        } else {
+            hi = std::min(stride, hi + 4);
+            const size_t n = hi - lo;
+            for (size_t i = lo; i < std::min(hi, size_t(4)); ++i) sub[i] = cur[i];
+            for (size_t i = std::max(lo, size_t(4)); i < hi; ++i)
+                sub[i] = uint8_t(cur[i] - cur[i - 4]);
+            if (prev)
+                for (size_t i = lo; i < hi; ++i) up[i] = uint8_t(cur[i] - prev[i]);
+            else
+                std::memcpy(up.data() + lo, cur + lo, n);
+            // The filter whose bytes, read as signed, sum the smallest: the usual cheap guess
+            // at what deflates best.
+            const uint32_t costNone = Cost(cur + lo, n), costSub = Cost(sub.data() + lo, n),
+                           costUp = Cost(up.data() + lo, n);
+            const uint8_t* chosen = cur;
+            dst[0] = 0;
+            if (costSub < costNone && costSub <= costUp)
+                dst[0] = 1, chosen = sub.data();
+            else if (costUp < costNone)
+                dst[0] = 2, chosen = up.data();
+            std::memset(dst + 1, 0, lo);
+            std::memcpy(dst + 1 + lo, chosen + lo, n);
+            std::memset(dst + 1 + hi, 0, stride - hi);
+        }
+        prev = cur, prevLo = curLo, prevHi = curHi;
     }
-    std::unique_ptr<libdeflate_compressor, CompressorFree> c(
-        libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
-    if (!c) return {};
-    std::vector<uint8_t> idat(libdeflate_zlib_compress_bound(c.get(), raw.size()));
-    size_t n = libdeflate_zlib_compress(c.get(), raw.data(), raw.size(), idat.data(), idat.size());
-    if (n == 0) return {};
-    idat.resize(n);
+    // Our own writer for the everyday levels: a mostly transparent layer costs it its painted
+    // part. libdeflate's slow exhaustive levels are kept for squeezing the last bytes.
+    std::vector<uint8_t> idat;
+    if (level <= 9) idat = fastpng::ZlibCompressRuns(raw, std::max(level, 1));
+    if (idat.empty()) {
+        std::unique_ptr<libdeflate_compressor, CompressorFree> c(
+            libdeflate_alloc_compressor(std::clamp(level, 1, 12)));
+        if (!c) return {};
+        idat.resize(libdeflate_zlib_compress_bound(c.get(), raw.size()));
+        size_t n =
+            libdeflate_zlib_compress(c.get(), raw.data(), raw.size(), idat.data(), idat.size());
+        if (n == 0) return {};
+        idat.resize(n);
+    }
 
     std::vector<uint8_t> out;
     out.reserve(idat.size() + 64);

@@ -1,6 +1,7 @@
 #pragma once
-// PNG for 8-bit RGBA pictures through libdeflate: a whole-buffer deflate that packs tighter than
-// zlib's fast levels at the same speed, and an inflate several times quicker than libpng's.
+// PNG for 8-bit RGBA pictures: a deflater built for mostly transparent layers (FastPngDeflate.h)
+// with libdeflate for the exhaustive levels, and libdeflate's inflate, several times quicker
+// than libpng's.
 //
 // Encode writes an ordinary PNG (8-bit RGBA, no interlace) whose rows each take the filter
 // (none, sub or up) that leaves the smallest sum of bytes; any PNG decoder reads it.
@@ -23,7 +24,7 @@ class Texture2D;
 
 class FastPng {
 public:
-    // libdeflate's level 1..12.
+    // level 1..9: effort of our own deflater; 10..12: libdeflate's exhaustive levels.
     static std::vector<uint8_t> Encode(int width, int height, std::span<const Color32> pixels,
                                        int level, bool bottomRowFirst);
     static std::optional<PngDecodeResult> TryDecode(std::span<const uint8_t> bytes,

@@ -196,12 +196,6 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
     return rb | ag;
 }
 
-uint32_t Bits(Color32 c) {
-    uint32_t v;
-    std::memcpy(&v, &c, 4);
-    return v;
-}
-
 // Keeps the nearer of each grid cell's depth and the triangle's (at the cell centre), over the
 // cells whose centres the triangle covers; false when it covers none. The depth is a plane over
 // the grid, so each row's span is one linear run the compiler turns into vector code.
@@ -286,88 +280,112 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
     const bool restore = f.restore;
     size_t visited = 0, changed = 0;
     int minX = INT32_MAX, minY = INT32_MAX, maxTX = -1, maxTY = -1;
+    // Each cell's entries go in chunks: first every entry is projected and tested for lying in
+    // the footprint, facing the stroke and in front of it, with no branch (the loop is vector
+    // code), and the entries that pass are listed; only those are looked up in the depth grid,
+    // sampled and blended.
+    constexpr uint32_t CHUNK = 256;
+    alignas(32) float cu[CHUNK], cv[CHUNK], cf[CHUNK], cd[CHUNK];
+    alignas(32) int32_t pass[CHUNK];
+    uint32_t list[CHUNK];
     for (size_t ci = from; ci < to; ++ci) {
         const uint32_t c = cells[ci];
         const uint32_t first = cellStart[c], last = cellStart[c + 1];
         visited += last - first;
-        for (uint32_t k = first; k < last; ++k) {
-            const float x = px[k], y = py[k], z = pz[k];
-            const float u = x * aux + y * auy + z * auz + bu;
-            if (!(u >= -1.f && u <= 1.f)) continue;
-            const float v = x * avx + y * avy + z * avz + bv;
-            if (!(v >= -1.f && v <= 1.f)) continue;
-            const uint32_t n = normals[k];
-            const float facing =
-                float(int8_t(n)) * nfx + float(int8_t(n >> 8)) * nfy + float(int8_t(n >> 16)) * nfz;
-            if (facing <= TexelMap::MIN_FACING) continue;
-            const float d = x * adx + y * ady + z * adz + bd;
-            if (d < 0.f) continue;
-            const int gxi = std::min(G - 1, int((u + 1.f) * (0.5f * G)));
-            const int gyi = std::min(G - 1, int((v + 1.f) * (0.5f * G)));
-            const float nearest = depth[gyi * G + gxi];
-            const float behind = d - nearest - 0.005f;
-            // Behind the nearest surface by more than its own slope across a grid cell:
-            // behind > reach * sqrt(1 - facing^2) / facing, squared to keep it cheap.
-            if (behind > 0.f &&
-                behind * behind * facing * facing > reach2 * (1.f - facing * facing))
-                continue;
-            // Fade out towards grazing angles rather than smear the picture along them.
-            const float fade = std::min(1.f, (facing - TexelMap::MIN_FACING) * 5.f);
-
-            // Bilinear sample in 8-bit fixed point, clamped to the picture's edge: two channels
-            // per 32-bit word (red and blue, green and alpha), lerped across then down.
-            const float fxf = std::clamp((u + 1.f) * sx - 0.5f, 0.f, maxX);
-            const float fyf = std::clamp((v + 1.f) * sy - 0.5f, 0.f, maxY);
-            const int ix = int(fxf * 256.f), iy = int(fyf * 256.f);
-            const int x0 = ix >> 8, y0 = iy >> 8;
-            const uint32_t wx = uint32_t(ix & 255), wy = uint32_t(iy & 255);
-            const int x1 = std::min(x0 + 1, dw - 1), y1 = std::min(y0 + 1, dh - 1);
-            const uint32_t* row0 = decal + y0 * dw;
-            const uint32_t* row1 = decal + y1 * dw;
-            const uint32_t sample =
-                Lerp2(Lerp2(row0[x0], row0[x1], wx), Lerp2(row1[x0], row1[x1], wx), wy);
-            const int sa = int(sample >> 24);
-            if (sa == 0) continue;
-
-            const uint32_t at = texels[k];
-            const int tx = int(at & 0xffffu), ty = int(at >> 16);
-            const size_t slot = size_t(ty) * width + size_t(tx);
-            const uint32_t before = pixels[slot];
-            uint32_t after;
-            if (restore) {
-                const float w = float(sa) * (1.f / 255.f) * strength * fade;
-                if (w <= 0.f) continue;
-                const uint32_t orig = kept ? kept[slot] : 0u;
-                after = w >= 1.f ? orig : Lerp2(before, orig, uint32_t(w * 256.f));
-            } else {
-                const int a = int(float(sa) * alphaMul * fade + 0.5f);
-                if (a <= 0) continue;
-                const int r = (int(sample & 0xffu) * tr + 128) >> 8;
-                const int g = (int((sample >> 8) & 0xffu) * tg + 128) >> 8;
-                const int b = (int((sample >> 16) & 0xffu) * tb + 128) >> 8;
-                const int da = int(before >> 24);
-                if (a >= 255 || da == 0) {
-                    after = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 |
-                            uint32_t(std::min(a, 255)) << 24;
-                } else {
-                    // Over a part-covered texel: the usual "over" of straight colours.
-                    const float fa = float(a) * (1.f / 255.f), fd = float(da) * (1.f / 255.f);
-                    const float outA = fa + fd * (1.f - fa);
-                    const float keep = fd * (1.f - fa) / outA, add = fa / outA;
-                    auto ch = [&](int src, int shift) {
-                        const float old = float((before >> shift) & 0xffu);
-                        return uint32_t(std::min(255.f, float(src) * add + old * keep + 0.5f))
-                               << shift;
-                    };
-                    after = ch(r, 0) | ch(g, 8) | ch(b, 16) |
-                            uint32_t(std::min(255.f, outA * 255.f + 0.5f)) << 24;
-                }
+        for (uint32_t k0 = first; k0 < last; k0 += CHUNK) {
+            const uint32_t n = std::min(CHUNK, last - k0);
+            const float* const qx = px + k0;
+            const float* const qy = py + k0;
+            const float* const qz = pz + k0;
+            const uint32_t* const qn = normals + k0;
+            for (uint32_t i = 0; i < n; ++i) {
+                const float x = qx[i], y = qy[i], z = qz[i];
+                const float u = x * aux + y * auy + z * auz + bu;
+                const float v = x * avx + y * avy + z * avz + bv;
+                const float d = x * adx + y * ady + z * adz + bd;
+                const int32_t nn = int32_t(qn[i]);
+                const float facing = float((nn << 24) >> 24) * nfx + float((nn << 16) >> 24) * nfy +
+                                     float((nn << 8) >> 24) * nfz;
+                cu[i] = u, cv[i] = v, cf[i] = facing, cd[i] = d;
+                pass[i] = (u >= -1.f) & (u <= 1.f) & (v >= -1.f) & (v <= 1.f) &
+                          (facing > TexelMap::MIN_FACING) & (d >= 0.f);
             }
-            if (after == before) continue;
-            pixels[slot] = after;
-            ++changed;
-            minX = std::min(minX, tx), maxTX = std::max(maxTX, tx);
-            minY = std::min(minY, ty), maxTY = std::max(maxTY, ty);
+            uint32_t survivors = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+                list[survivors] = i;
+                survivors += uint32_t(pass[i]);
+            }
+            for (uint32_t j = 0; j < survivors; ++j) {
+                const uint32_t i = list[j];
+                const uint32_t k = k0 + i;
+                const float u = cu[i], v = cv[i], facing = cf[i], d = cd[i];
+                const int gxi = std::min(G - 1, int((u + 1.f) * (0.5f * G)));
+                const int gyi = std::min(G - 1, int((v + 1.f) * (0.5f * G)));
+                const float nearest = depth[gyi * G + gxi];
+                const float behind = d - nearest - 0.005f;
+                // Behind the nearest surface by more than its own slope across a grid cell:
+                // behind > reach * sqrt(1 - facing^2) / facing, squared to keep it cheap.
+                if (behind > 0.f &&
+                    behind * behind * facing * facing > reach2 * (1.f - facing * facing))
+                    continue;
+                // Fade out towards grazing angles rather than smear the picture along them.
+                const float fade = std::min(1.f, (facing - TexelMap::MIN_FACING) * 5.f);
+
+                // Bilinear sample in 8-bit fixed point, clamped to the picture's edge: two channels
+                // per 32-bit word (red and blue, green and alpha), lerped across then down.
+                const float fxf = std::clamp((u + 1.f) * sx - 0.5f, 0.f, maxX);
+                const float fyf = std::clamp((v + 1.f) * sy - 0.5f, 0.f, maxY);
+                const int ix = int(fxf * 256.f), iy = int(fyf * 256.f);
+                const int x0 = ix >> 8, y0 = iy >> 8;
+                const uint32_t wx = uint32_t(ix & 255), wy = uint32_t(iy & 255);
+                const int x1 = std::min(x0 + 1, dw - 1), y1 = std::min(y0 + 1, dh - 1);
+                const uint32_t* row0 = decal + y0 * dw;
+                const uint32_t* row1 = decal + y1 * dw;
+                const uint32_t sample =
+                    Lerp2(Lerp2(row0[x0], row0[x1], wx), Lerp2(row1[x0], row1[x1], wx), wy);
+                const int sa = int(sample >> 24);
+                if (sa == 0) continue;
+
+                const uint32_t at = texels[k];
+                const int tx = int(at & 0xffffu), ty = int(at >> 16);
+                const size_t slot = size_t(ty) * width + size_t(tx);
+                const uint32_t before = pixels[slot];
+                uint32_t after;
+                if (restore) {
+                    const float w = float(sa) * (1.f / 255.f) * strength * fade;
+                    if (w <= 0.f) continue;
+                    const uint32_t orig = kept ? kept[slot] : 0u;
+                    after = w >= 1.f ? orig : Lerp2(before, orig, uint32_t(w * 256.f));
+                } else {
+                    const int a = int(float(sa) * alphaMul * fade + 0.5f);
+                    if (a <= 0) continue;
+                    const int r = (int(sample & 0xffu) * tr + 128) >> 8;
+                    const int g = (int((sample >> 8) & 0xffu) * tg + 128) >> 8;
+                    const int b = (int((sample >> 16) & 0xffu) * tb + 128) >> 8;
+                    const int da = int(before >> 24);
+                    if (a >= 255 || da == 0) {
+                        after = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 |
+                                uint32_t(std::min(a, 255)) << 24;
+                    } else {
+                        // Over a part-covered texel: the usual "over" of straight colours.
+                        const float fa = float(a) * (1.f / 255.f), fd = float(da) * (1.f / 255.f);
+                        const float outA = fa + fd * (1.f - fa);
+                        const float keep = fd * (1.f - fa) / outA, add = fa / outA;
+                        auto ch = [&](int src, int shift) {
+                            const float old = float((before >> shift) & 0xffu);
+                            return uint32_t(std::min(255.f, float(src) * add + old * keep + 0.5f))
+                                   << shift;
+                        };
+                        after = ch(r, 0) | ch(g, 8) | ch(b, 16) |
+                                uint32_t(std::min(255.f, outA * 255.f + 0.5f)) << 24;
+                    }
+                }
+                if (after == before) continue;
+                pixels[slot] = after;
+                ++changed;
+                minX = std::min(minX, tx), maxTX = std::max(maxTX, tx);
+                minY = std::min(minY, ty), maxTY = std::max(maxTY, ty);
+            }
         }
     }
     out.visited = visited;

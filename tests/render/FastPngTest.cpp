@@ -31,10 +31,12 @@ std::vector<Color32> Picture(int w, int h) {
 }
 
 TEST(FastPng, RoundTripsAndLibpngReadsTheSamePixels) {
-    for (bool bottomFirst : {false, true}) {
+    // Our own deflater's levels and one of libdeflate's.
+    for (auto [bottomFirst, level] : {std::pair{false, 6}, {true, 6}, {true, 1}, {true, 10}}) {
+        SCOPED_TRACE(level);
         const int w = 97, h = 64;
         auto px = Picture(w, h);
-        auto file = FastPng::Encode(w, h, px, 6, bottomFirst);
+        auto file = FastPng::Encode(w, h, px, level, bottomFirst);
         ASSERT_FALSE(file.empty());
         auto ours = FastPng::TryDecode(file, {}, bottomFirst);
         ASSERT_TRUE(ours && ours->image) << (ours ? ours->error : "not taken");
