@@ -64,8 +64,10 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
     bar->AddComponent<Image>()->color = kit::kRaised;
     Image* fill =
         kit::MakeImage(bar, "Fill", Vec2(0.f, 0.5f), Vec2(0.f), Vec2(300.f, 22.f), kit::kAccent);
-    Text* captureLeft =
-        kit::MakeText(bar, "Seconds", "", Vec2(0.5f), Vec2(0.f), Vec2(300.f, 22.f), 16, kit::kInk);
+    // Light and bold: as the fill shrinks the number stands on the bar's dark part.
+    Text* captureLeft = kit::MakeText(bar, "Seconds", "", Vec2(0.5f), Vec2(0.f), Vec2(300.f, 22.f),
+                                      18, kit::kPaper);
+    captureLeft->fontStyle = FontStyle::Bold;
     bar->SetActive(false);
     Node* finish = kit::MakeModal(ui, "IntruderResult");
     Node* panel = kit::MakePanel(finish, "Panel", Vec2(0.5f), Vec2(0.f), Vec2(600.f, 320.f));
