@@ -132,8 +132,8 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
     lost->SetActive(false);
     running->SetActive(false);
     Node* win = ResultPanel(ui, "EscortSuccess", "Escort complete",
-                            "The cortege arrived safely. Your tank is full.", kGoalColor,
-                            root, "OnMakeMissionInactive", nullptr);
+                            "The cortege arrived safely. Your tank is full.", kGoalColor, root,
+                            "OnMakeMissionInactive", nullptr);
     Text* reason = nullptr;
     Node* lose = ResultPanel(ui, "EscortFail", "Escort failed", "", kit::kDanger, root,
                              "OnMakeMissionInactive", &reason);
