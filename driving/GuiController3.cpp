@@ -87,7 +87,15 @@ void GuiController3::Pause(bool pause) {
 void GuiController3::ShowPopup(const std::string& message) {
     Node* p = popup.Get();
     if (!p) return;
-    if (auto* text = p->GetComponentInChildren<Text>(true)) text->text = message;
+    // The message line, not the popup's title (the first text of a titled panel).
+    Text* text = nullptr;
+    for (Text* t : p->GetComponentsInChildren<Text>(true))
+        if (t->node()->name == "Message") {
+            text = t;
+            break;
+        }
+    if (!text) text = p->GetComponentInChildren<Text>(true);
+    if (text) text->text = message;
     p->SetActive(true);
 }
 

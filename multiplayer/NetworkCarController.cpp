@@ -344,6 +344,7 @@ void NetworkCarController::Update() {
             glm::slerp(rotationError, QuatIdentity(), std::min(1.f, dt * CHASIS_ROTATION_SPEED)));
     }
     drawnOnce = true;
+    stepClock = Now();
     node()->SetPosition(p + positionError);
     node()->SetRotation(SafeNormalize(rotationError * q));
     if (VehicleController* vc = vehicle.Get()) {
@@ -357,6 +358,21 @@ void NetworkCarController::Update() {
         l->externalReverse = last.reversing;
     }
     ApplyWheels(dt);
+}
+
+void NetworkCarController::FixedUpdate() {
+    // The physics steps of a slow frame each move the copy's body its share of the way. Moved
+    // once a frame, its body would cover a whole frame's motion in one step and hit whatever it
+    // touches with that speed: a car nudged at walking pace would be flung down the street.
+    if (!remote || buffer.empty() || !drawnOnce || !body.Get()) return;
+    const double now = Now();
+    stepClock = std::clamp(stepClock + double(Time::fixedDeltaTime),
+                           now - double(Time::unscaledDeltaTime), now);
+    Vec3 p{0.f};
+    Quat q = QuatIdentity();
+    Target(stepClock, p, q);
+    node()->SetPosition(p + positionError);
+    node()->SetRotation(SafeNormalize(rotationError * q));
 }
 
 void NetworkCarController::ApplyWheels(float dt) {

@@ -60,6 +60,7 @@ public:
     void OnNetworkInstantiate(bool local, const PlayerHolder& owner, Node* camera);
 
     void Update() override;
+    void FixedUpdate() override;
     void WriteStream(BitWriter& out, const StreamContext& context) override;
     bool ReadStream(BitReader& in, const StreamContext& context, std::string& why) override;
     void ApplyStream() override;
@@ -105,6 +106,7 @@ private:
     Vec3 positionError{0.f};
     Quat rotationError = QuatIdentity();
     bool drawnOnce = false;
+    double stepClock = 0;  // the time the last physics step drew the copy at, on `clock`
     // Wheels of the copy.
     struct Wheel {
         Handle<Node> node;

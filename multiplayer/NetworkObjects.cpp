@@ -174,7 +174,14 @@ void NetworkObjects::OnLeftRoom() {
 }
 
 void NetworkObjects::OnDisconnected(DisconnectCause) {
-    RemoveAll();
+    // The others' copies go; this device's own objects stay in the scene, no longer of any
+    // room, so the player's car does not vanish under the message that says why.
+    for (auto& [id, h] : objects)
+        if (Node* n = h.Get()) {
+            auto* view = n->GetComponent<NetworkView>();
+            if (!view || !view->isMine) Node::Destroy(n);
+        }
+    objects.clear();
 }
 
 void NetworkObjects::Remove(ObjectId id) {

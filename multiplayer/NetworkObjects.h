@@ -3,7 +3,8 @@
 // object (NetworkInstantiator) while it runs: the level asks for a model by name, this makes it
 // here, announces it to the room and streams its state. Objects others create arrive as
 // copies built from the same name, set up as remote, fed with their owner's states, and
-// removed when their owner removes them or leaves. Leaving the room removes everything of it.
+// removed when their owner removes them or leaves. Leaving the room removes everything of it;
+// a lost connection removes the copies and leaves this device's own objects where they are.
 //
 // Nothing a peer sends is trusted: an object of a player who is not in the room, an unknown
 // model name or a state for an object this device owns is refused and logged.

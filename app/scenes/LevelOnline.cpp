@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/Trace.h"
 #include "core/CarState.h"
@@ -11,13 +13,17 @@
 #include "driving/GameController3.h"
 #include "driving/Gasoline.h"
 #include "driving/Horn.h"
+#include "driving/SpawnPointController.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
+#include "engine/Time.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/InputField.h"
@@ -28,6 +34,8 @@
 #include "multiplayer/ProfileHolder.h"
 #include "platform/net/LogText.h"
 #include "platform/net/Network.h"
+#include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/VehicleLamps.h"
 #include "world/DayTimeCycle.h"
 
 namespace vorn {
@@ -103,6 +111,82 @@ public:
     }
 };
 
+// Two players who join at the same moment can draw the same start point before either car is
+// there to mark it taken. The one who joined later (the higher actor number) sees the other's
+// car arrive on top of its own and moves to a start point no car stands on; the other stays.
+class SpawnClash : public Behaviour<SpawnClash> {
+public:
+    static constexpr float CLASH_METRES = 4.f;
+    static constexpr float WATCH_SECONDS = 5.f;
+    Handle<GameController3> level;
+    Handle<NetworkObjects> objects;
+
+    void Update() override {
+        GameController3* g = level.Get();
+        Node* own = g ? g->car.Get() : nullptr;
+        if (!own) return;
+        if (own != watched.Get()) {
+            watched = Handle<Node>(own);
+            spawnedAt = Time::realtimeSinceStartup();
+            spawn = own->position();
+            moved = false;
+        }
+        if (moved || Time::realtimeSinceStartup() - spawnedAt > WATCH_SECONDS) return;
+        // Driven away already: nothing stands on anyone.
+        if (glm::length(own->position() - spawn) > CLASH_METRES) return;
+        auto* mine = own->GetComponent<NetworkView>();
+        NetworkObjects* o = objects.Get();
+        if (!mine || !o) return;
+        for (Node* other : o->RemoteCars()) {
+            auto* view = other->GetComponent<NetworkView>();
+            auto* copy = other->GetComponent<NetworkCarController>();
+            if (!view || !copy || view->ownerActor >= mine->ownerActor) continue;
+            // Where its owner says it is: a copy is made where the car was first created and
+            // reaches its place only with the states that follow.
+            if (!copy->hasState()) continue;
+            if (glm::length(copy->latest().position - own->position()) > CLASH_METRES) continue;
+            if (Node* spot = FreeSpot(*g, *o)) {
+                Log::Info("Online start point {} (another car arrived on ours)", spot->name);
+                if (auto* body = own->GetComponent<Rigidbody>())
+                    body->Teleport(spot->position(), spot->rotation());
+                own->SetPosition(spot->position());
+                own->SetRotation(spot->rotation());
+            }
+            moved = true;
+            return;
+        }
+    }
+
+private:
+    // A start point whose volume is empty and that no car of the room stands near.
+    static Node* FreeSpot(GameController3& g, NetworkObjects& o) {
+        Node* points = g.multiplayerSpawnPoints.Get();
+        if (!points) return nullptr;
+        std::vector<Node*> free;
+        for (int i = 0; i < points->childCount(); ++i) {
+            Node* p = points->GetChild(i);
+            auto* spot = p->GetComponent<SpawnPointController>();
+            if (spot && spot->IsOccupied()) continue;
+            bool near = false;
+            for (const auto& [id, h] : o.Objects()) {
+                Node* n = h.Get();
+                auto* car = n ? n->GetComponent<NetworkCarController>() : nullptr;
+                if (!car) continue;
+                const Vec3 at =
+                    car->isRemote() && car->hasState() ? car->latest().position : n->position();
+                near |= glm::length(at - p->position()) < CLASH_METRES * 2.f;
+            }
+            if (!near) free.push_back(p);
+        }
+        return free.empty() ? nullptr : free[size_t(Random::Range(0, int(free.size())))];
+    }
+
+    Handle<Node> watched;
+    double spawnedAt = 0;
+    Vec3 spawn{0.f};
+    bool moved = false;
+};
+
 Node* MakeRoomObject(const std::string& prefab) {
     if (prefab == kRoomSun) {
         Node* sun = Node::Create(kRoomSun);
@@ -126,7 +210,9 @@ void AddLevelOnline(GameController3* level, Node* camera) {
         auto room = c.CurrentRoom();
         if (room && room->PlayerCount() == 1) o.Instantiate(kRoomSun, Vec3(0.f), QuatIdentity());
     };
-    (void)level;
+    auto* clash = node->AddComponent<SpawnClash>();
+    clash->level = Handle<GameController3>(level);
+    clash->objects = Handle<NetworkObjects>(objects);
 }
 
 void InstallOnlineQuickPlay(const std::string& nickname) {
@@ -151,6 +237,23 @@ void InstallOnlineQuickPlay(const std::string& nickname) {
     });
 }
 
+namespace {
+
+// NICK:what|NICK:what over the remote cars; empty without any.
+std::string ForEachRemote(const std::function<std::string(Node&)>& what) {
+    auto* objects = Node::FindObjectOfType<NetworkObjects>();
+    if (!objects) return "";
+    std::string out;
+    for (Node* car : objects->RemoteCars()) {
+        auto* profile = car->GetComponent<ProfileHolder>();
+        if (!out.empty()) out += "|";
+        out += net::Printable(profile ? profile->nickname() : car->name) + ":" + what(*car);
+    }
+    return out;
+}
+
+}  // namespace
+
 void AddOnlineTraceFields() {
     Trace::AddField("players", []() -> std::string {
         auto room = Network::Client().CurrentRoom();
@@ -170,6 +273,36 @@ void AddOnlineTraceFields() {
                                p.z);
         }
         return out;
+    });
+    // What each remote car shows and plays, as its owner's stream set it.
+    Trace::AddField("remote_lamps", []() -> std::string {
+        return ForEachRemote([](Node& car) -> std::string {
+            auto* vc = car.GetComponent<VehicleController>();
+            auto* lamps = car.GetComponent<VehicleLamps>();
+            if (!vc) return "-";
+            const char* ind = vc->indicator == IndicatorState::Left    ? "left"
+                              : vc->indicator == IndicatorState::Right ? "right"
+                              : vc->indicator == IndicatorState::All   ? "hazard"
+                                                                       : "off";
+            return fmt::format("head:{},high:{},ind:{},brake:{}", vc->headLights ? "on" : "off",
+                               vc->highBeam ? "on" : "off", ind,
+                               lamps && lamps->brakeLit() ? "on" : "off");
+        });
+    });
+    Trace::AddField("remote_sounds", []() -> std::string {
+        return ForEachRemote([](Node& car) -> std::string {
+            std::string playing;
+            for (auto* net : car.GetComponentsInChildren<NetworkAudioSource>(true)) {
+                auto* source = net->GetComponent<AudioSource>();
+                if (!source || !source->isPlaying()) continue;
+                const std::string name = source->clip && !source->clip->name.empty()
+                                             ? source->clip->name
+                                             : net->node()->name;
+                if (!playing.empty()) playing += "+";
+                playing += fmt::format("{}@{:.2f}", net::Printable(name), source->pitch);
+            }
+            return playing.empty() ? "-" : playing;
+        });
     });
 }
 

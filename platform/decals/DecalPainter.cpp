@@ -428,6 +428,8 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     // Cells the footprint's prism crosses and that hold texels facing the spot: blocks of cells
     // first, then the cells of the blocks that pass.
     cells.clear();
+    painted.clear();
+    const Vec3 aau = glm::abs(au), aav = glm::abs(av);
     const float lau = glm::length(au), lav = glm::length(av);
     const float cellRadius = 0.5f * glm::length(map.cellSize);
     const glm::ivec3 blocks = (map.dims + (TexelMap::BLOCK - 1)) / TexelMap::BLOCK;
@@ -452,11 +454,20 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
                                 continue;
                             Vec3 cc = map.CellCentre(c);
                             float cu = glm::dot(cc, au) + bu, cv = glm::dot(cc, av) + bv;
-                            if (std::abs(cu) <= cellReachU && std::abs(cv) <= cellReachV)
-                                cells.push_back(uint32_t(c));
+                            if (std::abs(cu) > cellReachU || std::abs(cv) > cellReachV) continue;
+                            // Its triangles may hide texels of the footprint; its own texels
+                            // are visited only when their bounds reach into it.
+                            cells.push_back(uint32_t(c));
+                            const Vec3 mid =
+                                (map.cellMin[size_t(c)] + map.cellMax[size_t(c)]) * 0.5f;
+                            const Vec3 ext =
+                                (map.cellMax[size_t(c)] - map.cellMin[size_t(c)]) * 0.5f;
+                            if (std::abs(glm::dot(mid, au) + bu) <= 1.f + glm::dot(ext, aau) &&
+                                std::abs(glm::dot(mid, av) + bv) <= 1.f + glm::dot(ext, aav))
+                                painted.push_back(uint32_t(c));
                         }
             }
-    if (cells.empty()) return;
+    if (painted.empty()) return;
 
     // Depth grid over the footprint from the triangles of those cells: the nearest surface.
     constexpr int G = DEPTH_GRID;
@@ -517,24 +528,24 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     // Split the cells into jobs of about JOB_TEXELS entries each; small strokes stay on this
     // thread, where waking helpers would cost more than they save.
     size_t entries = 0;
-    for (uint32_t c : cells) entries += map.cellStart[c + 1] - map.cellStart[c];
+    for (uint32_t c : painted) entries += map.cellStart[c + 1] - map.cellStart[c];
     jobStarts.clear();
     jobStarts.push_back(0);
     if (entries >= 2 * JOB_TEXELS) {
         size_t run = 0;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            run += map.cellStart[cells[i] + 1] - map.cellStart[cells[i]];
-            if (run >= JOB_TEXELS && i + 1 < cells.size()) {
+        for (size_t i = 0; i < painted.size(); ++i) {
+            run += map.cellStart[painted[i] + 1] - map.cellStart[painted[i]];
+            if (run >= JOB_TEXELS && i + 1 < painted.size()) {
                 jobStarts.push_back(uint32_t(i + 1));
                 run = 0;
             }
         }
     }
-    jobStarts.push_back(uint32_t(cells.size()));
+    jobStarts.push_back(uint32_t(painted.size()));
     const int jobs = int(jobStarts.size()) - 1;
     partials.assign(size_t(jobs), Partial{});
     auto job = [&](int j) {
-        PaintCells(map, f, cells.data(), jobStarts[size_t(j)], jobStarts[size_t(j) + 1],
+        PaintCells(map, f, painted.data(), jobStarts[size_t(j)], jobStarts[size_t(j) + 1],
                    partials[size_t(j)]);
     };
     if (jobs > 1)

@@ -129,7 +129,8 @@ private:
     std::vector<uint32_t> triangleSeen;  // per triangle: the stroke that last looked at it
     uint32_t strokeId = 0;
     std::vector<float> depth;
-    std::vector<uint32_t> cells;
+    std::vector<uint32_t> cells;    // crossed by the footprint's prism
+    std::vector<uint32_t> painted;  // of those, the ones whose texels reach into the footprint
     std::vector<uint32_t> jobStarts;
     std::vector<Partial> partials;
     std::unique_ptr<WorkerPool> pool;  // made on the first stroke or bake that needs it

@@ -45,6 +45,8 @@ void TexelMap::ComputeCones(WorkerPool* pool) {
     const int cells = CellCount();
     cones.assign(size_t(cells), Vec4(0.f, 0.f, 1.f, 4.f));
     coneSkip.assign(size_t(cells), -2.f);
+    cellMin.assign(size_t(cells), Vec3(0.f));
+    cellMax.assign(size_t(cells), Vec3(0.f));
     const float facingAngle = std::acos(MIN_FACING);
     constexpr int PER_JOB = 256;
     Parallel(pool, (cells + PER_JOB - 1) / PER_JOB, [&](int job) {
@@ -52,8 +54,14 @@ void TexelMap::ComputeCones(WorkerPool* pool) {
         for (int c = job * PER_JOB; c < last; ++c) {
             const uint32_t from = cellStart[size_t(c)], to = cellStart[size_t(c) + 1];
             if (from == to) continue;
-            Vec3 sum(0.f);
-            for (uint32_t k = from; k < to; ++k) sum += Normal(k);
+            Vec3 sum(0.f), lo(Position(from)), hi(lo);
+            for (uint32_t k = from; k < to; ++k) {
+                sum += Normal(k);
+                lo = glm::min(lo, Position(k));
+                hi = glm::max(hi, Position(k));
+            }
+            cellMin[size_t(c)] = lo;
+            cellMax[size_t(c)] = hi;
             const Vec3 axis = glm::length(sum) > 1e-6f ? glm::normalize(sum) : Vec3(0, 0, 1);
             float minCos = 1.f;
             for (uint32_t k = from; k < to; ++k) {

@@ -110,13 +110,14 @@ public:
     // Per cell: a stroke whose reversed forward axis meets the cone's axis at a cosine at or
     // below this finds no texel there facing it by MIN_FACING (-2: never skipped).
     std::vector<float> coneSkip;
-    std::vector<Vec3> triangles;        // three local corners per triangle
-    std::vector<Vec3> triangleNormals;  // per triangle: the mean of its vertex normals
+    std::vector<Vec3> cellMin, cellMax;  // per cell: the bounds of its entries' positions
+    std::vector<Vec3> triangles;         // three local corners per triangle
+    std::vector<Vec3> triangleNormals;   // per triangle: the mean of its vertex normals
     std::vector<uint32_t> cellTriStart, cellTris;
 
     int CellCount() const { return dims.x * dims.y * dims.z; }
     Vec3 CellCentre(int cell) const;
-    // Normal cones and their skip limits from the entries of each cell.
+    // Normal cones and their skip limits, and the bounds, from the entries of each cell.
     void ComputeCones(WorkerPool* pool = nullptr);
 };
 

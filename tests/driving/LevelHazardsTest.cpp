@@ -69,7 +69,9 @@ TEST_F(LevelHazards, AHiddenCarShowsWhileLockedAndUnlocksWhenReached) {
     EXPECT_FALSE(police->activeSelf());
     Node* popup = Node::FindByName("Popup");
     ASSERT_NE(popup, nullptr);
-    EXPECT_NE(popup->GetComponentInChildren<Text>(true)->text.find("Police"), std::string::npos);
+    Node* message = popup->Find("Panel") ? popup->Find("Panel")->Find("Message") : nullptr;
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(message->GetComponent<Text>()->text.find("Police"), std::string::npos);
 }
 
 TEST_F(LevelHazards, TheRiverStopsTheGameAndEscapeRestartsTheLevel) {

@@ -3,7 +3,9 @@
 // carries the scene's mirror.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/Constants.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "platform/vehicle/VehicleCamera.h"
 #include "support/GameFixture.h"
@@ -106,6 +109,22 @@ TEST_F(LevelScreens, APopupOpensAbovePanelsAndDropsIntoPlace) {
     EXPECT_GT(slide->Offset().y, 30.f) << "starts above its place";
     Seconds(0.5);
     EXPECT_NEAR(slide->Offset().y, 0.f, 1e-3f);
+}
+
+TEST_F(LevelScreens, APopupSaysItsMessageUnderItsTitle) {
+    const std::string message = "The connection to the server was lost.";
+    gui->ShowPopup(message);
+    Node* popup = gui->popup.Get();
+    ASSERT_NE(popup, nullptr);
+    std::vector<std::string> shown;
+    const Text* line = nullptr;
+    for (Text* t : popup->GetComponentsInChildren<Text>(true)) {
+        shown.push_back(t->text);
+        if (t->text == message) line = t;
+    }
+    ASSERT_NE(line, nullptr) << "the message is nowhere in the popup";
+    EXPECT_EQ(line->node()->name, "Message");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Vorn"), 1) << "the title was overwritten";
 }
 
 TEST_F(LevelScreens, GaugesAndTheOrbitHintFadeIn) {

@@ -2,10 +2,14 @@
 // without states, what it refuses, and the props mirrored with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/Node.h"
 #include "engine/Prefs.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "garage/CarTuningController.h"
@@ -75,6 +79,37 @@ TEST_F(NetworkCar, CorrectionFadesEightPercentAFrameAtFiftyFramesASecond) {
         EXPECT_NEAR(next, gap * 0.92f, 2e-3f) << "frame " << i;
         gap = next;
     }
+}
+
+TEST_F(NetworkCar, ACopyNudgingAParkedCarInSlowFramesPushesItAtItsOwnPace) {
+    // A copy with a body, as the room's cars have, rolls at 3 m/s into a parked car while the
+    // frames come ten a second, five physics steps each.
+    auto makeCar = [](const char* name, Vec3 at) {
+        Node* n = Node::Create(name);
+        n->SetPosition(at);
+        auto* rb = n->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->mass = 1500.f;
+        n->AddComponent<BoxCollider>()->size = Vec3(1.8f, 1.4f, 4.5f);
+        return n;
+    };
+    Node* rolling = makeCar("Rolling", Vec3(0.f));
+    auto* rollingView = rolling->AddComponent<NetworkView>();
+    auto* rollingCar = rolling->AddComponent<NetworkCarController>();
+    rollingCar->clock = [this] { return now; };
+    rollingCar->serverHoldSeconds = 0;
+    rollingCar->OnNetworkInstantiate(false, PlayerHolder::With(nullptr), nullptr);
+    Node* parked = makeCar("Parked", Vec3(0.f, 0.f, 6.f));
+    auto* parkedBody = parked->GetComponent<Rigidbody>();
+    ASSERT_TRUE(rollingView->ReadState(State({0, 0, 0}, {0, 0, 3}, 0.0)));
+    float fastest = 0.f;
+    for (int i = 1; i <= 20; ++i) {
+        Step(0.1);
+        ASSERT_TRUE(rollingView->ReadState(State({0, 0, 0.3f * float(i)}, {0, 0, 3}, 0.1 * i)));
+        fastest = std::max(fastest, glm::length(parkedBody->velocity()));
+    }
+    ASSERT_GT(parked->position().z, 6.5f) << "the copy never reached the parked car";
+    EXPECT_LT(fastest, 7.f) << "a nudge at 3 m/s flung the parked car";
 }
 
 TEST_F(NetworkCar, AJumpBeyondTheThresholdIsShownAsAJump) {
