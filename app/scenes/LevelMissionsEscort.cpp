@@ -49,18 +49,22 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
     auto* m = root->AddComponent<TupleMissionController>();
     m->gameController = Handle<GameController3>(level);
 
-    // Four cars in a column along the start of the route; the player's place is behind the
-    // last one, where the start marker is.
+    // Four cars in a column at the kerb along the start of the route; the player's place is
+    // behind the last one, beside the start marker.
     constexpr int kCars = 4;
     constexpr float kGap = 12.f;
+    // All of it a little back from the route's start, so the front car stands clear of the
+    // junction ahead, out of the way of traffic turning there.
+    constexpr float kBack = 8.f;
     AiDriver* last = nullptr;
     for (int i = 0; i < kCars; ++i) {
         Vec3 fwd;
-        const Vec3 at = AlongLine(route, kGap * float(kCars - i), &fwd) + Vec3(0.f, 0.4f, 0.f);
+        const float along = kGap * float(kCars - i) - kBack;
+        const Vec3 at = Kerbside(AlongLine(route, along, &fwd), fwd) + Vec3(0.f, 0.4f, 0.f);
         AiDriver* d = AiCar(root, *cars[size_t(i) % cars.size()], fmt::format("Cortege_{}", i + 1),
                             at, Facing(fwd), 7u + uint32_t(i));
         if (!d) continue;
-        d->path = RouteFrom(route, kGap * float(kCars - i));
+        d->path = RouteFrom(route, along);
         d->loop = false;
         d->targetSpeed = 30.f;
         auto* vc = d->GetComponent<VehicleController>();
@@ -103,7 +107,7 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
         e->exit.AddPersistentListener(root, "OnPlayerOutOfCortage");
     }
     Vec3 startFwd;
-    const Vec3 startAt = AlongLine(route, 0.f, &startFwd);
+    const Vec3 startAt = AlongLine(route, -kBack, &startFwd);
     Node* start =
         Marker(root, "EscortStart", startAt, Facing(startFwd), kEscortColor, Vec3(8.f, 4.f, 10.f));
     // The destination: a long zone along the end of the route, room for the column and you.

@@ -33,8 +33,9 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
     Node* root = Node::Create("IntruderMission", missions);
     root->tag = "IntruderMission";
     root->SetActive(false);  // wakes up once wired, so it records the intruder's start
-    // The intruder waits a little up the street from the marker.
-    const Vec3 at = from->position() + from->forward() * 28.f + Vec3(0.f, 0.4f, 0.f);
+    // The intruder waits at the kerb a little up the street from the marker.
+    const Vec3 at =
+        Kerbside(from->position() + from->forward() * 28.f, from->forward()) + Vec3(0.f, 0.4f, 0.f);
     AiDriver* thief =
         AiCar(missions, *cars[cars.size() > 4 ? 4 : 0], "Intruder", at, from->rotation(), 99u);
     if (!thief) {

@@ -203,6 +203,16 @@ AiDriver* AiCar(Node* parent, const CarState& entry, const std::string& name, co
     return driver;
 }
 
+Vec3 Kerbside(const Vec3& onLane, const Vec3& forward) {
+    // The lane's outer edge on the town's 10 m streets: the body (under 2 m wide) straddles
+    // it, over a metre clear of a car passing on the lane's centre line.
+    constexpr float kOffset = 2.5f;
+    Vec3 f(forward.x, 0.f, forward.z);
+    if (glm::length(f) < 1e-4f) return onLane;
+    f = glm::normalize(f);
+    return onLane + Vec3(f.z, 0.f, -f.x) * kOffset;
+}
+
 // Catalogue cars other than the player's, round and round.
 std::vector<const CarState*> OtherCars() {
     std::vector<const CarState*> out;
@@ -223,7 +233,8 @@ Quat Facing(const Vec3& forward) {
     return glm::quatLookAtLH(glm::normalize(f), Vec3(0.f, 1.f, 0.f));
 }
 
-// A point `metres` along a polyline, and the direction there.
+// A point `metres` along a polyline (before its start for a negative one), and the direction
+// there.
 Vec3 AlongLine(const std::vector<Vec3>& line, float metres, Vec3* forward) {
     for (size_t i = 1; i < line.size(); ++i) {
         Vec3 d = line[i] - line[i - 1];

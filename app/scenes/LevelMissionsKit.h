@@ -58,10 +58,15 @@ Node* Hint(Node* canvas, const char* name, std::string_view text);
 // A computer-driven car from the catalogue, parked: its driver waits to be switched on.
 AiDriver* AiCar(Node* parent, const CarState& entry, const std::string& name, const Vec3& at,
                 const Quat& rot, uint32_t seed);
+// Where a car waits for its mission beside the lane point `onLane` (forward: along the lane):
+// pulled over to the right, two wheels up on the kerb, its body clear of the lane so traffic
+// and the player drive past it. Once driving it steers back onto the lane.
+Vec3 Kerbside(const Vec3& onLane, const Vec3& forward);
 // Catalogue cars other than the player's, round and round.
 std::vector<const CarState*> OtherCars();
 Quat Facing(const Vec3& forward);
-// A point `metres` along a polyline, and the direction there.
+// A point `metres` along a polyline (before its start for a negative one), and the direction
+// there.
 Vec3 AlongLine(const std::vector<Vec3>& line, float metres, Vec3* forward);
 // The rest of a polyline from `metres` along it.
 std::vector<Vec3> RouteFrom(const std::vector<Vec3>& line, float metres);
