@@ -544,7 +544,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     for (uint32_t c : painted) entries += map.cellStart[c + 1] - map.cellStart[c];
     jobStarts.clear();
     jobStarts.push_back(0);
-    if (entries >= 2 * JOB_TEXELS) {
+    if (entries >= 2 * SPLIT_TEXELS) {
         size_t run = 0;
         for (size_t i = 0; i < painted.size(); ++i) {
             run += map.cellStart[painted[i] + 1] - map.cellStart[painted[i]];
