@@ -197,9 +197,24 @@ InputScript InputScript::Parse(std::string_view text) {
                      "\"");
                 continue;
             }
+        } else if (verb == "wheel") {
+            if (!arity(1, 1, "T wheel STEPS")) continue;
+            e.kind = InputScriptEvent::Kind::Wheel;
+            if (!ParseFloat(words[2], e.value)) {
+                fail("wheel steps must be a number, not \"" + std::string(words[2]) + "\"");
+                continue;
+            }
+        } else if (verb == "text") {
+            if (args == 0) {
+                fail("expected \"T text WORDS\"");
+                continue;
+            }
+            e.kind = InputScriptEvent::Kind::Text;
+            for (size_t w = 2; w < words.size(); ++w)
+                e.name += (w > 2 ? " " : "") + std::string(words[w]);
         } else {
             fail("unknown event \"" + std::string(words[1]) +
-                 "\" (key, axis, click, send or pointer)");
+                 "\" (key, axis, click, send, pointer, wheel or text)");
             continue;
         }
         script.events.push_back(std::move(e));
@@ -260,6 +275,12 @@ void InputScriptPlayer::Apply(const InputScriptEvent& e) {
         case Kind::Pointer:
             Input::InjectMousePosition(e.position);
             if (e.phase != Phase::Move) Input::InjectMouseButton(0, e.phase == Phase::Down);
+            break;
+        case Kind::Wheel:
+            Input::InjectScroll(e.value);
+            break;
+        case Kind::Text:
+            Input::InjectText(e.name);
             break;
     }
 }

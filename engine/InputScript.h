@@ -9,6 +9,8 @@
 //   3    send MAIN Next 2        calls operation OPERATION on the node tagged TAG, with an
 //                                optional argument: an integer, a float or a text, as it parses
 //   4    pointer 640 360 down    pointer X Y down|move|up, screen pixels from the bottom-left
+//   5    wheel -2                wheel STEPS: the mouse wheel (positive: away from the player)
+//   6    text VORN 13            text WORDS: typed into the focused field (words one space apart)
 //
 // Parsing never trusts the file: every line is checked and every fault is reported with its
 // line number. Events at the same time keep their order in the file.
@@ -24,7 +26,7 @@
 namespace vorn {
 
 struct InputScriptEvent {
-    enum class Kind { Key, Axis, Click, Send, Pointer };
+    enum class Kind { Key, Axis, Click, Send, Pointer, Wheel, Text };
     enum class Phase { Down, Up, Move };
 
     double time = 0;
@@ -32,10 +34,10 @@ struct InputScriptEvent {
     Kind kind = Kind::Key;
     KeyCode key = KeyCode::None;
     Phase phase = Phase::Down;  // key: down/up; pointer: down/move/up
-    std::string name;           // axis name, button name, or tag
+    std::string name;           // axis name, button name, tag, or typed text
     std::string operation;      // send
     std::any argument;          // send: int, float or std::string; empty when none
-    float value = 0;            // axis
+    float value = 0;            // axis, wheel
     Vec2 position{0.f};         // pointer
 };
 

@@ -195,7 +195,8 @@ std::string CarTuningController::CreateTuningState() {
     }
     state += ']';
     encodedDecals = std::move(kept);
-    Log::Info("{} : Serialized tuning state : {}", DisplayName(), state);
+    // A painted layer is tens of kilobytes of base64: the log keeps its head and its length.
+    Log::Info("{} : Serialized tuning state : {}", DisplayName(), ForLog(state));
     return state;
 }
 

@@ -22,10 +22,9 @@ bool DialogHolder::IsShown() const {
 void DialogHolder::OnPositiveButtonClick() {
     AdsManagerV2* ads = AdsManagerV2::Instance();
     if (!ads) return;
-    if (success)
-        ads->ShowRewardedVideoWithCallback(AdsType::USE_ORDER, success);
-    else
-        ads->ShowRewardedVideo(AdsType::USE_ORDER);
+    const bool shown = success ? ads->ShowRewardedVideoWithCallback(AdsType::USE_ORDER, success)
+                               : ads->ShowRewardedVideo(AdsType::USE_ORDER);
+    if (!shown) onVideoUnavailable.Invoke();
 }
 
 const OperationTable& DialogHolder::Operations() {

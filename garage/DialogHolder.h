@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Object.h"
 
 namespace vorn {
@@ -22,6 +23,9 @@ public:
     bool IsShown() const;
     // The dialog's positive button: asks for a rewarded video (nothing without an ads manager).
     void OnPositiveButtonClick();
+    // No network had a video to show at all (none loaded yet, none filled): the manager reports
+    // no failure for a video that never started, so the owner of the dialog hears it here.
+    Event<> onVideoUnavailable;
 
     static const OperationTable& Operations();
 

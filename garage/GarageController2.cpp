@@ -116,6 +116,14 @@ void GarageController2::Start() {
     LoadCars();
     if (Node* n = dialogTimeRemain.Get()) timedDialog = n->GetComponent<TimeDialogHolder>();
     if (Node* n = dialogShowVideo.Get()) videoDialog = n->GetComponent<DialogHolder>();
+    // A video that could not even start fails like one that broke off: the same dialogs tell why.
+    if (DialogHolder* d = videoDialog.Get())
+        d->onVideoUnavailable.AddListener([self = Handle<GarageController2>(this)] {
+            if (GarageController2* g = self.Get()) g->OnRewardFailed();
+        });
+    // The menu stores the first launch; a store that never saw it (the garage opened first)
+    // starts the waiting times now rather than treating them as long over.
+    if (PlayerInfo::FirstLaunchDate() == 0) PlayerInfo::SetFirstLaunchDate(DateTime::UtcNowTicks());
     firstLaunchDate = PlayerInfo::FirstLaunchDate();
 
     currentCarIndex = 0;
@@ -263,7 +271,9 @@ void GarageController2::UpdateButtons() {
 Routine GarageController2::CarCountdown(std::shared_ptr<const CarState> state) {
     while (true) {
         if (state->Available() && state->unlockByTimeIgnoreLockType) {
-            UpdateButtons();
+            // Shown again as a car that opened: its drive and shop controls, and the colour
+            // locks keep counting (a colour's wait may end with the car's).
+            UpdateCurrentCar();
             co_return;
         }
         const int64_t t =

@@ -105,7 +105,8 @@ void MouseOrbitImproved::LateUpdate() {
     y += (targetY - y) * k;
     const Quat rotation = QuatFromEuler(Vec3(y, x, 0.f));
     node()->SetRotation(rotation);
-    node()->SetPosition(t->position() + rotation * Vec3(0.f, 0.f, -distance));
+    node()->SetPosition(t->position() +
+                        rotation * Vec3(offCentre.x * distance, offCentre.y * distance, -distance));
 }
 
 }  // namespace vorn

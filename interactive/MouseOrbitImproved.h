@@ -30,6 +30,10 @@ public:
     float delay = 5.f;
     int cameraSpeed = 5;
     int yStart = 0;
+    // The camera stands this far to the side and up, per unit of distance, still looking along
+    // the orbit: the target sits off the middle of the view (left and down for positive values),
+    // clear of panels on the other side.
+    Vec2 offCentre{0.f};
     // Mouse drags and the wheel on the desktop; found as the scene's detector when unset.
     Handle<GestureDetector> gestures;
 

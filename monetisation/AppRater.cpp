@@ -10,6 +10,7 @@
 #include "engine/Operations.h"
 #include "engine/Routine.h"
 #include "engine/Screenshot.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "monetisation/AdsManagerV2.h"
 #include "platform/browser/Browser.h"
@@ -129,8 +130,18 @@ bool ScreenshotShare::Share(const std::string& shareText, const std::string& ima
         Log::Error("ScreenshotShare: cannot write {}", (folder / "share.txt").string());
         return false;
     }
+    if (Text* t = status.Get()) {
+        t->text = "Saved in " + folder.string();
+        StartRoutine(ClearStatus(t->text));
+    }
     // The picture when there is one, else the folder with the text.
     return Browser::OpenLocal(std::filesystem::exists(image, ec) ? image : folder);
+}
+
+Routine ScreenshotShare::ClearStatus(std::string shown) {
+    co_await WaitRealSeconds(statusSeconds);
+    // A later share keeps its own note.
+    if (Text* t = status.Get(); t && t->text == shown) t->text.clear();
 }
 
 const OperationTable& ScreenshotShare::Operations() {

@@ -11,6 +11,7 @@
 namespace vorn {
 
 class GUIGroup;
+class Text;
 class Toggle;
 
 class RatingBar : public Behaviour<RatingBar> {
@@ -64,6 +65,9 @@ public:
     static constexpr const char* SHARE_FOLDER = "Vorn Share";
     std::string messageFormat = "Download now! Mobile game {0}";
     std::string chooserTitle = "Share with...";
+    // Tells where the picture went (the desktop may have no opener to show it), for a while.
+    Handle<Text> status;
+    float statusSeconds = 6.f;
 
     void Share();
     void Share(const std::string& shareText);
@@ -78,6 +82,7 @@ public:
 
 private:
     Routine CaptureAndShare(std::string text);
+    Routine ClearStatus(std::string shown);
 };
 
 class URLLinker : public Behaviour<URLLinker> {

@@ -577,7 +577,14 @@ void AddGarageSocial(Node* canvas, Node* c) {
     Button* share = kit::MakeIconButton(canvas, "BtnShare", InterfaceArt::ICON_SOCIAL_A, "Share",
                                         Vec2(0.f, 1.f), Vec2(270.f, -62.f), 72.f);
     kit::Bind(share, c, "Share");
-    c->AddComponent<ScreenshotShare>();
+    // Under the header buttons, left of the colour panel however long the folder's path is.
+    Text* shared = kit::MakeText(canvas, "ShareStatus", "", Vec2(0.f, 1.f), Vec2(24.f, -170.f),
+                                 Vec2(876.f, 26.f), 18, kit::kAccent);
+    shared->alignment = TextAnchor::MiddleLeft;
+    shared->resizeTextForBestFit = true;
+    shared->resizeTextMinSize = 11;
+    shared->raycastTarget = false;
+    c->AddComponent<ScreenshotShare>()->status = Handle<Text>(shared);
 
     Node* modal = kit::MakeModal(canvas, "RatePrompt");
     auto* group = modal->AddComponent<GUIGroup>();
@@ -619,7 +626,11 @@ void AddGarageSocial(Node* canvas, Node* c) {
         if (AppRater* a = r.Get()) a->OnRatingChanged(rating);
     });
     modal->AddComponent<BackButton>()->button = Handle<Button>(later);
-    kit::Bind(rate, modal, "Show");
+    // A bound operation never reaches the prompt while it is hidden; the rater is called
+    // directly.
+    rate->onClick.AddListener([r = Handle<AppRater>(rater)] {
+        if (AppRater* a = r.Get()) a->Show();
+    });
     modal->SetActive(false);
 
     // The sedan's daily colour: a day after the first visit it opens by itself.
@@ -637,7 +648,17 @@ void AddGarageSocial(Node* canvas, Node* c) {
             gc->OpenedTimeColor(db->colorNum);
     };
     bonus->onReached.AddListener([open](int) { open(); });
-    if (auto* gc = c->GetComponent<GarageController2>()) gc->onCarShown.AddListener(open);
+    // The countdown names no car: it shows only beside the car whose colour it is.
+    auto showTimer = [b = Handle<DailyBonus>(bonus), g = Handle<Node>(c),
+                      t = Handle<Node>(daily->node())] {
+        DailyBonus* db = b.Get();
+        auto* gc = g ? g->GetComponent<GarageController2>() : nullptr;
+        if (Node* n = t.Get()) n->SetActive(db && gc && gc->currentCarIndex == db->carNum);
+    };
+    if (auto* gc = c->GetComponent<GarageController2>()) {
+        gc->onCarShown.AddListener(open);
+        gc->onCarShown.AddListener(showTimer);
+    }
 }
 
 }  // namespace vorn

@@ -168,6 +168,9 @@ void BuildGarageScene(Scene&) {
     orbit->distance = 8.f;
     orbit->minDistance = 4.f;
     orbit->maxDistance = 14.f;
+    // The car stands in the middle of the room left of the colour panel, clear of the carousel
+    // buttons; at 1280 x 720 that is about 170 pixels left of the screen's middle.
+    orbit->offCentre = Vec2(0.14f, 0.f);
     // Each car is framed by its own size: the orbit's centre and distance follow it.
     // The same car shown again (after a colour is applied) keeps the player's view.
     garage->onCarShown.AddListener([g = Handle<GarageController2>(garage),

@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "monetisation/AppRater.h"
 #include "monetisation/DailyBonus.h"
@@ -132,8 +133,17 @@ TEST_F(Social, TheMailAndTheShareGoThroughTheBrowser) {
     testing::TempDir dir;
     const auto folder = dir.path / "My Pictures" / "Vorn Share";
     auto* share = Node::Create("Share")->AddComponent<ScreenshotShare>();
+    Text* status = Node::Create("Status")->AddComponent<Text>();
+    share->status = Handle<Text>(status);
+    share->statusSeconds = 2.f;
     ASSERT_TRUE(share->Share("Download now! Mobile game Vorn", (folder / "screenshot.png").string(),
                              "https://store.example/vorn", "", "Share with..."));
+    // Where it went is on screen for a while, as the desktop may have nothing to show it with.
+    EXPECT_EQ(status->text, "Saved in " + folder.string());
+    Seconds(1.0);
+    EXPECT_FALSE(status->text.empty());
+    Seconds(1.5);
+    EXPECT_TRUE(status->text.empty());
     std::ifstream text(folder / "share.txt");
     std::string line1, line2;
     std::getline(text, line1);

@@ -350,6 +350,74 @@ TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
     }
 }
 
+// A closed convex body (a ball of flat patches, each on its own UV island): nothing on it facing
+// a stroke is hidden, so a stroke over the cells it crosses must paint exactly what one over
+// every texel paints.
+TEST_F(DecalPainterTest, StrokesOverTheCellsTheyCrossPaintWhatAPassOverEveryTexelPaints) {
+    Builder b;
+    constexpr int LAT = 10, LON = 20;
+    for (int i = 0; i < LAT; ++i)
+        for (int j = 0; j < LON; ++j) {
+            auto on = [](float t, float p) {
+                return Vec3(std::sin(t) * std::cos(p), std::cos(t), std::sin(t) * std::sin(p));
+            };
+            const float t0 = 3.14159f * (float(i) + 0.1f) / LAT, t1 = 3.14159f * (i + 0.9f) / LAT;
+            const float p0 = 6.28318f * float(j) / LON, p1 = 6.28318f * (j + 0.9f) / LON;
+            const Vec3 o = on(t0, p0);
+            Vec3 a = on(t0, p1) - o, c = on(t1, p0) - o;
+            if (glm::dot(glm::cross(a, c), o) < 0.f) std::swap(a, c);
+            const Vec2 uv0(float(j) / LON, float(i) / LAT);
+            b.Quad(o, a, c, uv0 + Vec2(0.005f), uv0 + Vec2(1.f / LON, 1.f / LAT) - Vec2(0.005f));
+        }
+    auto map = painter().MapFor(b.Done(), 0, 256, 256);
+    ASSERT_TRUE(map);
+    TexelMap everything = *map;
+    everything.dims = glm::ivec3(1);
+    everything.cellSize = everything.bounds.size();
+    everything.cellStart = {0, uint32_t(everything.size())};
+    everything.ComputeCones();
+    everything.cellTris.resize(everything.triangles.size() / 3);
+    for (uint32_t i = 0; i < everything.cellTris.size(); ++i) everything.cellTris[i] = i;
+    everything.cellTriStart = {0, uint32_t(everything.cellTris.size())};
+
+    auto decal = Texture2D::Create(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            decal->SetPixel32(x, y,
+                              Color32(uint8_t(x * 30), uint8_t(y * 30), 7, uint8_t(60 + x * 25)));
+    struct Pose {
+        const char* name;
+        Vec3 position;
+        Vec3 euler;
+        float size;
+    };
+    const Pose poses[] = {
+        {"head on, small", {0.f, 0.2f, 5.f}, {0.f, 180.f, 0.f}, 0.4f},
+        {"from above, large", {0.f, 5.f, 0.f}, {90.f, 0.f, 0.f}, 4.f},
+        {"oblique", {3.f, 2.f, 3.f}, {30.f, 225.f, 0.f}, 1.5f},
+        {"off the edge, grazing", {0.95f, 0.f, 5.f}, {0.f, 180.f, 0.f}, 0.5f},
+    };
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(pose.name);
+        DecalPainter p;
+        p.SetHelperThreads(0);
+        DecalPainter::Stamp s;
+        s.position = pose.position;
+        s.rotation = QuatFromEuler(pose.euler);
+        s.decal = decal.get();
+        s.options.size = pose.size;
+        s.options.angle = 20.f;
+        std::vector<Color32> culled(256 * 256, Color32(1, 2, 3, 90)), full = culled;
+        DecalPainter::Stats a, c;
+        p.Run(*map, s, culled.data(), nullptr, c);
+        p.Run(everything, s, full.data(), nullptr, a);
+        EXPECT_GT(a.texelsChanged, 20u);
+        EXPECT_EQ(c.texelsChanged, a.texelsChanged);
+        EXPECT_LT(c.texelsVisited, a.texelsVisited);
+        EXPECT_TRUE(culled == full);
+    }
+}
+
 TEST(WorkerPool, EveryIndexRunsOnceInEveryCall) {
     for (int threads : {0, 1, 4}) {
         WorkerPool pool(threads);

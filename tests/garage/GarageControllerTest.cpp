@@ -25,6 +25,7 @@
 #include "garage/PaintObject.h"
 #include "monetisation/AdsManagerV2.h"
 #include "platform/ads/AdPresenter.h"
+#include "platform/browser/Browser.h"
 #include "support/GameFixture.h"
 
 namespace vorn {
@@ -108,8 +109,14 @@ TEST_F(Garage, ATimeLockedCarCountsDownAndOpensWhenTheTimeIsUp) {
     Open();
     EXPECT_TRUE(Shown("LockObject"));
     EXPECT_FALSE(Shown("AvailableCarButtons"));
+    EXPECT_FALSE(Shown("BtnParts"));
     EXPECT_TRUE(garage->CountdownRunning());
     EXPECT_EQ(UI::Find("CarLockTimer")->GetComponent<Text>()->text, "Time to unlock\n24:00:00");
+    // One of its colours waits the same 24 hours.
+    const int byTime = SlotWith(ColorLockType::ByTime);
+    ASSERT_GE(byTime, 0);
+    ASSERT_EQ(Slot(byTime)->colorEntity()->lockHours, 24.f);
+    EXPECT_TRUE(Slot(byTime)->IsLocked());
 
     DateTime::SetUtcNowOverride(start + 23 * HOUR + 59 * DateTime::TicksPerMinute +
                                 5 * DateTime::TicksPerSecond);
@@ -121,6 +128,23 @@ TEST_F(Garage, ATimeLockedCarCountsDownAndOpensWhenTheTimeIsUp) {
     EXPECT_FALSE(Shown("LockObject"));
     EXPECT_TRUE(Shown("AvailableCarButtons"));
     EXPECT_FALSE(garage->CountdownRunning());
+    // Opened while shown: the shop is offered and the colour locks go on counting.
+    EXPECT_TRUE(Shown("BtnParts"));
+    Frames(5);
+    EXPECT_FALSE(Slot(byTime)->IsLocked());
+    EXPECT_EQ(Slot(byTime)->timeText->text, "");
+}
+
+TEST_F(Garage, AStoreThatNeverSawTheMenuCountsTheWaitsFromNow) {
+    const int64_t start = int64_t(63'900'000'000) * DateTime::TicksPerSecond;
+    DateTime::SetUtcNowOverride(start);
+    ASSERT_EQ(PlayerInfo::FirstLaunchDate(), 0);
+    PlayerInfo::SetCurrentCar("coupe");
+    Open();
+    EXPECT_EQ(PlayerInfo::FirstLaunchDate(), start);
+    EXPECT_TRUE(Shown("LockObject"));
+    EXPECT_EQ(UI::Find("CarLockTimer")->GetComponent<Text>()->text, "Time to unlock\n24:00:00");
+    EXPECT_TRUE(Slot(SlotWith(ColorLockType::ByTime))->IsLocked());
 }
 
 TEST_F(Garage, UnlockAllModeShowsNoLocksAndRunsNoCountdown) {
@@ -186,6 +210,25 @@ TEST_F(Garage, AWatchedVideoUnlocksTheColourForGood) {
     EXPECT_FALSE(Shown("DialogShowVideo"));
 }
 
+TEST_F(Garage, AVideoThatCannotStartSaysWhyAndClosingPutsTheColourBack) {
+    PlayerInfo::SetCurrentCar("sedan");
+    Open();
+    AdsManagerV2::CreateManager();  // nothing loaded yet
+    const int byAd = SlotWith(ColorLockType::ByAd);
+    ASSERT_GE(byAd, 0);
+    ASSERT_TRUE(UI::Press("Color" + std::to_string(byAd)));
+    Frames(1);
+    ASSERT_TRUE(UI::Press("BtnWatchVideo"));
+    ASSERT_TRUE(engine->RunUntil(
+        [] { return Shown("DialogNoVideo") || Shown("DialogNoConnection"); }, 60 * 4));
+    EXPECT_FALSE(Shown("DialogShowVideo"));
+    EXPECT_EQ(Tuning()->ColorIndex, byAd);  // still previewed under the message
+    ASSERT_TRUE(UI::Press("BtnOk"));        // the shown dialog's
+    Frames(1);
+    EXPECT_EQ(Tuning()->ColorIndex, Tuning()->lastColorIndex);
+    EXPECT_TRUE(Slot(byAd)->IsLocked());
+}
+
 TEST_F(Garage, ATimeLockedColourShowsItsRemainingTime) {
     const int64_t start = int64_t(63'900'000'000) * DateTime::TicksPerSecond;
     DateTime::SetUtcNowOverride(start + HOUR);
@@ -244,6 +287,49 @@ TEST_F(Garage, TheDailyColourOpensOnTheSedanWhenItsDayIsUp) {
     ASSERT_TRUE(UI::Press("Color7"));
     Frames(1);
     EXPECT_EQ(Tuning()->lastColorIndex, 7);
+}
+
+TEST_F(Garage, TheDailyCountdownShowsOnlyBesideItsCar) {
+    PlayerInfo::SetCurrentCar("sedan");
+    Open();
+    EXPECT_TRUE(Shown("DailyBonusText"));
+    ASSERT_TRUE(UI::Press("BtnNext"));
+    Frames(1);
+    EXPECT_FALSE(Shown("DailyBonusText"));
+    ASSERT_TRUE(UI::Press("BtnPrevious"));
+    Frames(1);
+    EXPECT_TRUE(Shown("DailyBonusText"));
+}
+
+TEST_F(Garage, TheStarOpensTheRatingPromptAndItsAnswersLeadOut) {
+    PlayerInfo::SetCurrentCar("sedan");
+    Open();
+    BrowserRecorder browser;
+    struct Case {
+        const char* star;
+        const char* offered;
+        const char* hidden;
+        const char* opens;
+    };
+    for (const Case& c : {Case{"Star2", "BtnMailUs", "BtnRateInStore", "mailto:"},
+                          Case{"Star4", "BtnRateInStore", "BtnMailUs", "https://"}}) {
+        SCOPED_TRACE(c.star);
+        ASSERT_TRUE(UI::Press("BtnRate"));
+        Frames(20);
+        ASSERT_TRUE(Shown("RatePrompt"));
+        EXPECT_FALSE(Shown("BtnMailUs"));
+        EXPECT_FALSE(Shown("BtnRateInStore"));
+        ASSERT_TRUE(UI::Press(c.star));
+        Frames(1);
+        EXPECT_TRUE(Shown(c.offered));
+        EXPECT_FALSE(Shown(c.hidden));
+        browser.opened.clear();
+        ASSERT_TRUE(UI::Press(c.offered));
+        Frames(20);
+        ASSERT_EQ(browser.opened.size(), 1u);
+        EXPECT_EQ(browser.opened[0].rfind(c.opens, 0), 0u) << browser.opened[0];
+        EXPECT_FALSE(Shown("RatePrompt"));
+    }
 }
 
 TEST_F(Garage, WheelColoursUseTheSameSlots) {

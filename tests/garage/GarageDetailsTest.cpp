@@ -16,6 +16,11 @@
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UI.h"
 #include "garage/GarageController2.h"
 #include "garage/ThumbReach.h"
 #include "interactive/InteractiveCanvas.h"
@@ -149,6 +154,43 @@ TEST_F(GarageThumbs, OnlyTheThumbsOnTheCamerasSideAreOfferedAndTheyFollowTheView
     EXPECT_TRUE(Shown("Thumb Hood"));
     EXPECT_FALSE(Shown("Thumb Door Rear Right"));
     EXPECT_FALSE(Shown("Thumb Boot"));
+}
+
+// Seen from any side at the framed distance, no car runs under the carousel buttons or the
+// colour panel.
+TEST_F(GarageThumbs, EveryCarStaysClearOfTheCarouselAndThePanelAllRound) {
+    auto* orbit = Node::FindObjectOfType<MouseOrbitImproved>();
+    Camera* cam = Camera::main();
+    ASSERT_TRUE(orbit && cam);
+    const float right = std::min(RectTransform::ScreenRectOf(UI::Find("BtnNext")).min.x,
+                                 RectTransform::ScreenRectOf(UI::Find("CustomizePanel")).min.x);
+    const int cars = garage->carContainer->childCount();
+    for (int c = 0; c < cars; ++c) {
+        Node* car = garage->currentCar.Get();
+        ASSERT_NE(car, nullptr);
+        for (float yaw = 0.f; yaw < 360.f; yaw += 45.f) {
+            SCOPED_TRACE(car->name + " turned " + std::to_string(int(yaw)));
+            orbit->SetAngle(Vec2(orbit->x + 45.f, orbit->y));
+            Frames(60);
+            float lo = 1e9f, hi = -1e9f;
+            for (MeshRenderer* r : car->GetComponentsInChildren<MeshRenderer>()) {
+                if (!r->mesh) continue;
+                const Mat4 m = r->node()->localToWorld();
+                for (const Vec3& v : r->mesh->vertices) {
+                    const Vec3 p = cam->WorldToScreenPoint(Vec3(m * Vec4(v, 1.f)));
+                    lo = std::min(lo, p.x);
+                    hi = std::max(hi, p.x);
+                }
+            }
+            EXPECT_LT(hi, right);
+            if (Node* previous = UI::Find("BtnPrevious"); previous && previous->activeInHierarchy())
+                EXPECT_GT(lo, RectTransform::ScreenRectOf(previous).max.x);
+        }
+        if (c + 1 < cars) {
+            garage->Next();
+            Frames(2);
+        }
+    }
 }
 
 TEST_F(GarageThumbs, OpeningADoorPlaysASoundFromItsPanelsClips) {

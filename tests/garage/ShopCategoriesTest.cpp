@@ -17,6 +17,7 @@
 #include "engine/Prefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/UI.h"
@@ -98,6 +99,8 @@ protected:
 };
 
 TEST_F(ShopCategories, EveryCarHasEveryCategoryWithAnOpenStockPartThatFitsTheBar) {
+    // A player of long standing: every time-locked car has opened.
+    PlayerInfo::SetFirstLaunchDate(DateTime::UtcNowTicks() - 1000 * DateTime::TicksPerHour);
     Open();
     std::set<std::string> seen;
     for (size_t car = 0; car < ContentSettings::Instance()->cars.size(); ++car) {

@@ -219,6 +219,17 @@ TEST_F(TuningState, DecalTexturesSurviveTheStringPixelForPixel) {
     EXPECT_EQ(body->GetTexture("_AlbedoTex"), got);
 }
 
+TEST_F(TuningState, APaintedStringIsLoggedByItsHeadAndLength) {
+    auto* t = Spawn();
+    t->decalState.hasDecals = true;
+    t->decalState.textures = {NoiseTexture(128, 128, 9)};
+    const std::string state = t->CreateTuningState();
+    ASSERT_GT(state.size(), 20000u);
+    EXPECT_FALSE(log->Contains(state));
+    EXPECT_TRUE(log->Contains(state.substr(0, 4096) + "... (" + std::to_string(state.size()) +
+                              " characters)"));
+}
+
 TEST_F(TuningState, TwoDecalNamesTakeOneTextureEachInOrder) {
     auto* t = Spawn();
     t->decalTextureNames = {"_AlbedoTex", "_SecondTex"};

@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"1 send MAIN", "T send TAG OPERATION"},
         BadLine{"1 send MAIN Next 1 2", "T send TAG OPERATION"},
         BadLine{"1 pointer 10 down", "T pointer"}, BadLine{"1 pointer ten 20 down", "two numbers"},
-        BadLine{"1 pointer 10 20 drag", "down, move or up"}),
+        BadLine{"1 pointer 10 20 drag", "down, move or up"}, BadLine{"1 wheel", "T wheel STEPS"},
+        BadLine{"1 wheel 1 2", "T wheel STEPS"}, BadLine{"1 wheel lots", "must be a number"},
+        BadLine{"1 text", "T text WORDS"}, BadLine{"1 text # only a comment", "T text WORDS"}),
     [](const ::testing::TestParamInfo<BadLine>& info) { return std::to_string(info.index); });
 
 TEST(InputScriptParse, EveryErrorOfAFileIsReportedNotJustTheFirst) {
@@ -192,6 +194,23 @@ TEST_F(InputScriptPlay, ClicksAndSendsReachTheirTargetsAndMissesAreLoggedWithout
     EXPECT_TRUE(log->Contains("line 1: no active button \"BtnNowhere\""));
     EXPECT_TRUE(log->Contains("line 2: no node tagged \"NOBODY\""));
     EXPECT_TRUE(log->Contains("line 3: \"MAIN\" has no operation \"Jump\""));
+}
+
+TEST_F(InputScriptPlay, TheWheelTurnsAndTypedWordsArriveOnTheirFrame) {
+    InputScript script = InputScript::Parse(
+        "0.1 wheel -2.5\n"
+        "0.2 text  VORN   13  # a plate\n");
+    ASSERT_TRUE(script.ok());
+    InputScriptPlayer::Install(std::move(script));
+    float scrolled = 0.f;
+    std::string typed;
+    for (int f = 0; f < 30; ++f) {
+        Frames(1);
+        scrolled += Input::mouseScrollDelta();
+        typed += Input::inputString();
+    }
+    EXPECT_FLOAT_EQ(scrolled, -2.5f);
+    EXPECT_EQ(typed, "VORN 13");
 }
 
 TEST_F(InputScriptPlay, PointerEventsPressAndReleaseThePrimaryPointer) {

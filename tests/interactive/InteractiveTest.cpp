@@ -265,6 +265,23 @@ TEST_F(Orbit, TheWheelAndAPinchZoomWithinTheLimits) {
     Input::InjectTouches({});
 }
 
+TEST_F(Orbit, AnOffCentreViewKeepsTheTargetAsideAtEveryAngleAndDistance) {
+    Camera* cam = orbit->node()->GetComponent<Camera>();
+    const float halfWidth = float(Screen::width()) * 0.5f;
+    auto targetOnScreen = [&] { return cam->WorldToScreenPoint(target->position()); };
+    Frames(30);
+    EXPECT_NEAR(targetOnScreen().x, halfWidth, 1.f);
+    orbit->offCentre = Vec2(0.15f, 0.f);
+    Frames(30);
+    const float aside = targetOnScreen().x;
+    EXPECT_LT(aside, halfWidth - 50.f);
+    // Turned and zoomed, it stays where it was on screen.
+    Drag(Vec2(600.f, 300.f), Vec2(640.f, 300.f));
+    Input::InjectScroll(-2.f);
+    Seconds(1.0);
+    EXPECT_NEAR(targetOnScreen().x, aside, 2.f);
+}
+
 TEST_F(Orbit, GesturesReportSwipesMovesAndZooms) {
     std::vector<Vec2> swipes, moves;
     std::vector<float> zooms;
