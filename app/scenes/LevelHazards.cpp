@@ -35,6 +35,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -232,7 +233,11 @@ void AddMirror(Node* canvas, GameController3* level, Camera* mainCamera) {
     if (mainCamera)
         mirror->colorSource =
             Handle<ColorCorrection>(mainCamera->node()->GetComponent<ColorCorrection>());
-    Node* frame = kit::MakeRect(canvas, "MirrorFrame", Vec2(0.f), Vec2(0.f), Vec2(0.f));
+    // The frame has a canvas of its own beneath the level's, so every panel (pause, restart,
+    // results) covers it as it covers the mirror's picture.
+    const auto* over = canvas ? canvas->GetComponent<Canvas>() : nullptr;
+    Node* under = kit::MakeCanvas("MirrorCanvas", (over ? over->sortingOrder : 0) - 1);
+    Node* frame = kit::MakeRect(under, "MirrorFrame", Vec2(0.f), Vec2(0.f), Vec2(0.f));
     frame->GetComponent<RectTransform>()->Fill(lo, hi);
     const float w = 6.f;
     const Vec4 sides[] = {{-w, -w, -w, 0.f},
