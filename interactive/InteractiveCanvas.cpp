@@ -1,6 +1,7 @@
 #include "interactive/InteractiveCanvas.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/Operations.h"
 #include "engine/Screen.h"
@@ -60,6 +61,12 @@ void InteractiveCanvas::LateUpdate() {
     const float scale = root ? std::max(root->ScaleFactor(), 1e-3f) : 1.f;
     const Vec3 camPos = cam->node()->position();
     const Vec3 forward = cam->node()->forward();
+    struct Placed {
+        RectTransform* rt;
+        Vec2 at;
+        float depth;
+    };
+    std::vector<Placed> placed;
     for (auto it = objects.begin(); it != objects.end();) {
         InteractiveThumb* thumb = it->second.first.Get();
         Node* element = it->second.second.Get();
@@ -72,13 +79,26 @@ void InteractiveCanvas::LateUpdate() {
         if (!element) continue;
         Node* anchor = thumb->selfTransform ? thumb->selfTransform.Get() : thumb->node();
         Vec3 p = cam->WorldToScreenPoint(anchor->position());
-        if (glm::dot(forward, anchor->position() - camPos) < 0.f)
-            p.y = float(Screen::height()) * 2.f;
+        const float depth = glm::dot(forward, anchor->position() - camPos);
+        if (depth < 0.f) p.y = float(Screen::height()) * 2.f;
         if (auto* rt = element->GetComponent<RectTransform>()) {
             rt->anchorMin = rt->anchorMax = Vec2(0.f);
             rt->anchoredPosition = Vec2(p.x, p.y) / scale;
+            if (depth >= 0.f) placed.push_back({rt, Vec2(p.x, p.y), depth});
         }
     }
+    if (minSeparation <= 0.f || placed.size() < 2) return;
+    // Nearest first: each keeps its place unless a nearer one already holds it.
+    std::sort(placed.begin(), placed.end(),
+              [](const Placed& a, const Placed& b) { return a.depth < b.depth; });
+    for (size_t i = 1; i < placed.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            if (placed[j].depth < 0.f) continue;  // set aside itself
+            if (glm::length(placed[i].at - placed[j].at) >= minSeparation) continue;
+            placed[i].rt->anchoredPosition = Vec2(placed[i].at.x, Screen::height() * 2.f) / scale;
+            placed[i].depth = -1.f;
+            break;
+        }
 }
 
 void InteractiveCanvas::ApplyAlpha() {

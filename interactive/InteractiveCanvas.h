@@ -25,6 +25,9 @@ public:
     float interactiveUIAlpha = MIN_ALPHA;
     bool highlighted = false;
     Handle<Camera> activeCamera;
+    // Screen pixels: a thumb whose element would land this close to a nearer thumb's is set
+    // aside off screen, so two markers never sit on each other (0: never).
+    float minSeparation = 0.f;
 
     void OnDisable() override;
     void LateUpdate() override;

@@ -535,6 +535,7 @@ void AddGarageThumbs(Node* canvas, GarageController2& garage) {
     Node* layer = canvas->Find("Thumbs");
     auto* thumbs = canvas->AddComponent<InteractiveCanvas>();
     thumbs->container = Handle<Node>(layer);
+    thumbs->minSeparation = 46.f;  // most of a marker's width (58)
 
     auto element = Node::CreateTemplate("ThumbButton");
     element->layer = 5;

@@ -151,6 +151,41 @@ TEST_F(Interactive, AThumbBehindTheCameraIsPlacedOffScreen) {
     EXPECT_NEAR(pb.y, Screen::height() * 2.f, 1.f);
 }
 
+TEST_F(Interactive, OfTwoThumbsOnTheSameSpotOnlyTheNearerIsOffered) {
+    Node* camNode = Node::Create("Camera");
+    camNode->AddComponent<Camera>();
+    ThumbLayer layer;
+    layer.canvas->minSeparation = 40.f;
+    InteractiveCarPart* door = Door();
+    struct Case {
+        Vec3 far;
+        bool farAside;
+    };
+    // Straight behind the near one, a little beside it, and well clear of it.
+    for (const Case& c : {Case{Vec3(0.f, 0.f, 9.f), true}, Case{Vec3(0.3f, 0.f, 9.f), true},
+                          Case{Vec3(3.f, 0.f, 9.f), false}}) {
+        Node* nearNode = Node::Create("Near");
+        nearNode->SetPosition(Vec3(0.f, 0.f, 5.f));
+        Node* farNode = Node::Create("Far");
+        farNode->SetPosition(c.far);
+        auto* a = nearNode->AddComponent<CarPartThumb>();
+        auto* b = farNode->AddComponent<CarPartThumb>();
+        a->attachedObject = b->attachedObject = Handle<InteractiveObject>(door);
+        // The far one shown first: the order of showing decides nothing.
+        b->Show();
+        a->Show();
+        Frames(1);
+        const float scale = layer.canvas->GetComponent<Canvas>()->ScaleFactor();
+        const Vec2 pa = a->thumbObject->GetComponent<RectTransform>()->anchoredPosition * scale;
+        const Vec2 pb = b->thumbObject->GetComponent<RectTransform>()->anchoredPosition * scale;
+        EXPECT_NEAR(pa.y, Screen::height() * 0.5f, 1.f);
+        EXPECT_EQ(pb.y > float(Screen::height()), c.farAside) << c.far.x;
+        Node::Destroy(nearNode);
+        Node::Destroy(farNode);
+        Frames(1);
+    }
+}
+
 TEST_F(Interactive, AHighlightDuringAHighlightDoesNothing) {
     ThumbLayer layer;
     layer.canvas->HighlightInteractiveElements();
