@@ -116,8 +116,9 @@ double DriverThreadSeconds() {
     return total;
 }
 
-// With VORN_BENCH_SCREENSHOTS=DIR, each frame benchmark leaves its last picture there, to look
-// at what a change did to the picture next to what it did to the frame rate.
+// With VORN_BENCH_SCREENSHOTS=DIR, each frame benchmark leaves a picture there, to look at what
+// a change did to the picture next to what it did to the frame rate. It is the first frame after
+// the warm-up, which shows the same moment on every run, so two builds' pictures compare.
 void SaveScreenshot(std::string name) {
     const char* dir = std::getenv("VORN_BENCH_SCREENSHOTS");
     if (!dir || !*dir) return;
@@ -220,6 +221,7 @@ void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
     // dynamic resolution, the picture size settle).
     for (int i = 0; i < (dynamicResolution ? 400 : 90); ++i) engine.Frame(1.0 / 60.0);
     Finish();
+    SaveScreenshot("scene" + std::to_string(scene) + (dynamicResolution ? "-dynamic" : ""));
     const double driverStart = DriverThreadSeconds();
     const uint64_t redrawsStart = window->renderer().settledShadowRedraws();
     auto start = Clock::now();
@@ -231,7 +233,6 @@ void SceneFrames(benchmark::State& state, int scene, bool dynamicResolution) {
     state.counters["fps"] = seconds > 0 ? double(state.iterations()) / seconds : 0.0;
     state.counters["driver_ms"] = (DriverThreadSeconds() - driverStart) * 1000.0 /
                                   double(std::max<int64_t>(state.iterations(), 1));
-    SaveScreenshot("scene" + std::to_string(scene) + (dynamicResolution ? "-dynamic" : ""));
     state.counters["scale"] = window->renderScale();
     state.counters["draws"] = window->renderer().stats().drawCalls;
     state.counters["cameras"] = window->renderer().stats().cameras;
@@ -497,6 +498,7 @@ void TownFrames(benchmark::State& state, TownView view) {
     }
     for (int i = 0; i < 60; ++i) engine.Frame(1.0 / 60.0);
     Finish();
+    SaveScreenshot(view == TownView::Street ? "town-street" : "town-aerial");
     const double driverStart = DriverThreadSeconds();
     auto start = Clock::now();
     for (auto _ : state) {
@@ -508,7 +510,6 @@ void TownFrames(benchmark::State& state, TownView view) {
                                   double(std::max<int64_t>(state.iterations(), 1));
     const RenderStats& stats = window->renderer().stats();
     state.counters["fps"] = seconds > 0 ? double(state.iterations()) / seconds : 0.0;
-    SaveScreenshot(view == TownView::Street ? "town-street" : "town-aerial");
     state.counters["renderers"] = town.renderers;
     state.counters["draws"] = stats.drawCalls;
     state.counters["culled"] = stats.culled;

@@ -419,6 +419,7 @@ void DesktopBackend::Render() {
     EnsureSceneTarget();
     drawThisFrame = true;
     sceneDeferred = false;
+    onWindow = false;
     if (cfg.rest && Unseen()) {
         drawThisFrame = false;
         redrawRequested = true;
@@ -430,7 +431,13 @@ void DesktopBackend::Render() {
     }
     lastSignature = 0;  // a 3D picture is never taken as still
     ApplyQuality();
-    gl->RenderFrame(sceneFbo, sceneW, sceneH);
+    // A picture drawn smaller is stretched straight onto the window and the interface drawn
+    // over it there: on the software renderer each full-window pass is a textured draw over
+    // every pixel, and this saves the one that copied the finished frame onto the window.
+    // The frame is put together in the scene buffer again only when someone reads it.
+    onWindow = gl->renderScale < 0.999f;
+    gl->RenderFrame(onWindow ? 0u : sceneFbo, sceneW, sceneH);
+    sceneStale = onWindow;
 }
 
 void DesktopBackend::RenderInterface() {
@@ -445,15 +452,33 @@ void DesktopBackend::RenderInterface() {
         }
         lastSignature = signature;
         gl->RenderFrame(sceneFbo, sceneW, sceneH);
+        sceneStale = false;
     }
     redrawRequested = false;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, onWindow ? 0u : sceneFbo);
     ui->Render(list, sceneW, sceneH);
+    if (onWindow) shownInterface = std::move(list);
     frameReady = true;
+}
+
+void DesktopBackend::ComposeSceneBuffer() {
+    if (!sceneStale) return;
+    sceneStale = false;
+    if (!gl->ShowScaledPicture(sceneFbo, sceneW, sceneH)) {
+        // No screen camera drew: the window was only cleared.
+        gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        gl::Viewport(0, 0, sceneW, sceneH);
+        gl::ClearColor(GlRenderer::BACKDROP[0], GlRenderer::BACKDROP[1], GlRenderer::BACKDROP[2],
+                       1.f);
+        gl::Clear(GL_COLOR_BUFFER_BIT);
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    ui->Render(shownInterface, sceneW, sceneH);
 }
 
 bool DesktopBackend::ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba) {
     if (!frameReady || !sceneFbo) return false;
+    ComposeSceneBuffer();
     width = sceneW;
     height = sceneH;
     rgba.resize(size_t(width) * size_t(height) * 4);
@@ -516,10 +541,12 @@ void DesktopBackend::EndFrame() {
     {
         // The driver builds its copy program and swap chain on first use and keeps them.
         DriverAllocations driverAllocations;
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl::BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, drawW, drawH, GL_COLOR_BUFFER_BIT,
-                            GL_NEAREST);
+        if (!onWindow) {
+            gl::BindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            gl::BlitFramebuffer(0, 0, sceneW, sceneH, 0, 0, drawW, drawH, GL_COLOR_BUFFER_BIT,
+                                GL_NEAREST);
+        }
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         SDL_GL_SwapWindow(window);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/ui/UI.h"
 
 struct SDL_Window;
 
@@ -96,6 +97,8 @@ private:
     void ApplyQuality();
     bool Unseen() const;
     void Rest();
+    // Puts the last frame together in the scene buffer when it was drawn on the window.
+    void ComposeSceneBuffer();
 
     DesktopConfig cfg;
     SDL_Window* window = nullptr;
@@ -125,6 +128,11 @@ private:
     bool sceneDeferred = false;   // no 3D camera: the clear waits for the interface's verdict
     bool redrawRequested = true;  // exposed, resized, shown: the window lost its picture
     uint64_t lastSignature = 0;
+    // This frame's 3D picture was stretched onto the window, its interface drawn there too;
+    // the scene buffer lacks the frame until ComposeSceneBuffer (which keeps the interface).
+    bool onWindow = false;
+    bool sceneStale = false;
+    UiDrawList shownInterface;
     uint64_t presented = 0;
     uint64_t startCounter = 0;
     double counterPeriod = 0;

@@ -1,9 +1,9 @@
 #pragma once
-// One view's draws in the order they go to the GPU. Opaque draws run front to back by queue;
-// those that share a program, a material, a mesh's submesh and their lights become one
-// instanced draw (each instance's matrix in `instances`), so a street of lamps costs one draw
-// call per material, not one per lamp. Blended draws stay one by one, back to front, because
-// their order is their look.
+// One view's draws in the order they go to the GPU. Opaque draws run front to back by queue,
+// nearest far side first; those that share a program, a material, a mesh's submesh and their
+// lights become one instanced draw (each instance's matrix in `instances`), so a street of lamps
+// costs one draw call per material, not one per lamp. Blended draws stay one by one, back to front,
+// because their order is their look.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +23,7 @@ struct Draw {
     Material* material = nullptr;
     const ShaderProgram* program = nullptr;
     int queue = 2000;
+    // Along the view: to the far side of the bounds for opaque draws, to the centre for blended.
     float distance = 0.f;
     int lightCount = 0;
     const LightPicks* lights = nullptr;

@@ -91,7 +91,12 @@
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage, glRenderbufferStorage)                \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer, glBlitFramebuffer)                            \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer, glDrawBuffer)                                           \
-    X(PFNGLREADBUFFERPROC, ReadBuffer, glReadBuffer)
+    X(PFNGLREADBUFFERPROC, ReadBuffer, glReadBuffer)                                           \
+    X(PFNGLGENQUERIESPROC, GenQueries, glGenQueries)                                           \
+    X(PFNGLDELETEQUERIESPROC, DeleteQueries, glDeleteQueries)                                  \
+    X(PFNGLBEGINQUERYPROC, BeginQuery, glBeginQuery)                                           \
+    X(PFNGLENDQUERYPROC, EndQuery, glEndQuery)                                                 \
+    X(PFNGLGETQUERYOBJECTUIVPROC, GetQueryObjectuiv, glGetQueryObjectuiv)
 
 namespace vorn::gl {
 

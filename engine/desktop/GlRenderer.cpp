@@ -168,7 +168,8 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
         else
             RenderCamera(*c, fbo, w, h, s);
     };
-    if (!toScreen.empty() && scale < 0.999f && EnsureScaledTarget(sw, sh)) {
+    scaledLast = !toScreen.empty() && scale < 0.999f && EnsureScaledTarget(sw, sh);
+    if (scaledLast) {
         // Cameras draw into the smaller picture as they would into the screen (clearing,
         // layering by depth), and the result is stretched over the screen once.
         gl::BindFramebuffer(GL_FRAMEBUFFER, scaledFbo);
@@ -198,6 +199,16 @@ void GlRenderer::RenderFrame(GLuint screenFbo, int width, int height) {
     gl::UseProgram(0);
     if (frameCounter % 300 == 0) gpu.Collect();
     frameStats.uploadedBytes = gpu.TakeUploadedBytes();
+}
+
+bool GlRenderer::ShowScaledPicture(GLuint fbo, int width, int height) {
+    if (!scaledLast || !scaledFbo) return false;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    gl::BlitFramebuffer(0, 0, scaledW, scaledH, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                        GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return true;
 }
 
 bool GlRenderer::EnsureScaledTarget(int width, int height) {
@@ -282,6 +293,8 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
         return dist > cam.CullDistance(layer) * drawDistanceScale;
     };
 
+    // Where the view's lamp light matters most: the ground a few metres ahead of the eye.
+    const Vec3 lookAt = pass.cameraPos + pass.cameraForward * LAMP_FOCUS_AHEAD;
     int visible = 0;
     world.Query(planes, areaMin, areaMax, [&](RenderItem& it) {
         if (!(cam.cullingMask & (1u << (it.layer & 31)))) return;
@@ -291,10 +304,14 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
         it.mesh = gpu.Mesh(it.renderer->mesh);
         if (!it.mesh) return;
         ++visible;
-        world.PickLightsFor(it, std::clamp(pixelLights, 0, int(MAX_LOCAL_LIGHTS)));
+        world.PickLightsFor(it, std::clamp(pixelLights, 0, int(MAX_LOCAL_LIGHTS)), &lookAt);
         const auto& mats = it.renderer->sharedMaterials();
         const int subCount = int(it.mesh->submeshes.size());
         const float distance = glm::dot(center - pass.cameraPos, pass.cameraForward);
+        // Opaque draws go front to back by their far side: a big surface the camera stands over
+        // (the ground, a street chunk) then comes after what stands on it instead of first, and
+        // the pixels they share are shaded once, not twice.
+        const float farSide = distance + 0.5f * glm::length(it.boundsMax - it.boundsMin);
         // Surfaces whose nearest point is far enough are lit at their vertices, where the
         // shader allows it; near ones per pixel, with the strongest lamps only.
         const Vec3 nearest = glm::clamp(pass.cameraPos, it.boundsMin, it.boundsMax);
@@ -316,7 +333,7 @@ void GlRenderer::CollectDraws(Camera& cam, const PassState& pass, bool shadowsOn
             d.material = mats[size_t(slot)].get();
             d.program = &library.Get(*sc.shader, base | sc.textureBits);
             d.queue = d.material->renderQueue >= 0 ? d.material->renderQueue : d.program->queue;
-            d.distance = distance;
+            d.distance = d.queue < 2500 ? farSide : distance;
             d.lightCount = lightCount;
             d.lights = vertexLit ? &it.lights : &it.pixelLights;
             queue.Add(d);

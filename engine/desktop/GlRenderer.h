@@ -60,6 +60,10 @@ public:
     // camera at all the screen is cleared to the backdrop colour.
     void RenderFrame(GLuint screenFbo, int width, int height);
 
+    // Stretches the last frame's smaller 3D picture over the given target again; false when
+    // the last frame was drawn at full size.
+    bool ShowScaledPicture(GLuint fbo, int width, int height);
+
     // Share of the screen's pixels (per side) the 3D picture of screen cameras is drawn at,
     // 0.25..1; below 1 it is drawn smaller and stretched to the screen (the interface is not
     // affected). The desktop backend lowers it when frames take too long.
@@ -91,6 +95,8 @@ public:
     // Takes a quality tier's renderer settings (not the render scale: the backend owns that).
     void ApplyQuality(const QualityTier& tier);
     static constexpr int MAX_LOCAL_LIGHTS = vorn::MAX_LOCAL_LIGHTS;
+    // Lamps are picked for what lies this far (metres) ahead of the camera (RenderWorld).
+    static constexpr float LAMP_FOCUS_AHEAD = 8.f;
     static constexpr float BACKDROP[3] = {0.07f, 0.08f, 0.11f};
 
 private:
@@ -137,6 +143,7 @@ private:
 
     GLuint scaledFbo = 0, scaledColor = 0, scaledDepth = 0;
     int scaledW = 0, scaledH = 0;
+    bool scaledLast = false;  // the last frame's 3D picture is in scaledFbo
     GLuint skyVao = 0;
     GLuint effectCopy = 0;  // the picture a screen effect reads
     int effectW = 0, effectH = 0;

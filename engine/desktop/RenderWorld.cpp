@@ -73,6 +73,7 @@ void RenderWorld::SyncLights() {
         }
         localLights.push_back(ll);
     }
+    MergeTwinSpots();
     if (sun) {
         sunDir = -glm::normalize(sun->node()->forward());
         sunColor = Vec3(sun->color.r, sun->color.g, sun->color.b) * sun->intensity;
@@ -89,6 +90,32 @@ void RenderWorld::SyncLights() {
                          env.fogEndDistance)
                   : Vec4(0.f);
     fogColor = Vec3(env.fogColor.r, env.fogColor.g, env.fogColor.b);
+}
+
+void RenderWorld::MergeTwinSpots() {
+    // A car's pair of head lamps: two spots side by side, aimed the same way, light nearly the
+    // same pool. Lit as one from between them they take one of a surface's few lamp slots
+    // instead of two, which leaves room for the street lamp overhead, and cost half as much.
+    constexpr float kNear2 = TWIN_SPOT_DISTANCE * TWIN_SPOT_DISTANCE;
+    for (size_t i = 0; i < localLights.size(); ++i) {
+        LocalLight& a = localLights[i];
+        if (a.cosOuter < -1.5f) continue;
+        for (size_t j = i + 1; j < localLights.size(); ++j) {
+            const LocalLight& b = localLights[j];
+            if (b.cosOuter < -1.5f || b.cullingMask != a.cullingMask) continue;
+            const Vec3 d = b.position - a.position;
+            if (glm::dot(d, d) > kNear2 || glm::dot(a.direction, b.direction) < 0.995f ||
+                std::abs(a.cosOuter - b.cosOuter) > 1e-3f ||
+                std::abs(a.range - b.range) > 0.01f * a.range)
+                continue;
+            a.position = (a.position + b.position) * 0.5f;
+            a.direction = glm::normalize(a.direction + b.direction);
+            a.color =
+                Color(a.color.r + b.color.r, a.color.g + b.color.g, a.color.b + b.color.b, 1.f);
+            localLights.erase(localLights.begin() + std::ptrdiff_t(j));
+            break;
+        }
+    }
 }
 
 void RenderWorld::Refile(uint32_t id) {
@@ -175,18 +202,22 @@ void RenderWorld::SyncSprites() {
     }
 }
 
-void RenderWorld::PickLightsFor(RenderItem& item, int pixelMax) {
+void RenderWorld::PickLightsFor(RenderItem& item, int pixelMax, const Vec3* lookAt) {
     if (item.lightFrame == frame) return;
     item.lightFrame = frame;
     item.lightCount = PickLights(item.boundsMin, item.boundsMax, item.layer, item.lights,
-                                 &item.pixelLights, pixelMax, &item.pixelLightCount);
+                                 &item.pixelLights, pixelMax, &item.pixelLightCount, lookAt);
 }
 
 int RenderWorld::PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out,
-                            LightPicks* strongest, int pixelMax, int* strongestCount) const {
+                            LightPicks* strongest, int pixelMax, int* strongestCount,
+                            const Vec3* lookAt) const {
     std::array<float, MAX_LOCAL_LIGHTS> scores{};
     int n = 0;
     Vec3 center = (bmin + bmax) * 0.5f;
+    // Lamps rank by their distance to the part of the item the view looks at: on a street
+    // chunk a hundred metres across, the lamps by the car, not those by the chunk's middle.
+    const Vec3 focus = lookAt ? glm::clamp(*lookAt, bmin, bmax) : center;
     const float radius = glm::length(bmax - bmin) * 0.5f;
     for (int i = 0; i < int(localLights.size()); ++i) {
         const LocalLight& l = localLights[size_t(i)];
@@ -215,7 +246,8 @@ int RenderWorld::PickLights(const Vec3& bmin, const Vec3& bmax, int layer, Light
                 glm::clamp(l.position + l.direction * std::max(along, 0.f), bmin, bmax);
             cone = 0.05f + 0.95f * std::max(inCone(center), inCone(onAxis));
         }
-        float score = Luminance(l.color) * cone / (1.f + glm::dot(dc, dc));
+        const Vec3 df = focus - l.position;
+        float score = Luminance(l.color) * cone / (1.f + glm::dot(df, df));
         if (n < MAX_LOCAL_LIGHTS) {
             out[size_t(n)] = i;
             scores[size_t(n++)] = score;

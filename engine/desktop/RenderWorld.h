@@ -99,13 +99,15 @@ public:
         grid.Query(planes, areaMin, areaMax, [&](uint32_t id) { visit(items[id]); });
     }
     // The strongest local lights that reach an item, picked once a frame; the pixelMax
-    // strongest of them again as its per-pixel set.
-    void PickLightsFor(RenderItem& item, int pixelMax = MAX_LOCAL_LIGHTS);
+    // strongest of them again as its per-pixel set. Strength falls with the distance to the
+    // item's point nearest lookAt (the point a view looks at), or to its centre without one.
+    void PickLightsFor(RenderItem& item, int pixelMax = MAX_LOCAL_LIGHTS,
+                       const Vec3* lookAt = nullptr);
     // Fills `out` in light order (so draws lit by the same lamps share a batch); with `strongest`,
     // the first `pixelMax` by strength go there too, also in light order.
     int PickLights(const Vec3& bmin, const Vec3& bmax, int layer, LightPicks& out,
-                   LightPicks* strongest = nullptr, int pixelMax = 0,
-                   int* strongestCount = nullptr) const;
+                   LightPicks* strongest = nullptr, int pixelMax = 0, int* strongestCount = nullptr,
+                   const Vec3* lookAt = nullptr) const;
 
     size_t itemCount() const { return grid.size(); }
     uint64_t frameNumber() const { return frame; }
@@ -120,10 +122,13 @@ public:
     Vec3 ambientSky{0.f}, ambientGround{0.f};
     Vec4 fog{0.f};
     Vec3 fogColor{0.f};
+    // Spot lights nearer each other than this (metres), aimed and shaped alike, light as one.
+    static constexpr float TWIN_SPOT_DISTANCE = 2.f;
     std::vector<LocalLight> localLights;
 
 private:
     void SyncLights();
+    void MergeTwinSpots();
     void SyncMeshes();
     void SyncSprites();
     void Refile(uint32_t id);

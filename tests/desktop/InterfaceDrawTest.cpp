@@ -1,6 +1,7 @@
 // The interface drawn over the 3D picture: rectangles, sliced shapes, text, clipping, fading.
 #include "DesktopTestKit.h"
 #include "content/art/InterfaceArt.h"
+#include "engine/desktop/GlRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -42,6 +43,28 @@ TEST_F(InterfaceDrawTest, FlatImageFillsExactlyItsRectangle) {
     EXPECT_LE(Distance(Pixel(158, 88), Color32(255, 128, 0, 255)), 3);
     EXPECT_EQ(Pixel(98, 60).r, 0);
     EXPECT_EQ(Pixel(130, 92).r, 0);
+}
+
+// With the 3D picture drawn smaller and stretched onto the window, the interface is still drawn
+// at full size over it, blending as it would; a frame without a 3D view shows the backdrop.
+TEST_F(InterfaceDrawTest, AtALowerRenderScaleTheInterfaceStaysSharpOverTheStretchedPicture) {
+    Camera* cam = Camera::main();
+    cam->backgroundColor = Color(0.f, 0.f, 1.f);
+    window->SetRenderScale(0.5f);
+    Rect(canvas, {101, 51}, {61, 41}, Color(0.f, 1.f, 0.f, 1.f));
+    Rect(canvas, {200, 100}, {40, 40}, Color(1.f, 1.f, 1.f, 0.5f));
+    Frames();
+    EXPECT_LE(Distance(Pixel(101, 51), Color32(0, 255, 0, 255)), 3) << "edges at full size";
+    EXPECT_LE(Distance(Pixel(161, 91), Color32(0, 255, 0, 255)), 3);
+    EXPECT_LE(Distance(Pixel(100, 60), Color32(0, 0, 255, 255)), 3);
+    EXPECT_LE(Distance(Pixel(130, 92), Color32(0, 0, 255, 255)), 3);
+    EXPECT_LE(Distance(Pixel(220, 120), Color32(128, 128, 255, 255)), 6) << "blended over it";
+    cam->SetEnabled(false);
+    Frames();
+    const Color32 backdrop(
+        Color(GlRenderer::BACKDROP[0], GlRenderer::BACKDROP[1], GlRenderer::BACKDROP[2], 1.f));
+    EXPECT_LE(Distance(Pixel(20, 20), backdrop), 3);
+    EXPECT_LE(Distance(Pixel(120, 70), Color32(0, 255, 0, 255)), 3);
 }
 
 TEST_F(InterfaceDrawTest, LaterSiblingsDrawOnTop) {

@@ -117,6 +117,82 @@ TEST_F(QualityRenderTest, NearSurfacesKeepTheStrongestLampsAndIgnoreOnesPointing
     window->renderer().pixelLights = GlRenderer::MAX_LOCAL_LIGHTS;
 }
 
+// A long surface (a street chunk) takes the lamps by the part of it in view, not the ones by
+// its middle: with one lamp per pixel, the lamp under the camera is the one that lights it.
+TEST_F(QualityRenderTest, LongSurfaceTakesTheLampsWhereTheViewLooks) {
+    Camera* cam = MakeCamera();
+    cam->node()->localPosition = {0, 6, -40};
+    cam->node()->SetEulerAngles({90.f, 0.f, 0.f});
+    MakeBox("Street", {0, -0.05f, 0}, Vec3(10.f, 0.1f, 100.f), Lit(Color::White()));
+    auto lampAt = [](const char* name, Vec3 at) {
+        Node* n = Node::Create(name);
+        n->localPosition = at;
+        auto* l = n->AddComponent<Light>();
+        l->range = 5.f;
+        l->intensity = 1.f;
+        return l;
+    };
+    Light* inView = lampAt("InView", {0, 2, -40});
+    lampAt("Middle", {0, 2, 0});
+    window->renderer().pixelLights = 1;
+    Frames();
+    EXPECT_GT(Center().r, 60);
+    inView->SetEnabled(false);
+    Frames();
+    EXPECT_LT(Center().r, 10);
+}
+
+// A car's two head lamps light as one lamp from between them, so with two lamps per pixel the
+// street lamp beside them still lights the road; spots farther apart stay two pools.
+TEST_F(QualityRenderTest, TwinHeadLampsTakeOneLampSlot) {
+    struct Case {
+        const char* what;
+        float apart;
+        bool lampLit;
+    };
+    const Case cases[] = {{"head lamps side by side", 1.4f, true}, {"spots far apart", 4.f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Camera* cam = MakeCamera();
+        cam->node()->localPosition = {0, 12, 0};
+        cam->node()->SetEulerAngles({90.f, 0.f, 0.f});
+        MeshRenderer* road =
+            MakeBox("Road", {0, -0.05f, 0}, Vec3(40.f, 0.1f, 40.f), Lit(Color::White()));
+        std::vector<Node*> made = {cam->node(), road->node()};
+        for (float side : {-0.5f, 0.5f}) {
+            Node* n = Node::Create("Beam");
+            n->localPosition = {side * c.apart, 1.f, -1.f};
+            n->SetEulerAngles({60.f, 0.f, 0.f});
+            auto* l = n->AddComponent<Light>();
+            l->type = LightType::Spot;
+            l->spotAngle = 90.f;
+            l->range = 12.f;
+            l->intensity = 2.f;
+            made.push_back(n);
+        }
+        Node* lamp = Node::Create("StreetLamp");
+        lamp->localPosition = {-4.f, 2.f, 0.f};
+        auto* point = lamp->AddComponent<Light>();
+        point->range = 3.f;
+        point->intensity = 1.5f;
+        made.push_back(lamp);
+        window->renderer().pixelLights = 2;
+        Frames();
+        // Road points as pixels: the camera looks straight down from 12 m.
+        const float perMetre = float(kHeight / 2) / (12.f * std::tan(glm::radians(30.f)));
+        auto at = [&](float x, float z) {
+            return Pixel(kWidth / 2 + int(x * perMetre), kHeight / 2 + int(z * perMetre));
+        };
+        EXPECT_GT(at(-0.5f * c.apart, -0.4f).r, 60) << "a beam lights the road ahead";
+        if (c.lampLit)
+            EXPECT_GT(at(-4.f, 0.f).r, 60) << "the street lamp lights the road too";
+        else
+            EXPECT_LT(at(-4.f, 0.f).r, 10) << "two separate spots take both slots";
+        for (Node* n : made) Node::Destroy(n);
+        Frames();
+    }
+}
+
 // A view drawn every other frame (the mirror) keeps its picture on the screen in between.
 TEST_F(QualityRenderTest, ViewDrawnEveryOtherFrameStaysOnScreenBetweenItsDraws) {
     MakeCamera(Color(0.f, 0.f, 1.f));

@@ -626,6 +626,29 @@ TEST_F(RendererTest, MovedHiddenAddedAndDestroyedObjectsShowOnTheNextFrame) {
     EXPECT_EQ(Pixel(right, kHeight / 2).r, 0);
 }
 
+// Opaque surfaces are drawn nearest first, so a pixel hidden behind a near object is never
+// shaded for the far one too. The ground the camera stands over has its middle behind the
+// camera, yet it must come after the box standing on it: every pixel is then shaded once.
+TEST_F(RendererTest, GroundUnderTheCameraIsDrawnAfterWhatStandsOnIt) {
+    Camera* cam = MakeCamera();
+    cam->node()->localPosition = {0, 3, 0};
+    cam->node()->SetEulerAngles({45.f, 0.f, 0.f});
+    MakeBox("Ground", {0, -0.05f, -10}, Vec3(80.f, 0.1f, 80.f), Unlit(Color::White()));
+    MakeBox("Box", {0, 1.f, 3}, Vec3(2.f), Unlit(Color(1.f, 0.f, 0.f)));
+    Frames();
+    ASSERT_LE(Distance(Center(), Color32(255, 0, 0, 255)), 3) << "the box is in view";
+    ASSERT_EQ(Pixel(2, kHeight - 2).g, 255) << "the ground fills the view around it";
+    GLuint query = 0;
+    gl::GenQueries(1, &query);
+    gl::BeginQuery(GL_SAMPLES_PASSED, query);
+    Frames();
+    gl::EndQuery(GL_SAMPLES_PASSED);
+    GLuint shaded = 0;
+    gl::GetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded);
+    gl::DeleteQueries(1, &query);
+    EXPECT_EQ(shaded, GLuint(kWidth * kHeight));
+}
+
 TEST_F(RendererTest, NoCameraClearsToTheBackdrop) {
     Frames();
     Color32 c = Center();
