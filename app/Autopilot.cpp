@@ -5,6 +5,8 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Random.h"
+#include "engine/physics/Layers.h"
 #include "platform/vehicle/AiDriver.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -17,6 +19,11 @@ void Autopilot::Install() {
             return;
         auto* driver = car->AddComponent<AiDriver>();
         driver->targetSpeed = 45.f;
+        // Its turns at junctions come from the game's random source, so --seed picks the tour.
+        driver->seed = uint32_t(Random::Range(1, 1 << 30));
+        // Past slow traffic and the mission cars parked by their markers, as a player would.
+        driver->overtakes = true;
+        driver->overtakeLayers = Layers::Mask(Layers::Traffic) | Layers::Mask(Layers::Car);
         Log::Info("Autopilot drives \"{}\"", car->name);
     });
 }

@@ -168,7 +168,6 @@ void DrivingFeel(benchmark::State& state) {
         state.counters["rolled_over"] = rolled ? 1 : 0;
         state.counters["max_roll_deg"] = roll;
     }
-    VehicleHandling::SetGlobalPreset(HandlingPreset::STANDARD);
 }
 BENCHMARK(DrivingFeel)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 2, 3}})

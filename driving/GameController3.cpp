@@ -234,8 +234,7 @@ void GameController3::Update() {
     if (Input::GetActionDown(InputAction::IndicatorRight)) OnBtnRightLight();
     if (Input::GetActionDown(InputAction::Hazard)) OnBtnEmergency();
     if (Input::GetActionDown(InputAction::ResetCar)) OnBtnResetCar();
-    if (Input::GetActionDown(InputAction::Gear) && vc)
-        OnBtnChangeGear(vc->direction() == -1 ? 1 : -1);
+    if (Input::GetActionDown(InputAction::Gear) && vc) OnBtnChangeGear(vc->gear() < 0 ? 1 : -1);
 }
 
 void GameController3::SetPause() {
@@ -329,7 +328,9 @@ void GameController3::OnBtnSirene() {
 
 void GameController3::OnBtnChangeGear(int gear) {
     VehicleController* vc = carController.Get();
-    if (!vc || (gear != -1 && gear != 1) || vc->gear() != 0) return;
+    // From the lowest gear of either way only: the car stands in first (or reverse), not in
+    // neutral, so that is where the driver changes direction.
+    if (!vc || (gear != -1 && gear != 1) || vc->gear() < -1 || vc->gear() > 1) return;
     vc->ChangeGear(gear);
 }
 
@@ -418,8 +419,13 @@ void GameController3::SetCarDamage(bool damage) {
 
 void GameController3::SetManualTransmission(bool manual) {
     if (VehicleController* vc = carController.Get()) vc->autoReverse = !manual;
-    if (GuiController3* gui = guiCtrl.Get())
-        if (Image* gears = gui->btnGears.Get()) gears->node()->SetActive(manual);
+    if (GuiController3* gui = guiCtrl.Get()) {
+        // The picture may sit inside the button: the whole button comes and goes.
+        Node* button = gui->gearsButton.Get();
+        if (!button)
+            if (Image* gears = gui->btnGears.Get()) button = gears->node();
+        if (button) button->SetActive(manual);
+    }
 }
 
 void GameController3::SetControlType(int type) {

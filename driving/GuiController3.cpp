@@ -48,12 +48,8 @@ void GuiController3::OnGui() {
         if (Image* b = rightLightBtn.Get())
             b->color = s == IndicatorState::Right ? turnLightBtnColor : inactiveBtnColor;
         if (!vc->autoReverse)
-            if (Image* b = btnGears.Get()) {
-                if (vc->direction() == -1)
-                    b->sprite = reverseGearSprite;
-                else if (vc->direction() == 1)
-                    b->sprite = driveGearSprite;
-            }
+            if (Image* b = btnGears.Get())  // the way the box is in, also while standing
+                b->sprite = vc->gear() < 0 ? reverseGearSprite : driveGearSprite;
         if (Text* t = gearText.Get()) {
             const int g = vc->gear();
             t->text = g < 0 ? "R" : g == 0 ? "N" : std::to_string(g);

@@ -35,6 +35,7 @@ public:
     Color frontLightBtnColor{0.45f, 0.72f, 1.f, 1.f};
     Color inactiveBtnColor{0.23f, 0.27f, 0.35f, 1.f};
     Handle<Image> btnGears;
+    Handle<Node> gearsButton;  // shown with the manual gearbox; btnGears' own node when unset
     std::shared_ptr<Sprite> driveGearSprite;
     std::shared_ptr<Sprite> reverseGearSprite;
     Handle<Node> popup;

@@ -9,8 +9,11 @@
 namespace vorn {
 
 void SirenSphere::Start() {
-    if (auto* places = Node::FindObjectOfType<SirenSpherePlace>(true))
+    if (auto* places = Node::FindObjectOfType<SirenSpherePlace>(true)) {
         gameObject().SetPosition(places->GetRandomPlace());
+        const Vec3 p = gameObject().position();
+        Log::Info("Siren pickup at {:.0f},{:.0f}", p.x, p.z);
+    }
 }
 
 void SirenSphere::OnTriggerEnter(Collider& other) {

@@ -11,11 +11,18 @@
 
 namespace vorn {
 
-void IntruderPullOver::PullOver() {
+void IntruderPullOver::PullOver(const char* why) {
     stopped = true;
     closeFor = 0.f;
     if (auto* d = GetComponent<AiDriver>()) d->driving = false;
-    Log::Debug("Intruder pulls over");
+    const StopIntruderMission* m = mission.Get();
+    Log::Info("Mission intruder: the intruder pulls over ({}), {:.0f} m from its start", why,
+              m ? glm::length(node()->position() - m->intruderStartPos) : 0.f);
+}
+
+void IntruderPullOver::Clear() {
+    stopped = false;
+    closeFor = 0.f;
 }
 
 void IntruderPullOver::FixedUpdate() {
@@ -47,7 +54,7 @@ void IntruderPullOver::FixedUpdate() {
         return;
     }
     closeFor = d < pullOverDistance ? closeFor + Time::fixedDeltaTime : 0.f;
-    if (closeFor >= pullOverSeconds) PullOver();
+    if (closeFor >= pullOverSeconds) PullOver("tailed");
 }
 
 void IntruderPullOver::OnCollisionEnter(const Collision& collision) {
@@ -55,7 +62,7 @@ void IntruderPullOver::OnCollisionEnter(const Collision& collision) {
     if (!m || !m->IsActive() || m->isFinished || stopped) return;
     if (collision.node && collision.node->tag == Constants::PLAYER_TAG &&
         collision.relativeSpeed >= ramSpeed)
-        PullOver();
+        PullOver("rammed");
 }
 
 }  // namespace vorn

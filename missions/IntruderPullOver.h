@@ -19,12 +19,14 @@ public:
     float ramSpeed = 4.f;           // m/s: a hit from the player this hard stops it at once
 
     bool pulledOver() const { return stopped; }
+    // Back to fleeing with no chase counted: the mission starts again.
+    void Clear();
 
     void FixedUpdate() override;
     void OnCollisionEnter(const Collision& collision) override;
 
 private:
-    void PullOver();
+    void PullOver(const char* why);
     float closeFor = 0.f;
     bool stopped = false;
 };

@@ -193,9 +193,11 @@ void MissionDirector::Steer(const std::string& name) {
             driver->chaseTarget = {};
             // Like the opponents it does not wait behind other racers (see the level set-up).
             driver->obstacleMask &= ~(1u << Layers::Car);
+            driver->overtakes = true;
+            driver->tuning.lateralAccel = 7.f;  // race pace through the bends, as the racers
             driver->ResetDriver();
         }
-        driver->targetSpeed = autopilotSpeed;
+        driver->targetSpeed = raceAutopilotSpeed;
         return;
     }
     if (name == "escort" && escort && escort->isStarted) {
@@ -221,7 +223,16 @@ void MissionDirector::Steer(const std::string& name) {
         return;
     }
     if (name == "intruder" && intruder && intruder->IsActive() && !intruder->isFinished) {
-        driver->targetSpeed = autopilotSpeed;
+        // Up to a tailing gap behind the intruder and held there, as behind the cortege: its
+        // own forward cast would keep it a braking distance back, too far for a pull-over.
+        AiDriver* thief = intruder->intruder.Get();
+        auto* thiefCar = thief ? thief->GetComponent<VehicleController>() : nullptr;
+        driver->obstacleMask &= ~(1u << Layers::Car);
+        driver->targetSpeed = thiefCar
+                                  ? EscortFollowSpeed(car->position(), thief->node()->position(),
+                                                      std::abs(thiefCar->signedSpeed()),
+                                                      chaseAutopilotSpeed, chaseGap)
+                                  : autopilotSpeed;
         driver->overtakes = true;  // a slow car between the chase and the intruder is passed
         chaseReplan -= Time::deltaTime;
         if (chaseReplan > 0.f && !driver->path.empty()) return;
@@ -236,7 +247,8 @@ void MissionDirector::Steer(const std::string& name) {
         driver->chaseTarget = Handle<Node>(target);
         driver->ResetDriver();
     }
-    driver->targetSpeed = name == "escort" ? escortAutopilotSpeed : autopilotSpeed;
+    if (name != "intruder")
+        driver->targetSpeed = name == "escort" ? escortAutopilotSpeed : autopilotSpeed;
 }
 
 bool MissionDirector::ChaseIntruder(AiDriver& driver, const Vec3& from, const Vec3& forward) {
@@ -291,6 +303,20 @@ bool MissionDirector::ChaseIntruder(AiDriver& driver, const Vec3& from, const Ve
 
 void MissionDirector::Awake() {
     current = Requested();
+}
+
+void MissionDirector::Start() {
+    Node* mine = panels.Get();
+    Node* parent = mine ? mine->parent() : nullptr;
+    Node* above = parent ? parent->Find(drawAbove) : nullptr;
+    if (!above || above->parent() != parent || above->GetSiblingIndex() < mine->GetSiblingIndex())
+        return;
+    // Just after it, with whatever came after it still drawn over the panels, in its order.
+    std::vector<Node*> later;
+    for (int i = above->GetSiblingIndex() + 1; i < parent->childCount(); ++i)
+        later.push_back(parent->GetChild(i));
+    mine->SetAsLastSibling();
+    for (Node* n : later) n->SetAsLastSibling();
 }
 
 void MissionDirector::StartMission(const std::string& name) {

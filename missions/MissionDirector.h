@@ -47,10 +47,19 @@ public:
     float chaseReplanSeconds = 1.f;  // how often the chase takes the intruder's new plan
     float autopilotSpeed = 60.f;     // km/h towards a target
     float escortAutopilotSpeed = 50.f;
+    float raceAutopilotSpeed = 120.f;
+    float chaseAutopilotSpeed = 80.f;
+    float chaseGap = 11.f;         // metres behind the intruder the chase closes to
     float escortGap = 13.f;        // metres behind the last car: the middle of the player's place
     float escortStopShort = 25.f;  // metres before the column's end the escort's drive stops
 
+    // The missions' panels, and the name of a sibling made later (the rear-view mirror's frame)
+    // that they must draw over: a result panel is not to be crossed by the mirror's edges.
+    Handle<Node> panels;
+    std::string drawAbove = "MirrorFrame";
+
     void Awake() override;
+    void Start() override;
     void Update() override;
     // Starts a mission by its --mission name now (an input script's "send Missions
     // StartMission escort" starts one at a chosen moment); an unknown name is logged and ignored.

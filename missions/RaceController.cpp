@@ -166,6 +166,8 @@ bool RaceController::StartRace(int index) {
     lapTimes.clear();
     finalStandings.clear();
     rivals.assign(opponents.size(), Rival{});
+    rivalsRacing = false;
+    playerTime = 0.f;
     success = false;
     current = Phase::Countdown;
     countdownLeft = countdownSeconds;
@@ -190,6 +192,7 @@ void RaceController::OnBtnRestartRace() {
 
 void RaceController::OnBtnFreeRide() {
     current = Phase::Idle;
+    rivalsRacing = false;
     ShowNode(resultUI, false);
     ShowNode(hudUI, false);
     if (CpController* cp = tracks.Get())
@@ -256,6 +259,29 @@ void RaceController::Go() {
         }
 }
 
+void RaceController::AdvanceRivals() {
+    const int needed = GateCount() * totalLaps;
+    for (size_t i = 0; i < rivals.size() && i < opponents.size(); ++i) {
+        Rival& r = rivals[i];
+        AiDriver* d = opponents[i].Get();
+        if (r.finished || !d) continue;
+        if (glm::length(GatePosition(r.gates) - d->node()->position()) >= gateRadius) continue;
+        ++r.gates;
+        if (r.gates % GateCount() == 0)
+            Log::Info("Mission {}: {} lap {}/{} at {}", missionId, RivalName(i),
+                      r.gates / GateCount(), totalLaps, RaceTimeText(elapsed));
+        if (r.gates < needed) continue;
+        r.finished = true;
+        r.time = elapsed;
+        if (firstRivalFinish < 0.f) firstRivalFinish = elapsed;
+        if (current == Phase::Finished) {
+            // Done: it stops past the line rather than lapping on behind the result.
+            d->driving = false;
+            Hold(d->GetComponent<VehicleController>());
+        }
+    }
+}
+
 void RaceController::Update() {
     if (current == Phase::Countdown) {
         countdownLeft -= Time::deltaTime;
@@ -268,22 +294,21 @@ void RaceController::Update() {
         UpdateHud();
         return;
     }
+    if (current == Phase::Finished && rivalsRacing) {
+        // After the player's finish the others race on to the line, and the result fills in.
+        elapsed += Time::deltaTime;
+        AdvanceRivals();
+        const bool allIn =
+            std::all_of(rivals.begin(), rivals.end(), [](const Rival& r) { return r.finished; });
+        if (allIn || elapsed - playerTime > finishWindowSeconds)
+            EndRivals();
+        else
+            ShowStandings(Standings());
+        return;
+    }
     if (current != Phase::Racing) return;
     elapsed += Time::deltaTime;
-    const int needed = GateCount() * totalLaps;
-    for (size_t i = 0; i < rivals.size() && i < opponents.size(); ++i) {
-        Rival& r = rivals[i];
-        AiDriver* d = opponents[i].Get();
-        if (r.finished || !d) continue;
-        if (glm::length(GatePosition(r.gates) - d->node()->position()) < gateRadius) {
-            ++r.gates;
-            if (r.gates >= needed) {
-                r.finished = true;
-                r.time = elapsed;
-                if (firstRivalFinish < 0.f) firstRivalFinish = elapsed;
-            }
-        }
-    }
+    AdvanceRivals();
     if (firstRivalFinish >= 0.f && elapsed - firstRivalFinish > finishWindowSeconds) {
         Finish(false);
         return;
@@ -329,13 +354,13 @@ std::vector<RaceStanding> RaceController::Standings() const {
     me.name = "You";
     me.player = true;
     me.finished = current == Phase::Finished && success;
-    me.time = elapsed;
+    me.time = current == Phase::Finished ? playerTime : elapsed;
     me.gates = playerGates;
     me.toNextGate = player ? glm::length(GatePosition(playerGates) - player->position()) : 1e9f;
     s.push_back(me);
     for (size_t i = 0; i < rivals.size() && i < opponents.size(); ++i) {
         RaceStanding r;
-        r.name = i < opponentNames.size() ? opponentNames[i] : fmt::format("Driver {}", i + 1);
+        r.name = RivalName(i);
         r.finished = rivals[i].finished;
         r.time = rivals[i].time;
         r.gates = rivals[i].gates;
@@ -362,9 +387,53 @@ float RaceController::BestTime(const RaceInfo& info) {
     return t;
 }
 
+std::string RaceController::RivalName(size_t i) const {
+    return i < opponentNames.size() ? opponentNames[i] : fmt::format("Driver {}", i + 1);
+}
+
+std::string RaceController::StandingsText(const std::vector<RaceStanding>& standings) {
+    std::string lines;
+    for (size_t i = 0; i < standings.size(); ++i) {
+        const RaceStanding& s = standings[i];
+        lines += fmt::format("{}  {:<8} {}\n", PlaceText(int(i) + 1), s.name,
+                             s.finished ? RaceTimeText(s.time) : std::string("racing"));
+    }
+    return lines;
+}
+
+void RaceController::ShowStandings(const std::vector<RaceStanding>& standings) {
+    Text* places = resultTable.Get();
+    Text* names = resultNames.Get();
+    Text* times = resultTimes.Get();
+    if (!names || !times) {
+        if (places) places->text = StandingsText(standings);
+        return;
+    }
+    std::string p, n, t;
+    for (size_t i = 0; i < standings.size(); ++i) {
+        const RaceStanding& s = standings[i];
+        p += PlaceText(int(i) + 1) + "\n";
+        n += s.name + "\n";
+        t += (s.finished ? RaceTimeText(s.time) : std::string("racing")) + "\n";
+    }
+    if (places) places->text = p;
+    names->text = n;
+    times->text = t;
+}
+
+static std::string PlacedText(const std::vector<RaceStanding>& standings) {
+    std::string placed;
+    for (size_t i = 0; i < standings.size(); ++i)
+        placed += fmt::format(
+            "{}{}. {} {}", i ? ", " : "", i + 1, standings[i].name,
+            standings[i].finished ? RaceTimeText(standings[i].time) : std::string("racing"));
+    return placed;
+}
+
 void RaceController::Finish(bool finished) {
     success = finished;
     current = Phase::Finished;
+    playerTime = elapsed;
     finalStandings = Standings();
     int place = 0;
     for (size_t i = 0; i < finalStandings.size(); ++i)
@@ -380,15 +449,7 @@ void RaceController::Finish(bool finished) {
     if (Text* t = resultTitle.Get())
         t->text = finished ? fmt::format("You finished {}", PlaceText(place))
                            : std::string("Did not finish");
-    if (Text* t = resultTable.Get()) {
-        std::string lines;
-        for (size_t i = 0; i < finalStandings.size(); ++i) {
-            const RaceStanding& s = finalStandings[i];
-            lines += fmt::format("{}  {:<8} {}\n", PlaceText(int(i) + 1), s.name,
-                                 s.finished ? RaceTimeText(s.time) : std::string("racing"));
-        }
-        t->text = lines;
-    }
+    ShowStandings(finalStandings);
     if (Text* t = bestTimeText.Get())
         t->text = newBest      ? fmt::format("New best time {}", RaceTimeText(best))
                   : best > 0.f ? fmt::format("Best time {}", RaceTimeText(best))
@@ -397,19 +458,28 @@ void RaceController::Finish(bool finished) {
     ShowNode(resultUI, true);
     if (CpController* cp = tracks.Get())
         for (auto& h : cp->levels) ShowNode(h, false);
+    Log::Info("Mission {}: {} (time {}, place {}/{}; {})", missionId,
+              finished ? "success" : "failure", finished ? RaceTimeText(elapsed) : "-", place,
+              finalStandings.size(), PlacedText(finalStandings));
+    // Those still racing go on to the line when the player finished; after a failure the
+    // race is over for everyone.
+    rivalsRacing = finished && std::any_of(rivals.begin(), rivals.end(),
+                                           [](const Rival& r) { return !r.finished; });
+    if (!rivalsRacing) EndRivals();
+}
+
+void RaceController::EndRivals() {
+    const bool wasRacing = rivalsRacing;
+    rivalsRacing = false;
     for (auto& h : opponents)
         if (AiDriver* d = h.Get()) {
             d->driving = false;
             Hold(d->GetComponent<VehicleController>());
         }
-    std::string placed;
-    for (size_t i = 0; i < finalStandings.size(); ++i)
-        placed += fmt::format("{}{}. {} {}", i ? ", " : "", i + 1, finalStandings[i].name,
-                              finalStandings[i].finished ? RaceTimeText(finalStandings[i].time)
-                                                         : std::string("racing"));
-    Log::Info("Mission {}: {} (time {}, place {}/{}; {})", missionId,
-              finished ? "success" : "failure", finished ? RaceTimeText(elapsed) : "-", place,
-              finalStandings.size(), placed);
+    if (!wasRacing) return;
+    finalStandings = Standings();
+    ShowStandings(finalStandings);
+    Log::Info("Mission {}: final standings {}", missionId, PlacedText(finalStandings));
 }
 
 void RaceController::Message(const Handle<Node>& tmpl, const std::string& text) {

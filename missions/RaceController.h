@@ -5,7 +5,9 @@
 // object (this component sits there); opponents are followed by distance to their next gate.
 // The player's finish is a success, with the place, the lap and race times and the best time
 // kept in the save store; not finishing within finishWindowSeconds after the first opponent is
-// a failure. The result panel offers the race again or free ride.
+// a failure. After the player's finish the opponents still racing drive on to the line (for at
+// most finishWindowSeconds) and the result panel's standings fill in with their times. The
+// result panel offers the race again or free ride.
 #include <string>
 #include <vector>
 
@@ -56,6 +58,9 @@ public:
     Handle<Text> lapText, positionText, timeText;
     Handle<Node> resultUI;
     Handle<Text> resultTitle, resultTable, bestTimeText;
+    // With both set the standings are three columns: places in resultTable, then names and
+    // times (rows line up whatever the font's letter widths); else all in resultTable.
+    Handle<Text> resultNames, resultTimes;
     Handle<Node> countdownTemplate;  // inactive text with ExpandingMessages, cloned per number
     Handle<Node> floatingTemplate;   // inactive text with FloatingMessages, for gates and laps
     Handle<Node> messageParent;
@@ -78,7 +83,7 @@ public:
     Phase phase() const { return current; }
     MissionState state() const;
     int lap() const { return lapsDone; }
-    float raceTime() const { return elapsed; }
+    float raceTime() const { return current == Phase::Finished ? playerTime : elapsed; }
     const std::vector<RaceStanding>& result() const { return finalStandings; }
     std::vector<RaceStanding> Standings() const;
     Node* CurrentTarget() const;
@@ -104,6 +109,11 @@ private:
     void Finish(bool finished);
     void Message(const Handle<Node>& tmpl, const std::string& text);
     void UpdateHud();
+    void AdvanceRivals();  // gates the opponents reached, their laps and finishes
+    void EndRivals();      // everyone stops; the final standings are logged
+    std::string RivalName(size_t i) const;
+    static std::string StandingsText(const std::vector<RaceStanding>& standings);
+    void ShowStandings(const std::vector<RaceStanding>& standings);
     void ParkOpponents(bool visible);
 
     Phase current = Phase::Idle;
@@ -118,6 +128,8 @@ private:
     int countdownShown = 0;
     float lapStart = 0.f;
     float firstRivalFinish = -1.f;
+    float playerTime = 0.f;     // the player's finish time
+    bool rivalsRacing = false;  // opponents still on their way to the line after the player
     std::vector<float> lapTimes;
     std::vector<Rival> rivals;
     std::vector<Vec3> gatePositions;

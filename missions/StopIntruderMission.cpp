@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "missions/IntruderPullOver.h"
 #include "platform/vehicle/AiDriver.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -109,6 +110,10 @@ void StopIntruderMission::OnMissionReset() {
         }
         d->ResetDriver();
         d->driving = true;
+        // A restart while it stood pulled over: it flees again from its start.
+        if (auto* pull = n->GetComponent<IntruderPullOver>()) pull->Clear();
+        if (auto* vc = n->GetComponent<VehicleController>())
+            vc->brakeInput = vc->handbrakeInput = 0.f;
     }
 }
 

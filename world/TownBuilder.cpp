@@ -325,6 +325,16 @@ void BuildGasStation(const Kit& kit, const TownPoint& p, Node* parent, TownLayou
         for (float sz : {-1.f, 1.f})
             AddBox(canopy, Vec3(sx * 7.5f, 2.4f, sz * 4.5f), Vec3(0.45f, 4.8f, 0.45f));
     AddBox(canopy, Vec3(0, 5.35f, 0), Vec3(18.f, 0.65f, 12.f));
+    {
+        // Lights the forecourt at night (dark by day; the time of day turns it up).
+        Node* bulb = Node::Create("Light", canopy);
+        bulb->localPosition = Vec3(0.f, 4.8f, 0.f);
+        auto* light = bulb->AddComponent<Light>();
+        light->type = LightType::Point;
+        light->color = pal::kLampGlow;
+        light->range = 18.f;
+        light->intensity = 0.f;
+    }
     for (float x : {-3.6f, 3.6f}) {
         Node* pump = Node::Create("Pump", st);
         pump->localPosition = Vec3(x, top, 2.f);
@@ -388,6 +398,26 @@ Node* BuildTown(Node* root, uint32_t seed, TownLayout& out) {
     MeshPtr groundCollision;
     AddRenderer(ground, GroundMesh(plan, groundCollision), kit.white, false);
     ground->AddComponent<MeshCollider>()->mesh = groundCollision;
+    // Unseen walls along the ground's edge: a car driven off the ring road into the outskirts
+    // stops there instead of falling out of the world. Thick, or a fast car's chassis is
+    // pushed out through the far side.
+    {
+        Node* edge = Group("Edge", town);
+        const Vec2 lo = plan.ground.min, hi = plan.ground.max, mid = (lo + hi) * 0.5f;
+        const Vec2 span = hi - lo;
+        constexpr float kWall = 20.f, kHeight = 8.f;
+        const Vec3 walls[4][2] = {
+            {{mid.x, 0.f, lo.y - kWall * 0.5f}, {span.x + 2 * kWall, kHeight, kWall}},
+            {{mid.x, 0.f, hi.y + kWall * 0.5f}, {span.x + 2 * kWall, kHeight, kWall}},
+            {{lo.x - kWall * 0.5f, 0.f, mid.y}, {kWall, kHeight, span.y + 2 * kWall}},
+            {{hi.x + kWall * 0.5f, 0.f, mid.y}, {kWall, kHeight, span.y + 2 * kWall}}};
+        for (const auto& [at, size] : walls) {
+            Node* wall = Node::Create("Wall", edge);
+            wall->localPosition = at;
+            wall->layer = Layers::Building;
+            AddBox(wall, Vec3(0.f, kHeight * 0.5f, 0.f), size);
+        }
+    }
     StreetMeshes streets;
     BuildStreets(plan, streets);
     Node* roads = Group("Roads", town);

@@ -1,10 +1,15 @@
 #include "app/scenes/LevelHazards.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "app/SceneKit.h"
+#include "app/Trace.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/InterfaceArt.h"
 #include "content/art/MeshBuilder.h"
@@ -35,7 +40,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -100,13 +104,20 @@ Node* RestartPanel(Node* canvas, Node* controller) {
     return modal;
 }
 
+// The main picture's colour grade, one for all: the river greys it and the mirror follows it.
+ColorCorrection* MainGrade(Camera* camera) {
+    if (!camera) return nullptr;
+    if (auto* grade = camera->node()->GetComponent<ColorCorrection>()) return grade;
+    return camera->node()->AddComponent<ColorCorrection>();
+}
+
 void AddWater(Node* town, Node* canvas, GameController3* level, Camera* camera) {
     Node* water = kit::FindBelow(town, "Water");
     if (!water) {
         Log::Warning("Level: the town has no water");
         return;
     }
-    auto* grey = camera ? camera->node()->AddComponent<ColorCorrection>() : nullptr;
+    ColorCorrection* grey = MainGrade(camera);
     auto* drown = water->AddComponent<DrownController>();
     drown->collisionMask = 1u << Layers::Player;
     drown->time = 0.75f;  // about nine seconds from the splash to the stand-still
@@ -230,14 +241,10 @@ void AddMirror(Node* canvas, GameController3* level, Camera* mainCamera) {
     n->AddComponent<ColorCorrection>();
     auto* mirror = n->AddComponent<RearViewMirror>();
     if (level) mirror->mainCamera = level->cameraController;
-    if (mainCamera)
-        mirror->colorSource =
-            Handle<ColorCorrection>(mainCamera->node()->GetComponent<ColorCorrection>());
-    // The frame has a canvas of its own beneath the level's, so every panel (pause, restart,
-    // results) covers it as it covers the mirror's picture.
-    const auto* over = canvas ? canvas->GetComponent<Canvas>() : nullptr;
-    Node* under = kit::MakeCanvas("MirrorCanvas", (over ? over->sortingOrder : 0) - 1);
-    Node* frame = kit::MakeRect(under, "MirrorFrame", Vec2(0.f), Vec2(0.f), Vec2(0.f));
+    mirror->colorSource = Handle<ColorCorrection>(MainGrade(mainCamera));
+    // With the driving controls, so the pause menu and the dialogs draw over it.
+    Node* controls = level && level->commonCanvas ? level->commonCanvas.Get() : canvas;
+    Node* frame = kit::MakeRect(controls, "MirrorFrame", Vec2(0.f), Vec2(0.f), Vec2(0.f));
     frame->GetComponent<RectTransform>()->Fill(lo, hi);
     const float w = 6.f;
     const Vec4 sides[] = {{-w, -w, -w, 0.f},
@@ -283,6 +290,12 @@ void AddDeveloperLabels(Node* canvas, GameController3* level) {
 
 void AddLevelHazards(Node* town, Node* canvas, GameController3* level, Camera* camera) {
     if (!town || !canvas) return;
+    // --trace: how far the car leans from upright, in degrees (above 90 it is on its roof).
+    Trace::AddField("tilt", []() -> std::string {
+        Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+        if (!car) return "";
+        return fmt::format("{:.0f}", glm::degrees(std::acos(std::clamp(car->up().y, -1.f, 1.f))));
+    });
     AddUnlockSpots(town, level);
     AddNavigator(town, canvas, level, camera);
     AddMirror(canvas, level, camera);

@@ -97,9 +97,12 @@ void AddDayAndNight(Node* town) {
     cycle->nightEmission = Color(1.f, 0.84f, 0.55f, 1.f);
     if (Node* water = kit::FindBelow(town, "Water"))
         cycle->waterRenderer = Handle<MeshRenderer>(water->GetComponent<MeshRenderer>());
-    if (Node* lamps = kit::FindBelow(town, "StreetLamps"))
-        for (Light* l : lamps->GetComponentsInChildren<Light>(true))
-            if (l->type == LightType::Point) cycle->nightLights.emplace_back(l);
+    // A little light is left at night, so the car and the streets still show between lamps.
+    cycle->minAmbient = 0.14f;
+    for (const char* group : {"StreetLamps", "GasStations"})
+        if (Node* lamps = kit::FindBelow(town, group))
+            for (Light* l : lamps->GetComponentsInChildren<Light>(true))
+                if (l->type == LightType::Point) cycle->nightLights.emplace_back(l);
     for (MeshRenderer* r : town->GetComponentsInChildren<MeshRenderer>(true)) {
         const auto& slots = r->sharedMaterials();
         for (int i = 0; i < int(slots.size()); ++i) {
@@ -127,7 +130,8 @@ void AddLevelLife(Node* town) {
 }
 
 void AddFuelGauge(Node* parent, GuiController3* gui) {
-    Image* frame = kit::MakeImage(parent, "FuelGauge", Vec2(0.f, 1.f), Vec2(196.f, -40.f),
+    // Right of the refuel button, clear of its round face.
+    Image* frame = kit::MakeImage(parent, "FuelGauge", Vec2(0.f, 1.f), Vec2(226.f, -40.f),
                                   Vec2(150.f, 30.f), Color(0.36f, 0.86f, 0.42f, 1.f));
     Node* gauge = frame->node();
     Image* back = kit::MakeImage(gauge, "FuelBack", Vec2(0.f, 0.5f), Vec2(4.f, 0.f),

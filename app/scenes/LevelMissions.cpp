@@ -54,6 +54,7 @@ void AddLevelMissions(Node* town, Node* canvas, GameController3* level) {
         Log::Error("Missions: race left out, the level has no main object (tagged \"MAIN\")");
 
     auto* director = missions->AddComponent<MissionDirector>();
+    director->panels = Handle<Node>(ui);
     director->freight = built.freight;
     director->escort = built.escort;
     director->intruder = built.intruder;

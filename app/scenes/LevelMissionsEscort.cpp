@@ -123,7 +123,7 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
     Text* distance = nullptr;
     Node* hud = Hud(ui, "EscortHud", "To the destination", &distance);
     Text* back = nullptr;
-    Node* lost = Hud(ui, "EscortLost", "Back to your place in the column!", &back);
+    Node* lost = Hud(ui, "EscortLost", "Back into the column!", &back);
     back->color = kit::kDanger;
     Node* running = kit::MakeFill(ui, "EscortRunning");
     hud->SetParent(running, false);
@@ -132,8 +132,8 @@ void BuildEscort(Node* places, Node* missions, Node* ui, GameController3* level,
     lost->SetActive(false);
     running->SetActive(false);
     Node* win = ResultPanel(ui, "EscortSuccess", "Escort complete",
-                            "The cortege arrived safely. Your tank is full again.", kGoalColor,
-                            root, "OnMakeMissionInactive", nullptr);
+                            "The cortege arrived safely. Your tank is full.", kGoalColor, root,
+                            "OnMakeMissionInactive", nullptr);
     Text* reason = nullptr;
     Node* lose = ResultPanel(ui, "EscortFail", "Escort failed", "", kit::kDanger, root,
                              "OnMakeMissionInactive", &reason);

@@ -42,7 +42,9 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
         Node::Destroy(root);
         return;
     }
-    thief->targetSpeed = 42.f;
+    // Quicker than the town's traffic, which it passes where it can: caught only by a chase.
+    thief->targetSpeed = 58.f;
+    thief->overtakes = true;
     thief->fleeTarget = true;
     Node* start = Marker(root, "IntruderStart", from->position(), from->rotation(), kIntruderColor,
                          Vec3(8.f, 4.f, 10.f));
@@ -51,8 +53,8 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
         Handle<Node>(thief->node());
 
     Node* dialog = StartDialog(ui, "IntruderDialog", "Stop the intruder",
-                               "A car is fleeing through town. Catch it and keep it stopped "
-                               "within 50 m for 5 seconds. You get the siren.",
+                               "Tail the fleeing car closely or ram it until it pulls over, "
+                               "then stay within 50 m of it for 5 seconds.",
                                root, "RestartMission", "Chase");
     start->AddComponent<TriggeredObject>()->triggeredObjects = {Handle<Node>(dialog)};
 
@@ -62,8 +64,10 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
     bar->AddComponent<Image>()->color = kit::kRaised;
     Image* fill =
         kit::MakeImage(bar, "Fill", Vec2(0.f, 0.5f), Vec2(0.f), Vec2(300.f, 22.f), kit::kAccent);
-    Text* captureLeft =
-        kit::MakeText(bar, "Seconds", "", Vec2(0.5f), Vec2(0.f), Vec2(300.f, 22.f), 16, kit::kInk);
+    // Light and bold: as the fill shrinks the number stands on the bar's dark part.
+    Text* captureLeft = kit::MakeText(bar, "Seconds", "", Vec2(0.5f), Vec2(0.f), Vec2(300.f, 22.f),
+                                      18, kit::kPaper);
+    captureLeft->fontStyle = FontStyle::Bold;
     bar->SetActive(false);
     Node* finish = kit::MakeModal(ui, "IntruderResult");
     Node* panel = kit::MakePanel(finish, "Panel", Vec2(0.5f), Vec2(0.f), Vec2(600.f, 320.f));
@@ -105,8 +109,9 @@ void BuildIntruder(Node* places, Node* missions, Node* ui, Built& out) {
     finish->SetActive(false);
     auto* pullOver = thief->node()->AddComponent<IntruderPullOver>();
     pullOver->mission = Handle<StopIntruderMission>(m);
-    pullOver->pullOverDistance = 30.f;
-    pullOver->pullOverSeconds = 6.f;  // a chase, not a tap on the bumper at the start
+    // Tailed closely through the streets for a while, not just followed at a distance.
+    pullOver->pullOverDistance = 20.f;
+    pullOver->pullOverSeconds = 6.f;
     Node* ahead = Node::Create("IntruderChasePoint", missions);
     auto* follow = ahead->AddComponent<FollowNode>();
     follow->target = Handle<Node>(thief->node());

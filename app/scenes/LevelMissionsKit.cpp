@@ -91,7 +91,8 @@ Node* Gate(Node* parent, const std::string& name, const Vec3& at, const Quat& ro
 // The arrow over the player's car that points at what to drive to.
 Node* Arrow(Node* parent, const char* name, Color color) {
     Node* holder = Node::Create(name, parent);
-    holder->AddComponent<FollowNode>();
+    // Just over the roof: higher up, the chase camera puts it behind the rear-view mirror.
+    holder->AddComponent<FollowNode>()->offset = Vec3(0.f, 2.3f, 0.f);
     Node* arrow = Node::Create("Arrow", holder);
     art::MeshBuilder b;
     b.AddBox({0.f, 0.f, -0.4f}, {0.35f, 0.18f, 1.4f});

@@ -51,18 +51,8 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     Node* entrance = Marker(root, "RaceEntrance_1", e, facing, kRaceColor, Vec3(10.f, 4.f, 10.f));
     auto* info = entrance->AddComponent<RaceInfo>();
     info->raceName = "Ring Road";
-    info->laps = 2;
-
-    // The grid behind the entrance in single file, the player on pole.
-    std::vector<Handle<Node>> grid;
-    const Vec3 slots[] = {e - f * 16.f, e - f * 27.f, e - f * 38.f, e - f * 49.f};
-    for (size_t i = 0; i < std::size(slots); ++i) {
-        Node* s = Node::Create(fmt::format("Grid_{}", i + 1), root);
-        s->SetPosition(slots[i] + Vec3(0.f, 0.4f, 0.f));
-        s->SetRotation(facing);
-        grid.emplace_back(s);
-    }
-    info->spawnPoint = grid.front();
+    // One lap of the ring is some 2.4 km: two minutes of racing through the town's traffic.
+    info->laps = 1;
 
     // The chain: the town's gates round the ring, then the finish line at the entrance.
     Node* tracks = Node::Create("RaceTracks", root);
@@ -91,13 +81,30 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     cp->levels = {Handle<Node>(layout)};
     layout->SetActive(false);
 
-    // The opponents' line: along the lanes from the grid through every gate and round again.
-    // One closed loop through every gate along the lanes, turned to begin where the grid is,
-    // so a driver that follows it round never doubles back to the start.
-    std::vector<Vec3> line{at[n - 1]};
+    // The line everyone drives: one closed loop along the lanes through every gate, each leg
+    // joined on the lane running the race's way. It begins on the lane behind the finish, so
+    // the grid stands on the race's own lane.
+    std::vector<Vec3> line;
     for (size_t i = 0; i < n; ++i)
-        AppendRoute(line, line.back(), along[(i + n - 1) % n], at[i], along[i]);
+        AppendRoute(line, i == 0 ? at[n - 1] : line.back(), along[(i + n - 1) % n], at[i],
+                    along[i]);
     if (line.size() > 1 && glm::length(line.back() - line.front()) < 0.5f) line.pop_back();
+
+    // The grid in single file behind the finish along the line, the player on pole.
+    std::vector<Vec3> back(line.rbegin(), line.rend());
+    back.insert(back.begin(), line.front());
+    std::vector<Handle<Node>> grid;
+    Vec3 slots[4];
+    for (size_t i = 0; i < std::size(slots); ++i) {
+        Vec3 fwd;
+        slots[i] = AlongLine(back, 10.f + 11.f * float(i), &fwd);
+        Node* s = Node::Create(fmt::format("Grid_{}", i + 1), root);
+        s->SetPosition(slots[i] + Vec3(0.f, 0.4f, 0.f));
+        s->SetRotation(Facing(-fwd));
+        grid.emplace_back(s);
+    }
+    info->spawnPoint = grid.front();
+    // Turned to begin at the pole, so a driver that follows it round never doubles back.
     size_t nearest = 0;
     for (size_t i = 0; i < line.size(); ++i)
         if (glm::length(line[i] - slots[0]) < glm::length(line[nearest] - slots[0])) nearest = i;
@@ -109,16 +116,22 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     race->racingLines = {line};
     race->grid = grid;
     race->opponentNames = {"Mara", "Oskar", "Lene"};
-    const float speeds[] = {58.f, 62.f, 66.f};
+    // Race pace, each a little quicker than the one before; the bends hold them down.
+    const float speeds[] = {112.f, 120.f, 128.f};
     for (int i = 0; i < 3 && !cars.empty(); ++i) {
         AiDriver* d =
             AiCar(root, *cars[size_t(i + 1) % cars.size()], fmt::format("Racer_{}", i + 1),
-                  slots[i + 1], entrancePlace->rotation(), 31u + uint32_t(i));
+                  slots[i + 1], grid[size_t(i + 1)]->rotation(), 31u + uint32_t(i));
         if (!d) continue;
         d->targetSpeed = speeds[i];
+        d->tuning.lateralAccel = 7.f;  // racing through the ring's bends, not cruising
         // Racers do not brake for one another: two cars each waiting for the other would stand
-        // for good; a bump is part of racing and a car that is stuck gets itself out.
-        d->obstacleMask &= ~((1u << Layers::Car) | (1u << Layers::Player));
+        // for good; a bump is part of racing and a car that is stuck gets itself out. They do
+        // brake for the player (who may have stopped past the line) and pass a slow one, as
+        // they pass the town's traffic on the ring.
+        d->obstacleMask &= ~(1u << Layers::Car);
+        d->overtakes = true;
+        d->overtakeLayers = Layers::Mask(Layers::Traffic) | Layers::Mask(Layers::Player);
         race->opponents.emplace_back(d);
     }
     if (race->opponents.size() < 3)
@@ -130,8 +143,8 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     Text* laps = kit::MakeText(dialog, "Laps", "", Vec2(0.5f, 1.f), Vec2(-120.f, -86.f),
                                Vec2(120.f, 40.f), 30, kit::kAccent);
     laps->fontStyle = FontStyle::Bold;
-    kit::MakeText(dialog, "LapsLabel", "laps", Vec2(0.5f, 1.f), Vec2(-40.f, -86.f),
-                  Vec2(80.f, 40.f), 22, kit::kMuted);
+    kit::MakeText(dialog, "LapsLabel", info->laps == 1 ? "lap" : "laps", Vec2(0.5f, 1.f),
+                  Vec2(-40.f, -86.f), Vec2(80.f, 40.f), 22, kit::kMuted);
     Text* best = kit::MakeText(dialog, "Best", "", Vec2(0.5f, 1.f), Vec2(130.f, -86.f),
                                Vec2(260.f, 40.f), 22, kit::kMuted);
     // Short enough for one line of the panel.
@@ -195,19 +208,26 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     note->node()->SetActive(false);
 
     Node* result = kit::MakeModal(ui, "RaceResult");
-    Node* panel = kit::MakePanel(result, "Panel", Vec2(0.5f), Vec2(0.f), Vec2(640.f, 460.f));
+    Node* panel = kit::MakePanel(result, "Panel", Vec2(0.5f), Vec2(0.f), Vec2(640.f, 420.f));
     Text* title = Title(panel, "", -46.f, 36);
-    Text* table = kit::MakeText(panel, "Standings", "", Vec2(0.5f, 1.f), Vec2(0.f, -196.f),
-                                Vec2(440.f, 200.f), 24);
-    table->alignment = TextAnchor::UpperLeft;
+    // The standings in three columns of one row per driver.
+    auto standings = [&](const char* label, float x, float width, TextAnchor align) {
+        Text* t = kit::MakeText(panel, label, "", Vec2(0.5f, 1.f), Vec2(x, -118.f),
+                                Vec2(width, 150.f), 24);
+        t->alignment = align;
+        return t;
+    };
+    Text* placeColumn = standings("Places", -160.f, 100.f, TextAnchor::UpperLeft);
+    Text* nameColumn = standings("Names", -10.f, 200.f, TextAnchor::UpperLeft);
+    Text* timeColumn = standings("Times", 160.f, 140.f, TextAnchor::UpperRight);
     Text* bestLine = kit::MakeText(panel, "Best", "", Vec2(0.5f, 0.f), Vec2(0.f, 110.f),
                                    Vec2(560.f, 36.f), 22, kit::kAccent);
     Button* again =
-        kit::MakeButton(panel, "BtnRaceAgain", "Race again", Vec2(0.5f, 0.f), Vec2(-130.f, 30.f),
-                        Vec2(240.f, 64.f), kit::ButtonStyle::Primary, art::InterfaceArt::ICON_FLAG);
+        kit::MakeButton(panel, "BtnRaceAgain", "Race again", Vec2(0.5f, 0.f), Vec2(-140.f, 30.f),
+                        Vec2(264.f, 64.f), kit::ButtonStyle::Primary, art::InterfaceArt::ICON_FLAG);
     kit::Bind(again, main, "OnBtnRestartRace");
     Button* ride = kit::MakeButton(panel, "BtnFreeRide", "Free ride", Vec2(0.5f, 0.f),
-                                   Vec2(130.f, 30.f), Vec2(240.f, 64.f),
+                                   Vec2(140.f, 30.f), Vec2(264.f, 64.f),
                                    kit::ButtonStyle::Secondary, art::InterfaceArt::ICON_FREE_RIDE);
     kit::Bind(ride, main, "OnBtnFreeRide");
     result->AddComponent<BackButton>()->button = Handle<Button>(ride);
@@ -221,7 +241,9 @@ void BuildRace(Node* places, Node* missions, Node* ui, Node* main, Built& out) {
     race->timeText = Handle<Text>(timeT);
     race->resultUI = Handle<Node>(result);
     race->resultTitle = Handle<Text>(title);
-    race->resultTable = Handle<Text>(table);
+    race->resultTable = Handle<Text>(placeColumn);
+    race->resultNames = Handle<Text>(nameColumn);
+    race->resultTimes = Handle<Text>(timeColumn);
     race->bestTimeText = Handle<Text>(bestLine);
     race->countdownTemplate = Handle<Node>(count->node());
     race->floatingTemplate = Handle<Node>(note->node());

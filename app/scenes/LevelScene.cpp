@@ -302,14 +302,15 @@ void BuildLevelScene(Scene&) {
         Handle<HoldButton>(Pedal(common, "ThrottlePedal", "GAS", Vec2(-40.f, 36.f),
                                  Vec2(120.f, 190.f), Color(0.36f, 0.86f, 0.42f, 1.f)));
     Button* gears = ControlButton(common, "BtnGears", DrivingArt::ICON_DRIVE, "Gear",
-                                  Vec2(1.f, 0.f), Vec2(-370.f, 80.f), nullptr, nullptr, 68.f);
+                                  Vec2(1.f, 0.f), Vec2(-356.f, 80.f), nullptr, nullptr, 68.f);
     gears->onClick.AddListener([l = Handle<GameController3>(level)] {
         GameController3* g = l.Get();
         VehicleController* vc = g ? g->carController.Get() : nullptr;
-        if (g && vc) g->OnBtnChangeGear(vc->direction() == -1 ? 1 : -1);
+        if (g && vc) g->OnBtnChangeGear(vc->gear() < 0 ? 1 : -1);  // the other way
     });
     Image* gearIcon = gears->node()->Find("Icon")->GetComponent<Image>();
     gui->btnGears = Handle<Image>(gearIcon);
+    gui->gearsButton = Handle<Node>(gears->node());
     gui->driveGearSprite = DriveArt(DrivingArt::ICON_DRIVE);
     gui->reverseGearSprite = DriveArt(DrivingArt::ICON_REVERSE);
     gears->node()->SetActive(false);
@@ -415,16 +416,17 @@ void BuildLevelScene(Scene&) {
     hands->toggle = Handle<Toggle>(handsToggle);
     handsToggle->onValueChanged.AddPersistentListener(options, "OnTggleStateChanged");
     Button* apply =
-        kit::MakeButton(options, "BtnApply", "Apply", Vec2(0.5f, 1.f), Vec2(-96.f, -262.f),
-                        Vec2(180.f, 60.f), kit::ButtonStyle::Primary, InterfaceArt::ICON_CHECK);
+        kit::MakeButton(options, "BtnApply", "Apply", Vec2(0.5f, 1.f), Vec2(-100.f, -262.f),
+                        Vec2(196.f, 60.f), kit::ButtonStyle::Primary, InterfaceArt::ICON_CHECK);
     apply->onClick.AddListener([o = Handle<Node>(options)] {
         if (Node* n = o.Get()) {
             if (auto* t = n->GetComponent<ToggleTransmission>()) t->OnBtnOk();
             if (auto* d = n->GetComponent<ToggleCarDamage>()) d->OnBtnOk();
         }
     });
+    // Wide enough that the label keeps clear of its icon.
     Button* steer = kit::MakeButton(options, "BtnSteering", "Steering", Vec2(0.5f, 1.f),
-                                    Vec2(96.f, -262.f), Vec2(180.f, 60.f),
+                                    Vec2(100.f, -262.f), Vec2(196.f, 60.f),
                                     kit::ButtonStyle::Secondary, InterfaceArt::ICON_FREE_RIDE);
     // Back to the control-type choice, through an event the scene fills in.
     steer->node()->AddComponent<ButtonEvent>()->onClick.AddListener([p = Handle<Node>(choose)] {

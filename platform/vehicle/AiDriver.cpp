@@ -389,6 +389,7 @@ VehicleController* AiDriver::Vehicle() {
 
 void AiDriver::Awake() {
     rng = seed ? seed : 1u;
+    rngSeed = seed;
 }
 
 void AiDriver::OnEnable() {
@@ -449,6 +450,11 @@ int AiDriver::PickNext(int n) {
             }
         }
         return best;
+    }
+    // The seed is usually set just after the driver is added (after Awake): take it up then.
+    if (rngSeed != seed) {
+        rngSeed = seed;
+        rng = seed ? seed : 1u;
     }
     rng ^= rng << 13;
     rng ^= rng >> 17;
@@ -618,14 +624,22 @@ void AiDriver::Overtake(const Vec3& position, const Vec3& forward, float speedKm
         if (followFor < 1.5f) return;
         followFor = 0.f;
         // Only on a straight stretch of a two-way street, the other lane clear well ahead.
-        if (AiCurveSpeedLimit(points, looped, cursor, position, 90.f, tuning) < 45.f) return;
+        // A car standing in the lane (parked, or queued behind one) is passed slowly even
+        // short of a bend; a moving one only on a straight.
+        const bool standing = std::abs(obstacleSpeed) < 0.5f && v < 1.f;
+        if (!standing && AiCurveSpeedLimit(points, looped, cursor, position, 90.f, tuning) < 45.f)
+            return;
         RoadGraphProvider* roads = RoadGraphProvider::Current();
         if (!roads) return;
         const Vec3 right(f.z, 0.f, -f.x);
         for (int side : {-1, 1}) {
             const Vec3 q = position + right * (float(side) * kLaneApart);
             const int n = roads->NearestAhead(q, -f);
-            if (n < 0 || glm::length(Flat(roads->NodePosition(n) - q)) > 2.f) continue;
+            if (n < 0) continue;
+            // A lane there: its nearest node lies across from the car, anywhere along the
+            // node spacing, but not off to one side.
+            const Vec3 d = Flat(roads->NodePosition(n) - q);
+            if (std::abs(glm::dot(d, right)) > 2.f || glm::length(d) > 12.f) continue;
             overtaken = Handle<Node>(slow);
             if (!LaneClear(position, forward, points, looped, float(side) * kLaneApart,
                            std::max(100.f, v * 7.f))) {
@@ -642,8 +656,11 @@ void AiDriver::Overtake(const Vec3& position, const Vec3& forward, float speedKm
     overtakeFor += dt;
     Node* other = overtaken.Get();
     const bool passed = !other || glm::dot(Flat(other->position() - position), f) < -7.f;
+    // Past it, but with another standing in the own lane just ahead (a queue, a parked car):
+    // stay out and pass that one too.
+    const bool backIn = passed && LaneClear(position, forward, points, looped, 0.f, 14.f);
     if (shiftGoal != 0.f &&
-        (passed || overtakeFor > 12.f ||
+        (backIn || overtakeFor > 12.f ||
          !LaneClear(position, forward, points, looped, shiftGoal, std::max(40.f, v * 4.f))))
         shiftGoal = 0.f;  // back into the own lane: done, or something coming
     const float rate = 2.5f * dt;

@@ -192,6 +192,7 @@ private:
     int cursor = 0;
     float replanTimer = 0;
     uint32_t rng = 1;
+    uint32_t rngSeed = 1;  // the seed rng was started from
     AiRecovery recovery;
     AiControls controls;
     int resetCount = 0;

@@ -253,12 +253,15 @@ TEST_F(Level, TheBackKeyTogglesPause) {
     EXPECT_FALSE(level->isPause);
 }
 
-TEST_F(Level, GearButtonsWorkOnlyFromNeutralAndOnlyForDriveAndReverse) {
+// The button works from the lowest gear of either way (neutral, first, reverse), as the car
+// stands in first or reverse whenever it is slow: never from a higher gear.
+TEST_F(Level, GearButtonsWorkOnlyFromTheLowestGearAndOnlyForDriveAndReverse) {
     Start();
     Car()->automaticGear = false;  // hold the gear the test sets
     const struct {
         int from, pressed, after;
-    } cases[] = {{2, 1, 2}, {0, 0, 0}, {0, 2, 0}, {0, -1, -1}, {0, 1, 1}, {-1, 1, -1}};
+    } cases[] = {{2, 1, 2}, {2, -1, 2}, {0, 0, 0},   {0, 2, 0}, {0, -1, -1},
+                 {0, 1, 1}, {-1, 1, 1}, {1, -1, -1}, {1, 0, 1}, {3, -1, 3}};
     for (const auto& c : cases) {
         Car()->ChangeGear(c.from);
         ASSERT_EQ(Car()->gear(), c.from);

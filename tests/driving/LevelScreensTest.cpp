@@ -16,13 +16,20 @@
 #include "driving/RearViewMirror.h"
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ColorCorrection.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
 #include "platform/vehicle/VehicleCamera.h"
+#include "platform/vehicle/VehicleController.h"
 #include "support/GameFixture.h"
 #include "ui/TranslatingPanel.h"
 
@@ -101,6 +108,59 @@ TEST_F(LevelScreens, TheMirrorsFrameDrawsUnderEveryPanel) {
         EXPECT_LT(lastFrame, firstPanel);
         panel->SetActive(false);
     }
+}
+
+// The river greys the main picture through its colour grade; the mirror shows the same grade.
+TEST_F(LevelScreens, TheMirrorGreysWithTheMainPicture) {
+    auto mirrors = RunningMirrors();
+    ASSERT_EQ(mirrors.size(), 1u);
+    auto* own = mirrors[0]->GetComponent<ColorCorrection>();
+    auto main = Node::FindWithTag(Camera::MAIN_CAMERA_TAG)->GetComponents<ColorCorrection>();
+    ASSERT_EQ(main.size(), 1u) << "one grade on the main camera, shared by the river and mirror";
+    ASSERT_NE(own, nullptr);
+    main[0]->saturation = 0.f;
+    Frames(2);
+    EXPECT_EQ(own->saturation, 0.f);
+}
+
+// By night the gas stations' forecourts light up and the town keeps a little light, so a car
+// at the pump can be seen; by day those lamps are dark.
+TEST_F(LevelScreens, GasStationsAreLitAtNight) {
+    Node* stations = Node::FindByName("GasStations", true);
+    ASSERT_NE(stations, nullptr);
+    auto lights = stations->GetComponentsInChildren<Light>(true);
+    ASSERT_GE(lights.size(), 2u);
+    Node* sun = Node::FindWithTag("Sun");
+    ASSERT_NE(sun, nullptr);
+    sun->SendMessage("SetSunHeight", -0.6f);
+    Frames(2);
+    std::vector<float> night;
+    for (Light* l : lights) {
+        EXPECT_GT(l->intensity, 1.f) << l->node()->parent()->name << " is dark at night";
+        night.push_back(l->intensity);
+    }
+    EXPECT_GT(RenderSettings::Current().ambientIntensity, 0.1f) << "pitch black between lamps";
+    sun->SendMessage("SetSunHeight", 0.9f);
+    Frames(2);
+    for (size_t i = 0; i < lights.size(); ++i) EXPECT_LT(lights[i]->intensity, 0.2f * night[i]);
+}
+
+// A car on its roof in the town: the reset button comes up, and the reset puts the car back on
+// its wheels on the lane it lay beside (off the kerb side of its own).
+TEST_F(LevelScreens, ACarOnItsRoofIsResetOntoItsWheelsOnTheRoad) {
+    ASSERT_TRUE(UI::Press("BtnDrive"));
+    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    const Vec3 start = car->position();
+    car->GetComponent<Rigidbody>()->Teleport(start + Vec3(0.f, 1.5f, -4.f),
+                                             QuatFromEuler(Vec3(0.f, 30.f, 180.f)));
+    Seconds(2);
+    ASSERT_LT(car->up().y, -0.5f) << "the car did not land on its roof";
+    EXPECT_TRUE(gui->resetBtn->activeInHierarchy()) << "no reset button for a car on its roof";
+    level->OnBtnResetCar();
+    Seconds(2);
+    EXPECT_GT(car->up().y, 0.99f);
+    EXPECT_LT(glm::length(car->position() - start), 12.f);
+    EXPECT_NEAR(car->position().z, start.z, 0.6f) << "not back on the lane";
 }
 
 TEST_F(LevelScreens, TheJoinButtonWaitsForANickname) {
@@ -190,6 +250,87 @@ TEST_F(LevelScreens, TheDriveButtonPulsesAndSteeringReopensTheChoice) {
     ASSERT_TRUE(UI::Press("BtnSteering"));
     Frames(1);
     EXPECT_TRUE(choice->activeSelf());
+}
+
+// The interface draws in hierarchy order: the mirror's frame must come before every panel that
+// opens over the driving view, or its bars cut through them.
+TEST_F(LevelScreens, TheMirrorFrameDrawsUnderThePanels) {
+    Node* canvas = Node::FindByName("LevelCanvas", true);
+    ASSERT_NE(canvas, nullptr);
+    std::vector<std::string> order;
+    canvas->Visit(
+        [&](const Node& n) {
+            order.push_back(n.name);
+            return true;
+        },
+        true);
+    auto at = [&](const char* name) {
+        return std::find(order.begin(), order.end(), name) - order.begin();
+    };
+    const auto frame = at("MirrorFrame");
+    ASSERT_LT(frame, std::ssize(order));
+    for (const char* panel : {"PauseGui", "RestartGui", "Popup", "HelpWhenFuelEnded"}) {
+        ASSERT_LT(at(panel), std::ssize(order)) << panel;
+        EXPECT_LT(frame, at(panel)) << "the mirror frame draws over " << panel;
+    }
+}
+
+// With every driving control up at once (manual gearbox, a siren, the car standing), each is on
+// the screen and none covers another.
+TEST_F(LevelScreens, EveryDrivingControlIsOnScreenAndClearOfTheOthers) {
+    ASSERT_TRUE(UI::Press("BtnDrive"));
+    level->SetManualTransmission(true);
+    level->SirenTaked(0.f);
+    Frames(3);
+    const char* names[] = {"BtnPause",     "BtnRefuel",     "FuelGauge",     "BtnLeftLight",
+                           "BtnEmergency", "BtnRightLight", "BtnFrontLight", "BtnSiren",
+                           "BtnReset",     "BtnCamera",     "BtnHorn",       "BtnGears",
+                           "BrakePedal",   "ThrottlePedal", "Tachometer",    "Speedometer",
+                           "MirrorFrame"};
+    std::vector<std::pair<std::string, UiRect>> rects;
+    for (const char* name : names) {
+        Node* n = Node::FindByName(name, true);
+        ASSERT_NE(n, nullptr) << name;
+        ASSERT_TRUE(n->activeInHierarchy()) << name << " is not showing";
+        rects.emplace_back(name, RectTransform::ScreenRectOf(n));
+    }
+    const UiRect screen = RectTransform::ScreenRectOf(Node::FindByName("LevelCanvas", true));
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const auto& [name, r] = rects[i];
+        EXPECT_EQ(screen.Intersect(r), r) << name << " is cut off by the screen's edge";
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_TRUE(r.Intersect(rects[j].second).Empty())
+                << name << " overlaps " << rects[j].first;
+    }
+}
+
+// The manual gearbox chosen in the pause menu brings up the gear button, which shifts between
+// drive and reverse and shows which one is in.
+TEST_F(LevelScreens, TheManualGearboxBringsUpAGearButtonThatShifts) {
+    ASSERT_TRUE(UI::Press("BtnDrive"));
+    Frames(2);
+    Node* button = Node::FindByName("BtnGears", true);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->activeInHierarchy()) << "automatic gearbox: no gear button";
+
+    level->SetPause();
+    Frames(1);
+    ASSERT_TRUE(UI::Press("ToggleTransmission"));
+    ASSERT_TRUE(UI::Press("BtnApply"));
+    ASSERT_TRUE(UI::Press("BtnContinue"));
+    Frames(2);
+    ASSERT_TRUE(button->activeInHierarchy()) << "the manual gearbox has no gear button";
+
+    VehicleController* vc = level->carController.Get();
+    ASSERT_NE(vc, nullptr);
+    ASSERT_TRUE(UI::Press("BtnGears"));
+    Frames(2);
+    EXPECT_EQ(vc->gear(), -1);
+    EXPECT_EQ(gui->btnGears->sprite, gui->reverseGearSprite);
+    ASSERT_TRUE(UI::Press("BtnGears"));
+    Frames(2);
+    EXPECT_EQ(vc->gear(), 1);
+    EXPECT_EQ(gui->btnGears->sprite, gui->driveGearSprite);
 }
 
 // The signs over the gas stations turn to the camera wherever it is.

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Constants.h"
 #include "engine/Node.h"
 #include "engine/Prefs.h"
+#include "engine/Time.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
@@ -15,6 +17,7 @@
 #include "missions/Checkpoint.h"
 #include "missions/Checkpoints.h"
 #include "missions/CpController.h"
+#include "missions/IntruderPullOver.h"
 #include "missions/RaceController.h"
 #include "missions/RaceInfo.h"
 #include "missions/RaceInfoHolder.h"
@@ -111,6 +114,63 @@ TEST_F(Intruder, ACaptureBrokenOffStartsAgainFromTheFullTime) {
     EXPECT_FALSE(m->isFinished);
     Seconds(1.2);
     EXPECT_TRUE(m->isFinished);
+}
+
+TEST_F(Intruder, PausedTheMissionClockAndTheCaptureStandStill) {
+    Put(Vec3(80.f, 0.f, 0.f));
+    Seconds(2.0);
+    const float clock = m->timer;
+    Time::timeScale = Constants::FREEZE_TIME;
+    Seconds(5.0);
+    EXPECT_NEAR(m->timer, clock, 0.01f);
+    Time::timeScale = 1.f;
+    Put(Vec3(10.f, 0.f, 0.f));
+    Seconds(2.0);
+    const float capture = m->captureTimer;
+    Time::timeScale = Constants::FREEZE_TIME;
+    Seconds(5.0);
+    Time::timeScale = 1.f;
+    EXPECT_NEAR(m->captureTimer, capture, 0.01f);
+    EXPECT_FALSE(m->isFinished);
+}
+
+// Pulling over needs the chaser close behind for the whole time: a gap starts it again.
+TEST_F(Intruder, ItPullsOverOnlyAfterBeingTailedCloselyWithoutABreak) {
+    auto* pull = thief->AddComponent<IntruderPullOver>();
+    pull->mission = Handle<StopIntruderMission>(m);
+    pull->pullOverDistance = 20.f;
+    pull->pullOverSeconds = 6.f;
+    m->speedTreshold = -1.f;  // it stands here, but must not count as caught in the meantime
+    struct Leg {
+        float distance, seconds;
+    };
+    struct Case {
+        std::vector<Leg> legs;
+        bool pulledOver;
+    } cases[] = {
+        {{{15.f, 6.3f}}, true},
+        {{{15.f, 5.5f}}, false},
+        {{{25.f, 10.f}}, false},
+        {{{15.f, 4.f}, {30.f, 0.5f}, {15.f, 4.f}}, false},  // lost it for a moment
+    };
+    for (const Case& c : cases) {
+        m->RestartMission();
+        thief->GetComponent<AiDriver>()->driving = false;
+        Frames(2);
+        for (const Leg& leg : c.legs) {
+            player->SetPosition(thief->position() - Vec3(0.f, 0.f, leg.distance));
+            Seconds(leg.seconds);
+        }
+        EXPECT_EQ(pull->pulledOver(), c.pulledOver) << c.legs.size() << " " << c.legs[0].distance;
+    }
+    // Left far behind, it runs again.
+    player->SetPosition(thief->position() - Vec3(0.f, 0.f, 15.f));
+    Seconds(6.3);
+    ASSERT_TRUE(pull->pulledOver());
+    player->SetPosition(thief->position() - Vec3(0.f, 0.f, 70.f));
+    Seconds(0.1);
+    EXPECT_FALSE(pull->pulledOver());
+    EXPECT_TRUE(thief->GetComponent<AiDriver>()->driving);
 }
 
 TEST_F(Intruder, RestartPutsTheIntruderBackAtItsStart) {
@@ -243,6 +303,51 @@ TEST_F(Race, LapsCountOnlyAfterTheCountdownAndTheFinishIsStoredAsTheBest) {
     EXPECT_GT(race->raceTime(), time);
     EXPECT_NEAR(RaceController::BestTime(*info), time, 1e-3f);
     EXPECT_NE(best->text.find("Best time"), std::string::npos);
+}
+
+TEST_F(Race, TheClockStandsStillWhilePaused) {
+    ASSERT_TRUE(race->StartRace(0));
+    Seconds(3.0);
+    const float t = race->raceTime();
+    EXPECT_GT(t, 1.5f);
+    Time::timeScale = Constants::FREEZE_TIME;
+    Seconds(5.0);
+    Time::timeScale = 1.f;
+    EXPECT_NEAR(race->raceTime(), t, 0.01f);
+}
+
+// An opponent still on its way when the player finishes drives on to the line and its time
+// fills in the standings; the player's time and place stay as they were.
+TEST_F(Race, OpponentsStillRacingAtThePlayersFinishArePlacedWhenTheyArrive) {
+    Node* rival = Node::Create("Racer");
+    rival->SetPosition(Vec3(0.f, 0.f, 200.f));
+    auto* d = rival->AddComponent<AiDriver>();
+    race->opponents = {Handle<AiDriver>(d)};
+    race->opponentNames = {"Mara"};
+    Text* table = Node::Create("Standings", result)->AddComponent<Text>();
+    race->resultTable = Handle<Text>(table);
+    info->laps = 1;
+    ASSERT_TRUE(race->StartRace(0));
+    rival->SetPosition(Vec3(0.f, 0.f, 200.f));  // off the grid, away from the gates
+    Seconds(1.1);
+    DriveLaps(1);
+    ASSERT_EQ(race->state(), MissionState::Success);
+    const float mine = race->raceTime();
+    EXPECT_EQ(title->text, "You finished 1st");
+    EXPECT_NE(table->text.find("Mara     racing"), std::string::npos) << table->text;
+    Seconds(2.0);
+    for (float x : {30.f, 60.f}) {
+        rival->SetPosition(Vec3(x, 0.f, 0.f));
+        Frames(2);
+    }
+    EXPECT_NE(table->text.find("2nd  Mara     " + RaceTimeText(race->result()[1].time)),
+              std::string::npos)
+        << table->text;
+    EXPECT_GT(race->result()[1].time, mine + 1.5f);
+    EXPECT_FLOAT_EQ(race->raceTime(), mine);
+    EXPECT_EQ(race->state(), MissionState::Success);
+    EXPECT_TRUE(log->Contains("final standings 1. You"));
+    EXPECT_FALSE(d->driving);  // it stopped past the line
 }
 
 TEST_F(Race, NoLapsOrAOneGateChainIsRefusedWithAReason) {

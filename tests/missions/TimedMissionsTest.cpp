@@ -163,6 +163,17 @@ TEST_F(Escort, EachDepartureGivesTheFullFifteenSecondsAgain) {
     EXPECT_EQ(reason->text, "You've lost cortage");
 }
 
+TEST_F(Escort, TheLostCountdownStandsStillWhilePaused) {
+    m->OnPlayerOutOfCortage();
+    Seconds(4.0);
+    const float left = m->timer;
+    Time::timeScale = Constants::FREEZE_TIME;
+    Seconds(20.0);
+    Time::timeScale = 1.f;
+    EXPECT_NEAR(m->timer, left, 0.01f);
+    EXPECT_TRUE(m->isStarted);
+}
+
 TEST_F(Escort, AHitOnTheCortegeFailsAtOnceAndIsIgnoredWhenNotRunning) {
     m->OnCortageCarCrashed();
     EXPECT_FALSE(m->isStarted);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "app/cars/CarTemplates.h"
 #include "engine/Node.h"
@@ -175,6 +177,31 @@ TEST_F(Town, ComputerDriverGoesRoundTheTownForAMinuteWithoutGettingStuck) {
     EXPECT_GT(vc->node()->up().y, 0.9f);
 }
 
+// The seed is set after the driver is added, as every caller does: it must still choose the
+// turns, so two seeds tour the town differently and one seed always the same way.
+TEST_F(Town, ComputerDriverTurnsAtJunctionsByTheSeedSetAfterItWasAdded) {
+    auto plan = [&](uint32_t seed) {
+        auto* vc = Car(layout.startPoints[0]);
+        auto* ai = vc->node()->AddComponent<AiDriver>();
+        ai->seed = seed;
+        Frames(3);
+        std::vector<Vec3> path = ai->CurrentPath();
+        Node::Destroy(vc->node());
+        Frames(1);
+        return path;
+    };
+    const auto first = plan(7);
+    ASSERT_GT(first.size(), 20u);
+    EXPECT_EQ(plan(7), first);
+    std::set<std::vector<std::tuple<int, int>>> tours;
+    for (uint32_t seed : {7u, 11u, 12345u, 99991u}) {
+        std::vector<std::tuple<int, int>> rounded;
+        for (const Vec3& p : plan(seed)) rounded.emplace_back(int(p.x), int(p.z));
+        tours.insert(rounded);
+    }
+    EXPECT_GE(tours.size(), 3u) << "the seed does not change the turns";
+}
+
 TEST_F(Town, ComputerDriverStopsBehindACarStandingInItsLane) {
     TownPlace start = layout.startPoints[0];
     auto* vc = Car(start);
@@ -190,6 +217,19 @@ TEST_F(Town, ComputerDriverStopsBehindACarStandingInItsLane) {
     EXPECT_LT(gap, 16.f) << "stopped far too early";
     EXPECT_LT(glm::length(parked->node()->position() - (start.position + start.forward * 60.f)),
               0.5f);
+}
+
+TEST_F(Town, ACarDrivenStraightOutOfTownStopsAtItsEdgeInsteadOfFallingOff) {
+    // North from the riverside start: across the ring road, through the outskirts.
+    auto* vc = Car(layout.startPoints[1]);
+    vc->externalInput = true;
+    vc->throttleInput = 1;
+    Seconds(35);
+    const Vec3 p = vc->node()->position();
+    EXPECT_GT(p.y, -1.f) << "fell out of the world at z=" << p.z;
+    EXPECT_LE(p.z, layout.boundsMax.y);
+    EXPECT_GT(p.z, layout.boundsMax.y - 40.f)
+        << "stopped short of the edge: the test drove nowhere";
 }
 
 TEST_F(Town, DestroyingTheTownTakesItsRoadsAway) {
