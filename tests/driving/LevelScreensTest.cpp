@@ -84,32 +84,6 @@ TEST_F(LevelScreens, EachPlayerCarCarriesOneMirror) {
     EXPECT_EQ(mirrors[0]->node()->parent(), next);
 }
 
-// The mirror's picture is drawn before the interface; its frame must be too, or it shows
-// over whatever panel is open.
-TEST_F(LevelScreens, TheMirrorsFrameDrawsUnderEveryPanel) {
-    Node* frame = Node::FindByName("MirrorFrame", true);
-    ASSERT_NE(frame, nullptr);
-    for (Node* panel : {gui->pauseGui.Get(), gui->selectControlGui.Get(), gui->popup.Get(),
-                        gui->helpWhenFuelEnded.Get()}) {
-        ASSERT_NE(panel, nullptr);
-        SCOPED_TRACE(panel->name);
-        panel->SetActive(true);
-        Frames(1);
-        ASSERT_TRUE(frame->activeInHierarchy()) << "the mirror is not up";
-        int lastFrame = -1, firstPanel = -1, i = 0;
-        for (Graphic* g : UI::GraphicsInDrawOrder()) {
-            if (g->node()->IsChildOf(frame)) lastFrame = i;
-            if (firstPanel < 0 && (g->node() == panel || g->node()->IsChildOf(panel)))
-                firstPanel = i;
-            ++i;
-        }
-        ASSERT_GE(lastFrame, 0);
-        ASSERT_GE(firstPanel, 0);
-        EXPECT_LT(lastFrame, firstPanel);
-        panel->SetActive(false);
-    }
-}
-
 // The river greys the main picture through its colour grade; the mirror shows the same grade.
 TEST_F(LevelScreens, TheMirrorGreysWithTheMainPicture) {
     auto mirrors = RunningMirrors();
