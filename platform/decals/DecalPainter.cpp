@@ -280,17 +280,22 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
     const bool restore = f.restore;
     size_t visited = 0, changed = 0;
     int minX = INT32_MAX, minY = INT32_MAX, maxTX = -1, maxTY = -1;
-    // Each cell's entries go in chunks: first every entry is projected and tested for lying in
-    // the footprint, facing the stroke and in front of it, with no branch (the loop is vector
-    // code), and the entries that pass are listed; only those are looked up in the depth grid,
-    // sampled and blended.
+    // The entries of each run of cells go in chunks. First every entry is projected, tested for
+    // lying in the footprint, facing the stroke and in front of it, and given its depth-grid slot,
+    // fade and sample position, all with no branch (vector code); the grid's depths are gathered
+    // and tested the same way; only the entries that pass are listed, then sampled and blended.
     constexpr uint32_t CHUNK = 256;
-    alignas(32) float cu[CHUNK], cv[CHUNK], cf[CHUNK], cd[CHUNK];
-    alignas(32) int32_t pass[CHUNK];
+    alignas(32) float cd[CHUNK], cf[CHUNK], cfade[CHUNK], cnear[CHUNK];
+    alignas(32) int32_t pass[CHUNK], cslot[CHUNK], cix[CHUNK], ciy[CHUNK];
     uint32_t list[CHUNK];
-    for (size_t ci = from; ci < to; ++ci) {
-        const uint32_t c = cells[ci];
-        const uint32_t first = cellStart[c], last = cellStart[c + 1];
+    const float halfG = 0.5f * float(G), lastG = float(G - 1);
+    size_t ci = from;
+    while (ci < to) {
+        // Cells next to each other in the list whose entries follow on go as one run, so the
+        // vector loops are not cut short at every cell.
+        const uint32_t first = cellStart[cells[ci]];
+        uint32_t last = cellStart[cells[ci] + 1];
+        for (++ci; ci < to && cellStart[cells[ci]] == last; ++ci) last = cellStart[cells[ci] + 1];
         visited += last - first;
         for (uint32_t k0 = first; k0 < last; k0 += CHUNK) {
             const uint32_t n = std::min(CHUNK, last - k0);
@@ -306,9 +311,28 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
                 const int32_t nn = int32_t(qn[i]);
                 const float facing = float((nn << 24) >> 24) * nfx + float((nn << 16) >> 24) * nfy +
                                      float((nn << 8) >> 24) * nfz;
-                cu[i] = u, cv[i] = v, cf[i] = facing, cd[i] = d;
+                cf[i] = facing, cd[i] = d;
                 pass[i] = (u >= -1.f) & (u <= 1.f) & (v >= -1.f) & (v <= 1.f) &
                           (facing > TexelMap::MIN_FACING) & (d >= 0.f);
+                // Clamped in floats so entries that fail still index inside the grid.
+                const int gxi = int(std::min(lastG, std::max(0.f, (u + 1.f) * halfG)));
+                const int gyi = int(std::min(lastG, std::max(0.f, (v + 1.f) * halfG)));
+                cslot[i] = gyi * G + gxi;
+                // Fade out towards grazing angles rather than smear the picture along them.
+                cfade[i] = std::min(1.f, (facing - TexelMap::MIN_FACING) * 5.f);
+                // Sample position in 8-bit fixed point, clamped to the picture's edge.
+                cix[i] = int(std::min(maxX, std::max(0.f, (u + 1.f) * sx - 0.5f)) * 256.f);
+                ciy[i] = int(std::min(maxY, std::max(0.f, (v + 1.f) * sy - 0.5f)) * 256.f);
+            }
+            for (uint32_t i = 0; i < n; ++i) cnear[i] = depth[cslot[i]];
+            for (uint32_t i = 0; i < n; ++i) {
+                const float facing = cf[i];
+                const float behind = cd[i] - cnear[i] - 0.005f;
+                // Behind the nearest surface by more than its own slope across a grid cell:
+                // behind > reach * sqrt(1 - facing^2) / facing, squared to keep it cheap.
+                const int32_t hidden = (behind > 0.f) & (behind * behind * facing * facing >
+                                                         reach2 * (1.f - facing * facing));
+                pass[i] &= hidden ^ 1;
             }
             uint32_t survivors = 0;
             for (uint32_t i = 0; i < n; ++i) {
@@ -318,31 +342,20 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
             for (uint32_t j = 0; j < survivors; ++j) {
                 const uint32_t i = list[j];
                 const uint32_t k = k0 + i;
-                const float u = cu[i], v = cv[i], facing = cf[i], d = cd[i];
-                const int gxi = std::min(G - 1, int((u + 1.f) * (0.5f * G)));
-                const int gyi = std::min(G - 1, int((v + 1.f) * (0.5f * G)));
-                const float nearest = depth[gyi * G + gxi];
-                const float behind = d - nearest - 0.005f;
-                // Behind the nearest surface by more than its own slope across a grid cell:
-                // behind > reach * sqrt(1 - facing^2) / facing, squared to keep it cheap.
-                if (behind > 0.f &&
-                    behind * behind * facing * facing > reach2 * (1.f - facing * facing))
-                    continue;
-                // Fade out towards grazing angles rather than smear the picture along them.
-                const float fade = std::min(1.f, (facing - TexelMap::MIN_FACING) * 5.f);
+                const float fade = cfade[i];
 
-                // Bilinear sample in 8-bit fixed point, clamped to the picture's edge: two channels
-                // per 32-bit word (red and blue, green and alpha), lerped across then down.
-                const float fxf = std::clamp((u + 1.f) * sx - 0.5f, 0.f, maxX);
-                const float fyf = std::clamp((v + 1.f) * sy - 0.5f, 0.f, maxY);
-                const int ix = int(fxf * 256.f), iy = int(fyf * 256.f);
+                // Bilinear sample: two channels per 32-bit word (red and blue, green and alpha),
+                // lerped across then down; flat patches of the picture need no lerp.
+                const int ix = cix[i], iy = ciy[i];
                 const int x0 = ix >> 8, y0 = iy >> 8;
                 const uint32_t wx = uint32_t(ix & 255), wy = uint32_t(iy & 255);
                 const int x1 = std::min(x0 + 1, dw - 1), y1 = std::min(y0 + 1, dh - 1);
                 const uint32_t* row0 = decal + y0 * dw;
                 const uint32_t* row1 = decal + y1 * dw;
-                const uint32_t sample =
-                    Lerp2(Lerp2(row0[x0], row0[x1], wx), Lerp2(row1[x0], row1[x1], wx), wy);
+                const uint32_t s00 = row0[x0], s01 = row0[x1], s10 = row1[x0], s11 = row1[x1];
+                const uint32_t sample = ((s00 ^ s01) | (s00 ^ s10) | (s00 ^ s11)) == 0
+                                            ? s00
+                                            : Lerp2(Lerp2(s00, s01, wx), Lerp2(s10, s11, wx), wy);
                 const int sa = int(sample >> 24);
                 if (sa == 0) continue;
 
@@ -531,7 +544,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     for (uint32_t c : painted) entries += map.cellStart[c + 1] - map.cellStart[c];
     jobStarts.clear();
     jobStarts.push_back(0);
-    if (entries >= 2 * JOB_TEXELS) {
+    if (entries >= 2 * SPLIT_TEXELS) {
         size_t run = 0;
         for (size_t i = 0; i < painted.size(); ++i) {
             run += map.cellStart[painted[i] + 1] - map.cellStart[painted[i]];

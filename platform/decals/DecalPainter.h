@@ -48,9 +48,11 @@ public:
     static constexpr int DEFAULT_TEXTURE_SIZE = 1024;
     // Resolution of the per-stroke depth grid that hides texels behind other triangles.
     static constexpr int DEPTH_GRID = 64;
-    // Strokes over more than twice this many texel-map entries are split into jobs of about this
-    // many, run on up to MAX_THREADS helper threads besides the caller.
-    static constexpr size_t JOB_TEXELS = 8192;
+    // Strokes over more than twice SPLIT_TEXELS texel-map entries are split into jobs of about
+    // JOB_TEXELS, run on up to MAX_THREADS helper threads besides the caller. Small jobs let the
+    // caller take over the work of helpers that are slow to wake.
+    static constexpr size_t SPLIT_TEXELS = 8192;
+    static constexpr size_t JOB_TEXELS = 2048;
     static constexpr int MAX_THREADS = 7;
 
     DecalPainter();

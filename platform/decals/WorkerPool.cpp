@@ -23,30 +23,40 @@ int WorkerPool::DefaultThreads(int cap) {
     return std::clamp(cores - 1, 0, std::max(cap, 0));
 }
 
-void WorkerPool::Drain(void* c, Fn f, int count) {
-    // A helper that woke after its call ended holds count 0 and takes no index of the next one.
-    if (count <= 0) return;
-    for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-        f(c, i);
-        finished.fetch_add(1, std::memory_order_acq_rel);
+void WorkerPool::Drain(void* c, Fn f, int count, uint32_t call) {
+    // An index is claimed together with the call it belongs to, so a helper that wakes late takes
+    // nothing of a later call with this call's job, and the caller waits only for indices that
+    // were really taken, never for a helper the machine has not scheduled yet.
+    uint64_t seen = claim.load(std::memory_order_relaxed);
+    for (;;) {
+        if (uint32_t(seen >> 32) != call || int(uint32_t(seen)) >= count) return;
+        if (!claim.compare_exchange_weak(seen, seen + 1, std::memory_order_relaxed)) continue;
+        f(c, int(uint32_t(seen)));
+        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            std::lock_guard lock(mutex);
+            done.notify_all();
+        }
+        seen = claim.load(std::memory_order_relaxed);
     }
 }
 
 void WorkerPool::RunRaw(int count, void* c, Fn f) {
+    uint32_t call;
     {
         std::lock_guard lock(mutex);
         ctx = c;
         fn = f;
         total = count;
-        next.store(0, std::memory_order_relaxed);
+        call = uint32_t(++generation);
         finished.store(0, std::memory_order_relaxed);
-        ++generation;
+        claim.store(uint64_t(call) << 32, std::memory_order_release);
     }
-    wake.notify_all();
-    Drain(c, f, count);
-    // Every index done, and no helper still reading this call's job before the next one starts.
+    // Wake only as many helpers as there are indices beyond the caller's first.
+    const int helpers = std::min(count - 1, int(workers.size()));
+    for (int i = 0; i < helpers; ++i) wake.notify_one();
+    Drain(c, f, count, call);
     std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return finished.load(std::memory_order_acquire) == total && busy == 0; });
+    done.wait(lock, [&] { return finished.load(std::memory_order_acquire) == count; });
     fn = nullptr;
     ctx = nullptr;
     total = 0;
@@ -62,11 +72,9 @@ void WorkerPool::Loop() {
         void* c = ctx;
         Fn f = fn;
         const int count = total;
-        ++busy;
         lock.unlock();
-        Drain(c, f, count);
+        Drain(c, f, count, uint32_t(seen));
         lock.lock();
-        if (--busy == 0) done.notify_all();
     }
 }
 

@@ -40,7 +40,7 @@ private:
     using Fn = void (*)(void*, int);
     void RunRaw(int count, void* ctx, Fn fn);
     void Loop();
-    void Drain(void* c, Fn f, int count);
+    void Drain(void* c, Fn f, int count, uint32_t call);
 
     std::vector<std::thread> workers;
     std::mutex mutex;
@@ -50,8 +50,8 @@ private:
     void* ctx = nullptr;
     Fn fn = nullptr;
     int total = 0;
-    std::atomic<int> next{0}, finished{0};
-    int busy = 0;  // helpers inside the current job
+    std::atomic<uint64_t> claim{0};  // the call (high half) and its next index (low half)
+    std::atomic<int> finished{0};
 };
 
 }  // namespace vorn

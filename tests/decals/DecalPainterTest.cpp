@@ -309,7 +309,7 @@ TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
     constexpr int BIG = 512;
     auto map = painter().MapFor(Plates(), 0, BIG, BIG);
     ASSERT_TRUE(map);
-    ASSERT_GT(map->size(), 4 * DecalPainter::JOB_TEXELS) << "enough texels for several jobs";
+    ASSERT_GT(map->size(), 4 * DecalPainter::SPLIT_TEXELS) << "enough texels for several jobs";
     auto decal = Texture2D::Create(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
