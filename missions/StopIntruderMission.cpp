@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "driving/GameController3.h"
@@ -83,7 +84,9 @@ void StopIntruderMission::OnMissionEnd(MissionResult result) {
     ShowNode(finishGUI, true);
     ShowNode(successGUI, result == MissionResult::SUCCES);
     ShowNode(failureGUI, result == MissionResult::FAILURE);
-    if (Text* t = finalTimeText.Get()) t->text = fmt::format("{:.1f} seconds", timer);
+    // The clock stops a frame past zero: "-0.0" would read as a fault.
+    if (Text* t = finalTimeText.Get())
+        t->text = fmt::format("{:.1f} seconds", std::max(timer, 0.f));
     if (AiDriver* d = intruder.Get()) {
         d->driving = false;
         if (auto* vc = d->GetComponent<VehicleController>()) {

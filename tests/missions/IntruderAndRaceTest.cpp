@@ -98,6 +98,7 @@ TEST_F(Intruder, Stopped51MetresAwayIsNoCaptureAndTheClockRuns) {
     Seconds(0.1);
     EXPECT_TRUE(m->isFinished);
     EXPECT_TRUE(lose->activeSelf());
+    EXPECT_EQ(left->text, "0.0 seconds");  // past zero by a frame, never "-0.0"
     EXPECT_EQ(m->state(), MissionState::Failure);
 }
 
