@@ -283,11 +283,10 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
     // The entries of each run of cells go in chunks. First every entry is projected, tested for
     // lying in the footprint, facing the stroke and in front of it, and given its depth-grid slot,
     // fade and sample position, all with no branch (vector code); the grid's depths are gathered
-    // and tested the same way; only the entries that pass are listed, then sampled and blended.
+    // and tested the same way; only the entries that pass are then sampled and blended.
     constexpr uint32_t CHUNK = 256;
     alignas(32) float cd[CHUNK], cf[CHUNK], cfade[CHUNK], cnear[CHUNK];
     alignas(32) int32_t pass[CHUNK], cslot[CHUNK], cix[CHUNK], ciy[CHUNK];
-    uint32_t list[CHUNK];
     const float halfG = 0.5f * float(G), lastG = float(G - 1);
     size_t ci = from;
     while (ci < to) {
@@ -334,13 +333,10 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
                                                          reach2 * (1.f - facing * facing));
                 pass[i] &= hidden ^ 1;
             }
-            uint32_t survivors = 0;
+            // Entries that pass come in runs (a cell's texels lie in rows), so a branch on the
+            // mask is cheaper than listing them.
             for (uint32_t i = 0; i < n; ++i) {
-                list[survivors] = i;
-                survivors += uint32_t(pass[i]);
-            }
-            for (uint32_t j = 0; j < survivors; ++j) {
-                const uint32_t i = list[j];
+                if (!pass[i]) continue;
                 const uint32_t k = k0 + i;
                 const float fade = cfade[i];
 
