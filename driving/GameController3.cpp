@@ -488,6 +488,11 @@ void GameController3::OnMatchmakerEvent(MatchmakerEventType e, const std::any& a
         case MatchmakerEventType::ROOM_JOINED:
             Show(multiplayerCanvas, false);
             Show(commonCanvas, true);
+            // The steering choice waits for the nickname and the join, not behind them.
+            if (GuiController3* gui = guiCtrl.Get(); gui && !steeringOffered) {
+                steeringOffered = true;
+                Show(gui->selectControlGui, true);
+            }
             if (spawnRoutine) StopRoutine(spawnRoutine);
             spawnRoutine = StartRoutine(SpawnOnline());
             break;

@@ -125,6 +125,7 @@ private:
     bool anyResetAccepted = false;
     bool sirenActive = false;
     bool multiplayer = false;
+    bool steeringOffered = false;  // online: the steering choice follows the first join
     Subscription rewardListener;
     Subscription handsListener;
     RoutineHandle sirenRoutine;

@@ -28,10 +28,12 @@ VehicleController* GuiController3::carController() const {
 }
 
 void GuiController3::Start() {
-    Show(selectControlGui, true);
-    Show(sirenBtn, false);
     if (!levelController)
         levelController = Handle<GameController3>(GetComponent<GameController3>());
+    // Online the level shows the choice once the car has joined.
+    GameController3* level = levelController.Get();
+    Show(selectControlGui, !(level && level->IsMultiplayer()));
+    Show(sirenBtn, false);
 }
 
 void GuiController3::OnGui() {

@@ -22,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
+#include "garage/CarTuningController.h"
 #include "missions/BillboardObject.h"
 #include "missions/Checkpoint.h"
 #include "missions/FollowNode.h"
@@ -184,7 +185,14 @@ Node* Hint(Node* canvas, const char* name, std::string_view text) {
 // A computer-driven car from the catalogue, parked: its driver waits to be switched on.
 AiDriver* AiCar(Node* parent, const CarState& entry, const std::string& name, const Vec3& at,
                 const Quat& rot, uint32_t seed) {
+    // A computer car wears its model's own look: the player's stored look is not its, and a
+    // read would only log the missing one for every car.
+    CarTuningController* look =
+        entry.gameModel ? entry.gameModel->GetComponent<CarTuningController>() : nullptr;
+    const bool stored = look && look->saveInPrefs;
+    if (look) look->saveInPrefs = false;
     Node* car = entry.InstantiateGameModel(at, rot, parent);
+    if (look) look->saveInPrefs = stored;
     if (!car) return nullptr;
     car->name = name;
     car->Visit(

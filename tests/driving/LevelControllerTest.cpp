@@ -100,6 +100,7 @@ protected:
         gui->pauseGui = Handle<Node>(Ui("PauseGui", false));
         gui->resetBtn = Handle<Node>(Ui("BtnReset"));
         gui->sirenBtn = Handle<Node>(Ui("BtnSiren"));
+        gui->selectControlGui = Handle<Node>(Ui("SelectControls", false));
         gui->cameraTPSFreeHelp = Handle<Node>(Ui("OrbitHelp", false));
         auto image = [&](const char* name) {
             return Handle<Image>(Ui(name)->AddComponent<Image>());
@@ -540,6 +541,27 @@ TEST_F(OnlineLevel, EveryStepOfGoingOnlineShowsItsPanel) {
     EXPECT_TRUE(Shown(level->preloader));
     EXPECT_FALSE(Shown(level->commonCanvas));
     EXPECT_FALSE(Shown(level->nicknameUI));
+}
+
+TEST_F(OnlineLevel, TheSteeringChoiceComesOnceAfterTheJoinNotBehindTheNickname) {
+    StartOnline();
+    using E = MatchmakerEventType;
+    EXPECT_FALSE(Shown(gui->selectControlGui)) << "while going online";
+    level->OnMatchmakerEvent(E::CONNECTED);
+    EXPECT_FALSE(Shown(gui->selectControlGui)) << "with the nickname";
+    level->OnNicknameEntered();
+    EXPECT_FALSE(Shown(gui->selectControlGui)) << "while joining";
+    level->OnMatchmakerEvent(E::ROOM_JOINED);
+    EXPECT_TRUE(Shown(gui->selectControlGui));
+    gui->selectControlGui->SetActive(false);  // chosen
+    level->OnMatchmakerEvent(E::SWITCH_ROOM_STARTED);
+    level->OnMatchmakerEvent(E::ROOM_JOINED);
+    EXPECT_FALSE(Shown(gui->selectControlGui)) << "asked again on a room switch";
+}
+
+TEST_F(Level, AloneTheSteeringChoiceShowsAtTheStart) {
+    Start();
+    EXPECT_TRUE(gui->selectControlGui->activeSelf());
 }
 
 TEST_F(OnlineLevel, PausingOnlineShowsTheMenuAndTheCarKeepsMoving) {

@@ -361,6 +361,44 @@ TEST_F(Garage, TintIsShownAtOnceAndStoredWithThePlate) {
     EXPECT_NE(Stored("sedan").find("|0.8|"), std::string::npos);
 }
 
+// Back in the garage, the tint and plate controls show the stored look of the car shown and
+// follow the carousel to each car's own.
+TEST_F(Garage, ReopenedTheControlsShowEachShownCarsStoredLook) {
+    PlayerInfo::SetCurrentCar("sedan");
+    Open();
+    const struct {
+        const char* car;
+        float tint;
+        const char* plate;
+    } looks[] = {{"sedan", 0.85f, "ANN-11"}, {"hatchback", 0.2f, "HB-2"}};
+    for (const auto& l : looks) {
+        ASSERT_EQ(PlayerInfo::CurrentCar().value_or(""), l.car);
+        UI::Find("ToneSlider")->GetComponent<Slider>()->SetValue(l.tint);
+        auto* field = UI::Find("NumberField")->GetComponent<InputField>();
+        field->SetText(l.plate);
+        field->onEndEdit.Invoke(field->text());
+        garage->Next();
+    }
+    SceneManager::LoadScene(int(VornScene::MENU));
+    ASSERT_TRUE(engine->RunUntil(
+        [] { return SceneManager::ActiveSceneIndex() == int(VornScene::MENU); }, 300));
+    PlayerInfo::SetCurrentCar("sedan");
+    Open();
+    auto shows = [&](const auto& l) {
+        SCOPED_TRACE(l.car);
+        ASSERT_EQ(PlayerInfo::CurrentCar().value_or(""), l.car);
+        EXPECT_FLOAT_EQ(UI::Find("ToneSlider")->GetComponent<Slider>()->value(), l.tint);
+        EXPECT_EQ(UI::Find("NumberField")->GetComponent<InputField>()->text(), l.plate);
+    };
+    shows(looks[0]);
+    garage->Next();
+    Frames(1);
+    shows(looks[1]);
+    garage->Previous();
+    Frames(1);
+    shows(looks[0]);
+}
+
 struct RecordingPainter : PaintHost {
     Node* target = nullptr;
     void SetTarget(Node* car) override { target = car; }
