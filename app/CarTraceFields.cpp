@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/Trace.h"
-#include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "driving/DrownController.h"
 #include "driving/Gasoline.h"
 #include "driving/Siren.h"
@@ -12,11 +12,6 @@
 #include "world/DayTimeCycle.h"
 
 namespace vorn {
-namespace {
-
-Node* PlayerCar() {
-    return Node::FindWithTag(Constants::PLAYER_TAG);
-}
 
 const char* IndicatorName(IndicatorState s) {
     switch (s) {
@@ -31,25 +26,23 @@ const char* IndicatorName(IndicatorState s) {
     }
 }
 
-}  // namespace
-
 void AddCarTraceFields() {
     Trace::AddField("fuel", []() -> std::string {
-        Node* car = PlayerCar();
+        Node* car = FindPlayerCar();
         auto* tank = car ? car->GetComponent<Gasoline>() : nullptr;
         if (!tank) return "";
         if (!tank->IsRunning()) return "off";
         return fmt::format("{:.1f}", tank->gasoline);
     });
     Trace::AddField("lights", []() -> std::string {
-        Node* car = PlayerCar();
+        Node* car = FindPlayerCar();
         auto* vc = car ? car->GetComponent<VehicleController>() : nullptr;
         if (!vc) return "";
         return fmt::format("head:{},high:{},ind:{}", vc->headLights ? "on" : "off",
                            vc->highBeam ? "on" : "off", IndicatorName(vc->indicator));
     });
     Trace::AddField("siren", []() -> std::string {
-        Node* car = PlayerCar();
+        Node* car = FindPlayerCar();
         auto* siren = car ? car->GetComponent<Siren>() : nullptr;
         if (!siren) return "";
         return siren->Active() ? "flashing" : siren->Mounted() ? "on" : "off";

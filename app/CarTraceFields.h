@@ -5,6 +5,11 @@
 //   player's car in the river), sun=0.42 (the sun's height)
 namespace vorn {
 
+enum class IndicatorState;
+
 void AddCarTraceFields();
+
+// off, left, right or hazard, as the lights fields spell an indicator state.
+const char* IndicatorName(IndicatorState s);
 
 }  // namespace vorn

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -41,7 +41,7 @@ void Trace::RemoveField(const std::string& key) {
 std::string Trace::Line() {
     std::string line =
         fmt::format("trace t={:.1f} scene={}", Time::time, SceneManager::ActiveSceneName());
-    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* car = FindPlayerCar();
     if (car) {
         const Vec3 p = car->position();
         line += fmt::format(" pos={:.1f},{:.1f},{:.1f}", p.x, p.y, p.z);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Constants.h"
 #include "core/PlayerCar.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
@@ -339,7 +338,7 @@ void MissionDirector::GoToStart(const std::string& name) {
                : name == "race" && race && !race->entrances.empty() && race->entrances[0]
                    ? race->entrances[0]->node()
                    : nullptr;
-    Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* car = FindPlayerCar();
     if (!at || !car) {
         Log::Error("MissionDirector: no start point for \"{}\" to go to", name);
         return;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Constants.h"
+#include "core/PlayerCar.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Operations.h"
@@ -198,7 +198,7 @@ void RaceController::OnBtnFreeRide() {
     if (CpController* cp = tracks.Get())
         for (auto& h : cp->levels) ShowNode(h, false);
     ParkOpponents(false);
-    if (Node* car = Node::FindWithTag(Constants::PLAYER_TAG))
+    if (Node* car = FindPlayerCar())
         if (auto* vc = car->GetComponent<VehicleController>()) vc->canControl = true;
 }
 
@@ -213,7 +213,7 @@ void RaceController::ParkOpponents(bool visible) {
 }
 
 void RaceController::PlaceCars() {
-    Node* player = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* player = FindPlayerCar();
     if (!grid.empty()) Place(player, grid[0].Get());
     if (auto* vc = player ? player->GetComponent<VehicleController>() : nullptr) {
         vc->canControl = false;  // held on the line until the lights go green
@@ -235,14 +235,14 @@ void RaceController::Go() {
     elapsed = 0.f;
     lapStart = 0.f;
     Message(countdownTemplate, "GO!");
-    if (Node* player = Node::FindWithTag(Constants::PLAYER_TAG))
+    if (Node* player = FindPlayerCar())
         if (auto* vc = player->GetComponent<VehicleController>()) {
             vc->canControl = true;
             Release(vc);
         }
     if (playerDriverHeld) {
         playerDriverHeld = false;
-        if (Node* player = Node::FindWithTag(Constants::PLAYER_TAG))
+        if (Node* player = FindPlayerCar())
             if (auto* d = player->GetComponent<AiDriver>()) {
                 d->ResetDriver();
                 d->driving = true;
@@ -349,7 +349,7 @@ void RaceController::FinishLineTriggered(const std::string&) {
 
 std::vector<RaceStanding> RaceController::Standings() const {
     std::vector<RaceStanding> s;
-    Node* player = Node::FindWithTag(Constants::PLAYER_TAG);
+    Node* player = FindPlayerCar();
     RaceStanding me;
     me.name = "You";
     me.player = true;

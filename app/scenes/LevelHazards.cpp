@@ -15,9 +15,9 @@
 #include "content/art/MeshBuilder.h"
 #include "core/BackButton.h"
 #include "core/CarState.h"
-#include "core/Constants.h"
 #include "core/ContentSettings.h"
 #include "core/GraphicQuality.h"
+#include "core/PlayerCar.h"
 #include "driving/CameraInverter.h"
 #include "driving/CarUnlockTrigger.h"
 #include "driving/CollisionDetector.h"
@@ -211,9 +211,7 @@ public:
     Handle<ReflectionManager> manager;
 
     void Update() override {
-        // A search walks the whole town: only while no live player car has its mirror.
-        if (Node* had = fitted.Get(); had && had->tag == Constants::PLAYER_TAG) return;
-        Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+        Node* car = FindPlayerCar();
         if (!car || car == fitted.Get()) return;
         fitted = Handle<Node>(car);
         if (ReflectionManager* m = manager.Get()) m->ApplyReflection(car);
@@ -292,7 +290,7 @@ void AddLevelHazards(Node* town, Node* canvas, GameController3* level, Camera* c
     if (!town || !canvas) return;
     // --trace: how far the car leans from upright, in degrees (above 90 it is on its roof).
     Trace::AddField("tilt", []() -> std::string {
-        Node* car = Node::FindWithTag(Constants::PLAYER_TAG);
+        Node* car = FindPlayerCar();
         if (!car) return "";
         return fmt::format("{:.0f}", glm::degrees(std::acos(std::clamp(car->up().y, -1.f, 1.f))));
     });

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/CarTraceFields.h"
 #include "app/Trace.h"
 #include "core/CarState.h"
 #include "core/Constants.h"
@@ -280,12 +281,8 @@ void AddOnlineTraceFields() {
             auto* vc = car.GetComponent<VehicleController>();
             auto* lamps = car.GetComponent<VehicleLamps>();
             if (!vc) return "-";
-            const char* ind = vc->indicator == IndicatorState::Left    ? "left"
-                              : vc->indicator == IndicatorState::Right ? "right"
-                              : vc->indicator == IndicatorState::All   ? "hazard"
-                                                                       : "off";
             return fmt::format("head:{},high:{},ind:{},brake:{}", vc->headLights ? "on" : "off",
-                               vc->highBeam ? "on" : "off", ind,
+                               vc->highBeam ? "on" : "off", IndicatorName(vc->indicator),
                                lamps && lamps->brakeLit() ? "on" : "off");
         });
     });
