@@ -132,6 +132,10 @@ void BM_Stamp128OneThread(benchmark::State& state) {
 void BM_StampQuarterOneThread(benchmark::State& state) {
     Stamp(state, SIZE * SIZE / 4, false, true, 0);
 }
+// How the quarter stamp scales with the helper threads beside the caller.
+void BM_StampQuarterHelpers(benchmark::State& state) {
+    Stamp(state, SIZE * SIZE / 4, false, true, int(state.range(0)));
+}
 void BM_Stamp128FullPass(benchmark::State& state) {
     Stamp(state, 128 * 128, true);
 }
@@ -324,6 +328,13 @@ BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Stamp128OneThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StampQuarterOneThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampQuarterHelpers)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(5)
+    ->Arg(7)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_Stamp128FullPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BakeTexelMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BakeTexelMapOneThread)->Unit(benchmark::kMillisecond);

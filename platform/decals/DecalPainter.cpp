@@ -1,6 +1,7 @@
 #include "platform/decals/DecalPainter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -162,9 +163,6 @@ struct DecalPainter::Partial {
     int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
 };
 
-DecalPainter::DecalPainter() = default;
-DecalPainter::~DecalPainter() = default;
-
 namespace {
 
 using Partial = DecalPainter::Partial;
@@ -187,7 +185,13 @@ struct StrokeFrame {
     int width;
 };
 
-// a + (b - a) * w / 256 for each byte of two packed colours, w in 0..255; exact where a == b.
+inline uint64_t Pair(const uint32_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// a + (b - a) * w / 256 for each byte of two packed colours, w in 0..256; exact where a == b.
 inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
     const uint32_t rbA = a & 0x00ff00ffu, rbB = b & 0x00ff00ffu;
     const uint32_t agA = (a >> 8) & 0x00ff00ffu, agB = (b >> 8) & 0x00ff00ffu;
@@ -220,6 +224,8 @@ bool RasterDepth(const float (&gx)[3], const float (&gy)[3], const float (&gd)[3
     const float dA = gd[0] * A[0] + gd[1] * A[1] + gd[2] * A[2];
     const float dB = gd[0] * B[0] + gd[1] * B[1] + gd[2] * B[2];
     const float dC = gd[0] * C[0] + gd[1] * C[1] + gd[2] * C[2];
+    float negInvA[3];
+    for (int i = 0; i < 3; ++i) negInvA[i] = A[i] != 0.f ? -1.f / A[i] : 0.f;
     bool covered = false;
     for (int y = y0; y <= y1; ++y) {
         const float sy = float(y) + 0.5f;
@@ -228,9 +234,9 @@ bool RasterDepth(const float (&gx)[3], const float (&gy)[3], const float (&gd)[3
         for (int i = 0; i < 3 && !empty; ++i) {
             const float rest = B[i] * sy + C[i];
             if (A[i] > 0.f)
-                lo = std::max(lo, -rest / A[i]);
+                lo = std::max(lo, rest * negInvA[i]);
             else if (A[i] < 0.f)
-                hi = std::min(hi, -rest / A[i]);
+                hi = std::min(hi, rest * negInvA[i]);
             else if (rest < 0.f)
                 empty = true;
         }
@@ -249,11 +255,17 @@ bool RasterDepth(const float (&gx)[3], const float (&gy)[3], const float (&gd)[3
     return covered;
 }
 
-// The entries of cells [from, to) of the list: the per-texel part of a stroke. Everything it
-// reads is copied into locals and pixels are written as whole words, so the compiler need not
-// reload the stroke's values after every store (byte stores may alias anything).
-void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells, size_t from,
-                size_t to, Partial& out) {
+// The entries of cells [from, to) of the list: the per-texel part of a stroke. The entries go in
+// chunks, each through a few loops with no branch in them, so the compiler turns every one into
+// vector code (reading the depth grid, the picture and the pixels by index as gathers): project
+// and test, look up the depth grid, sample and blend. Texels that fail a test keep their pixel,
+// which is written back as it was: each texel belongs to one entry, one cell and so one job, so
+// no other thread writes it. Everything is read into locals first and pixels are whole words, so
+// the compiler need not reload the stroke's values after every store.
+template <bool Restore, bool HaveKept>
+[[gnu::always_inline]] inline void PaintCellsBody(const TexelMap& map, const StrokeFrame& f,
+                                                  const uint32_t* cells, size_t from, size_t to,
+                                                  Partial& out) {
     constexpr int G = DecalPainter::DEPTH_GRID;
     const float* const px = map.px.data();
     const float* const py = map.py.data();
@@ -265,8 +277,8 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
     const uint32_t* const decal = f.decal;
     uint32_t* const pixels = reinterpret_cast<uint32_t*>(f.pixels);
     const uint32_t* const kept = reinterpret_cast<const uint32_t*>(f.kept);
-    const size_t width = size_t(f.width);
-    const int dw = f.dw, dh = f.dh;
+    const int32_t width = f.width;
+    const int32_t dw = f.dw, dh = f.dh;
     const float aux = f.au.x, auy = f.au.y, auz = f.au.z, bu = f.bu;
     const float avx = f.av.x, avy = f.av.y, avz = f.av.z, bv = f.bv;
     const float adx = f.ad.x, ady = f.ad.y, adz = f.ad.z, bd = f.bd;
@@ -276,17 +288,19 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
     const float maxX = float(dw - 1), maxY = float(dh - 1);
     const float reach2 = (1.5f * f.cellHalfDiag) * (1.5f * f.cellHalfDiag);
     const float alphaMul = f.alphaMul, strength = f.strength;
-    const int tr = f.tint[0], tg = f.tint[1], tb = f.tint[2];
-    const bool restore = f.restore;
-    size_t visited = 0, changed = 0;
-    int minX = INT32_MAX, minY = INT32_MAX, maxTX = -1, maxTY = -1;
-    // The entries of each run of cells go in chunks. First every entry is projected, tested for
-    // lying in the footprint, facing the stroke and in front of it, and given its depth-grid slot,
-    // fade and sample position, all with no branch (vector code); the grid's depths are gathered
-    // and tested the same way; only the entries that pass are then sampled and blended.
+    const int32_t tr = f.tint[0], tg = f.tint[1], tb = f.tint[2];
+    size_t visited = 0;
+    int32_t changed = 0;
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxTX = -1, maxTY = -1;
     constexpr uint32_t CHUNK = 256;
     alignas(32) float cd[CHUNK], cf[CHUNK], cfade[CHUNK], cnear[CHUNK];
     alignas(32) int32_t pass[CHUNK], cslot[CHUNK], cix[CHUNK], ciy[CHUNK];
+    alignas(32) int32_t cpixel[CHUNK];
+    alignas(32) uint32_t cafter[CHUNK], cbefore[CHUNK], csample[CHUNK], ctinted[CHUNK];
+    alignas(32) int32_t calpha[CHUNK];
+    // Decal pairs start at most here (see the sampling loop); a one-texel-wide decal reads its
+    // single texel twice from a padded copy made by the caller.
+    const int32_t pairLast = dw - 2;
     const float halfG = 0.5f * float(G), lastG = float(G - 1);
     size_t ci = from;
     while (ci < to) {
@@ -302,6 +316,9 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
             const float* const qy = py + k0;
             const float* const qz = pz + k0;
             const uint32_t* const qn = normals + k0;
+            const uint32_t* const qt = texels + k0;
+            // In the footprint, facing the stroke and in front of it; the depth-grid slot, the
+            // fade and the sample position.
             for (uint32_t i = 0; i < n; ++i) {
                 const float x = qx[i], y = qy[i], z = qz[i];
                 const float u = x * aux + y * auy + z * auz + bu;
@@ -314,14 +331,16 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
                 pass[i] = (u >= -1.f) & (u <= 1.f) & (v >= -1.f) & (v <= 1.f) &
                           (facing > TexelMap::MIN_FACING) & (d >= 0.f);
                 // Clamped in floats so entries that fail still index inside the grid.
-                const int gxi = int(std::min(lastG, std::max(0.f, (u + 1.f) * halfG)));
-                const int gyi = int(std::min(lastG, std::max(0.f, (v + 1.f) * halfG)));
+                const int32_t gxi = int32_t(std::min(lastG, std::max(0.f, (u + 1.f) * halfG)));
+                const int32_t gyi = int32_t(std::min(lastG, std::max(0.f, (v + 1.f) * halfG)));
                 cslot[i] = gyi * G + gxi;
                 // Fade out towards grazing angles rather than smear the picture along them.
                 cfade[i] = std::min(1.f, (facing - TexelMap::MIN_FACING) * 5.f);
                 // Sample position in 8-bit fixed point, clamped to the picture's edge.
-                cix[i] = int(std::min(maxX, std::max(0.f, (u + 1.f) * sx - 0.5f)) * 256.f);
-                ciy[i] = int(std::min(maxY, std::max(0.f, (v + 1.f) * sy - 0.5f)) * 256.f);
+                cix[i] = int32_t(std::min(maxX, std::max(0.f, (u + 1.f) * sx - 0.5f)) * 256.f);
+                ciy[i] = int32_t(std::min(maxY, std::max(0.f, (v + 1.f) * sy - 0.5f)) * 256.f);
+                const uint32_t at = qt[i];
+                cpixel[i] = int32_t(at >> 16) * width + int32_t(at & 0xffffu);
             }
             for (uint32_t i = 0; i < n; ++i) cnear[i] = depth[cslot[i]];
             for (uint32_t i = 0; i < n; ++i) {
@@ -333,79 +352,152 @@ void PaintCells(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells
                                                          reach2 * (1.f - facing * facing));
                 pass[i] &= hidden ^ 1;
             }
-            // Entries that pass come in runs (a cell's texels lie in rows), so a branch on the
-            // mask is cheaper than listing them.
+            for (uint32_t i = 0; i < n; ++i) cbefore[i] = pixels[cpixel[i]];
+            // Bilinear sample: two channels per 32-bit word (red and blue, green and alpha),
+            // lerped across then down; flat patches of the picture are taken as they are. Each
+            // row's two texels are read as one 64-bit word: the pair starts at most one before
+            // the last column, and a weight of 256 then takes its second texel exactly.
             for (uint32_t i = 0; i < n; ++i) {
-                if (!pass[i]) continue;
-                const uint32_t k = k0 + i;
-                const float fade = cfade[i];
-
-                // Bilinear sample: two channels per 32-bit word (red and blue, green and alpha),
-                // lerped across then down; flat patches of the picture need no lerp.
-                const int ix = cix[i], iy = ciy[i];
-                const int x0 = ix >> 8, y0 = iy >> 8;
-                const uint32_t wx = uint32_t(ix & 255), wy = uint32_t(iy & 255);
-                const int x1 = std::min(x0 + 1, dw - 1), y1 = std::min(y0 + 1, dh - 1);
-                const uint32_t* row0 = decal + y0 * dw;
-                const uint32_t* row1 = decal + y1 * dw;
-                const uint32_t s00 = row0[x0], s01 = row0[x1], s10 = row1[x0], s11 = row1[x1];
-                const uint32_t sample = ((s00 ^ s01) | (s00 ^ s10) | (s00 ^ s11)) == 0
-                                            ? s00
-                                            : Lerp2(Lerp2(s00, s01, wx), Lerp2(s10, s11, wx), wy);
-                const int sa = int(sample >> 24);
-                if (sa == 0) continue;
-
-                const uint32_t at = texels[k];
-                const int tx = int(at & 0xffffu), ty = int(at >> 16);
-                const size_t slot = size_t(ty) * width + size_t(tx);
-                const uint32_t before = pixels[slot];
-                uint32_t after;
-                if (restore) {
-                    const float w = float(sa) * (1.f / 255.f) * strength * fade;
-                    if (w <= 0.f) continue;
-                    const uint32_t orig = kept ? kept[slot] : 0u;
-                    after = w >= 1.f ? orig : Lerp2(before, orig, uint32_t(w * 256.f));
-                } else {
-                    const int a = int(float(sa) * alphaMul * fade + 0.5f);
-                    if (a <= 0) continue;
-                    const int r = (int(sample & 0xffu) * tr + 128) >> 8;
-                    const int g = (int((sample >> 8) & 0xffu) * tg + 128) >> 8;
-                    const int b = (int((sample >> 16) & 0xffu) * tb + 128) >> 8;
-                    const int da = int(before >> 24);
-                    if (a >= 255 || da == 0) {
-                        after = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 |
-                                uint32_t(std::min(a, 255)) << 24;
-                    } else {
-                        // Over a part-covered texel: the usual "over" of straight colours.
+                const int32_t ix = cix[i], iy = ciy[i];
+                const int32_t x0 = std::min(ix >> 8, pairLast), y0 = iy >> 8;
+                const uint32_t wx = uint32_t(ix - (x0 << 8)), wy = uint32_t(iy & 255);
+                const int32_t y1 = std::min(y0 + 1, dh - 1);
+                const uint64_t top = Pair(decal + (y0 * dw + x0));
+                const uint64_t bottom = Pair(decal + (y1 * dw + x0));
+                const uint32_t s00 = uint32_t(top), s01 = uint32_t(top >> 32);
+                const uint32_t s10 = uint32_t(bottom), s11 = uint32_t(bottom >> 32);
+                const uint32_t mixed = Lerp2(Lerp2(s00, s01, wx), Lerp2(s10, s11, wx), wy);
+                csample[i] = ((s00 ^ s01) | (s00 ^ s10) | (s00 ^ s11)) == 0 ? s00 : mixed;
+            }
+            if constexpr (Restore) {
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint32_t before = cbefore[i];
+                    const int32_t sa = int32_t(csample[i] >> 24);
+                    const float w = float(sa) * (1.f / 255.f) * strength * cfade[i];
+                    const uint32_t orig = HaveKept ? kept[cpixel[i]] : 0u;
+                    const uint32_t part =
+                        Lerp2(before, orig, uint32_t(std::min(1.f, std::max(0.f, w)) * 256.f));
+                    const uint32_t after = w >= 1.f ? orig : part;
+                    cafter[i] = pass[i] & (sa != 0) & (w > 0.f) ? after : before;
+                }
+            } else {
+                // Most texels take the tinted sample as it is; the "over" of a part-covered texel
+                // runs only for chunks that have any.
+                int32_t overs = 0;
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint32_t before = cbefore[i], sample = csample[i];
+                    const int32_t sa = int32_t(sample >> 24);
+                    const int32_t a = int32_t(float(sa) * alphaMul * cfade[i] + 0.5f);
+                    const int32_t r = (int32_t(sample & 0xffu) * tr + 128) >> 8;
+                    const int32_t g = (int32_t((sample >> 8) & 0xffu) * tg + 128) >> 8;
+                    const int32_t b = (int32_t((sample >> 16) & 0xffu) * tb + 128) >> 8;
+                    const int32_t da = int32_t(before >> 24);
+                    const uint32_t tinted = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16;
+                    const int32_t use = pass[i] & (sa != 0) & (a > 0);
+                    const int32_t over = use & (a < 255) & (da != 0);
+                    cafter[i] = use ? tinted | uint32_t(std::min(a, 255)) << 24 : before;
+                    ctinted[i] = tinted;
+                    calpha[i] = over ? a : 0;
+                    overs += over;
+                }
+                if (overs) {
+                    for (uint32_t i = 0; i < n; ++i) {
+                        const uint32_t before = cbefore[i], tinted = ctinted[i];
+                        const int32_t a = calpha[i], da = int32_t(before >> 24);
                         const float fa = float(a) * (1.f / 255.f), fd = float(da) * (1.f / 255.f);
                         const float outA = fa + fd * (1.f - fa);
-                        const float keep = fd * (1.f - fa) / outA, add = fa / outA;
-                        auto ch = [&](int src, int shift) {
-                            const float old = float((before >> shift) & 0xffu);
-                            return uint32_t(std::min(255.f, float(src) * add + old * keep + 0.5f))
+                        // Lanes that take this have outA >= 1/255; the floor keeps the rest finite.
+                        const float divA = std::max(outA, 1e-6f);
+                        const float keep = fd * (1.f - fa) / divA, add = fa / divA;
+                        auto ch = [&](int shift) {
+                            const float src = float(int32_t((tinted >> shift) & 0xffu));
+                            const float old = float(int32_t((before >> shift) & 0xffu));
+                            return uint32_t(int32_t(std::min(255.f, src * add + old * keep + 0.5f)))
                                    << shift;
                         };
-                        after = ch(r, 0) | ch(g, 8) | ch(b, 16) |
-                                uint32_t(std::min(255.f, outA * 255.f + 0.5f)) << 24;
+                        const uint32_t blended =
+                            ch(0) | ch(8) | ch(16) |
+                            uint32_t(int32_t(std::min(255.f, outA * 255.f + 0.5f))) << 24;
+                        cafter[i] = a != 0 ? blended : cafter[i];
                     }
                 }
-                if (after == before) continue;
-                pixels[slot] = after;
-                ++changed;
-                minX = std::min(minX, tx), maxTX = std::max(maxTX, tx);
-                minY = std::min(minY, ty), maxTY = std::max(maxTY, ty);
+            }
+            for (uint32_t i = 0; i < n; ++i) pixels[cpixel[i]] = cafter[i];
+            // The changed rectangle with masks rather than selects, which keeps it a vector loop.
+            for (uint32_t i = 0; i < n; ++i) {
+                const int32_t moved = -int32_t(cafter[i] != cbefore[i]);
+                const int32_t at = int32_t(qt[i]);
+                const int32_t tx = at & 0xffff, ty = at >> 16;
+                changed -= moved;
+                const int32_t loX = (tx & moved) | (INT32_MAX & ~moved);
+                const int32_t loY = (ty & moved) | (INT32_MAX & ~moved);
+                const int32_t hiX = (tx & moved) | ~moved, hiY = (ty & moved) | ~moved;
+                minX = loX < minX ? loX : minX;
+                minY = loY < minY ? loY : minY;
+                maxTX = hiX > maxTX ? hiX : maxTX;
+                maxTY = hiY > maxTY ? hiY : maxTY;
             }
         }
     }
     out.visited = visited;
-    out.changed = changed;
+    out.changed = size_t(changed);
     out.minX = minX, out.minY = minY, out.maxX = maxTX, out.maxY = maxTY;
+}
+
+using PaintCellsFn = void (*)(const TexelMap&, const StrokeFrame&, const uint32_t*, size_t, size_t,
+                              Partial&);
+
+// The same code built twice: for every x86-64 (four lanes) and for machines with AVX2 (eight
+// lanes and gathers), chosen once at run time.
+template <bool Restore, bool HaveKept>
+void PaintCellsBase(const TexelMap& map, const StrokeFrame& f, const uint32_t* cells, size_t from,
+                    size_t to, Partial& out) {
+    PaintCellsBody<Restore, HaveKept>(map, f, cells, from, to, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORN_WIDE_LANES 1
+template <bool Restore, bool HaveKept>
+[[gnu::target("avx2")]] void PaintCellsWide(const TexelMap& map, const StrokeFrame& f,
+                                            const uint32_t* cells, size_t from, size_t to,
+                                            Partial& out) {
+    PaintCellsBody<Restore, HaveKept>(map, f, cells, from, to, out);
+}
+#endif
+
+PaintCellsFn ChoosePaintCells(bool wide, bool restore, bool haveKept) {
+#ifdef VORN_WIDE_LANES
+    if (wide) {
+        if (!restore) return PaintCellsWide<false, false>;
+        return haveKept ? PaintCellsWide<true, true> : PaintCellsWide<true, false>;
+    }
+#else
+    (void)wide;
+#endif
+    if (!restore) return PaintCellsBase<false, false>;
+    return haveKept ? PaintCellsBase<true, true> : PaintCellsBase<true, false>;
+}
+
+bool MachineHasWideLanes() {
+#ifdef VORN_WIDE_LANES
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
 }
 
 }  // namespace
 
 void DecalPainter::SetHelperThreads(int threads) {
     pool = std::make_unique<WorkerPool>(std::clamp(threads, 0, MAX_THREADS));
+}
+
+DecalPainter::DecalPainter() : wideLanes(MachineHasWideLanes()) {}
+DecalPainter::~DecalPainter() = default;
+
+void DecalPainter::UseWideLanes(bool on) {
+    wideLanes = on && MachineHasWideLanes();
 }
 
 WorkerPool* DecalPainter::Pool() {
@@ -434,86 +526,123 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     Vec3 nf = glm::inverse(L) * fwd;
     nf = glm::length(nf) > 0.f ? glm::normalize(nf) : Vec3(0, 0, 1);
 
-    // Cells the footprint's prism crosses and that hold texels facing the spot: blocks of cells
-    // first, then the cells of the blocks that pass.
-    cells.clear();
-    painted.clear();
+    // Cells the footprint's prism crosses and that hold texels facing the spot: the blocks of
+    // cells that pass first, then their cells, in jobs over runs of blocks. A job also rasters the
+    // front-facing triangles of its cells into its own depth grid (the nearest surface over the
+    // footprint); the grids are merged afterwards, so which job takes a shared triangle does not
+    // matter.
     const Vec3 aau = glm::abs(au), aav = glm::abs(av);
     const float lau = glm::length(au), lav = glm::length(av);
     const float cellRadius = 0.5f * glm::length(map.cellSize);
     const glm::ivec3 blocks = (map.dims + (TexelMap::BLOCK - 1)) / TexelMap::BLOCK;
     const float blockRadius = cellRadius * TexelMap::BLOCK;
     const float cellReachU = 1.f + cellRadius * lau, cellReachV = 1.f + cellRadius * lav;
+    blockList.clear();
     for (int bz = 0; bz < blocks.z; ++bz)
         for (int by = 0; by < blocks.y; ++by)
             for (int bx = 0; bx < blocks.x; ++bx) {
-                glm::ivec3 lo = glm::ivec3(bx, by, bz) * TexelMap::BLOCK;
-                glm::ivec3 hi = glm::min(lo + TexelMap::BLOCK, map.dims);
-                Vec3 centre = map.bounds.min + Vec3(lo + hi) * 0.5f * map.cellSize;
-                float u = glm::dot(centre, au) + bu, v = glm::dot(centre, av) + bv;
+                const glm::ivec3 lo = glm::ivec3(bx, by, bz) * TexelMap::BLOCK;
+                const glm::ivec3 hi = glm::min(lo + TexelMap::BLOCK, map.dims);
+                const Vec3 centre = map.bounds.min + Vec3(lo + hi) * 0.5f * map.cellSize;
+                const float u = glm::dot(centre, au) + bu, v = glm::dot(centre, av) + bv;
                 if (std::abs(u) > 1.f + blockRadius * lau || std::abs(v) > 1.f + blockRadius * lav)
                     continue;
-                for (int z = lo.z; z < hi.z; ++z)
-                    for (int y = lo.y; y < hi.y; ++y)
-                        for (int x = lo.x; x < hi.x; ++x) {
-                            int c = x + map.dims.x * (y + map.dims.y * z);
-                            if (map.cellStart[c] == map.cellStart[c + 1]) continue;
-                            if (-glm::dot(Vec3(map.cones[size_t(c)]), nf) <=
-                                map.coneSkip[size_t(c)])
-                                continue;
-                            Vec3 cc = map.CellCentre(c);
-                            float cu = glm::dot(cc, au) + bu, cv = glm::dot(cc, av) + bv;
-                            if (std::abs(cu) > cellReachU || std::abs(cv) > cellReachV) continue;
-                            // Its triangles may hide texels of the footprint; its own texels
-                            // are visited only when their bounds reach into it.
-                            cells.push_back(uint32_t(c));
-                            const Vec3 mid =
-                                (map.cellMin[size_t(c)] + map.cellMax[size_t(c)]) * 0.5f;
-                            const Vec3 ext =
-                                (map.cellMax[size_t(c)] - map.cellMin[size_t(c)]) * 0.5f;
-                            if (std::abs(glm::dot(mid, au) + bu) <= 1.f + glm::dot(ext, aau) &&
-                                std::abs(glm::dot(mid, av) + bv) <= 1.f + glm::dot(ext, aav))
-                                painted.push_back(uint32_t(c));
-                        }
+                blockList.push_back(glm::ivec3(bx, by, bz));
             }
-    if (painted.empty()) return;
+    if (blockList.empty()) return;
 
-    // Depth grid over the footprint from the triangles of those cells: the nearest surface.
     constexpr int G = DEPTH_GRID;
-    depth.assign(size_t(G) * G, std::numeric_limits<float>::infinity());
+    constexpr size_t GRID_CELLS = size_t(G) * G;
     const size_t triCount = map.triangles.size() / 3;
     if (triangleSeen.size() < triCount) triangleSeen.resize(triCount, 0);
     if (++strokeId == 0) std::fill(triangleSeen.begin(), triangleSeen.end(), 0), strokeId = 1;
-    for (uint32_t c : cells) {
-        for (uint32_t k = map.cellTriStart[c]; k < map.cellTriStart[c + 1]; ++k) {
-            uint32_t tri = map.cellTris[k];
-            if (triangleSeen[tri] == strokeId) continue;
-            triangleSeen[tri] = strokeId;
-            // Faces turned away never come first along the view of a closed body.
-            if (glm::dot(map.triangleNormals[tri], nf) > TexelMap::MIN_FACING) continue;
-            float gx[3], gy[3], gd[3];
-            for (int i = 0; i < 3; ++i) {
-                const Vec3& p = map.triangles[size_t(tri) * 3 + i];
-                gx[i] = (glm::dot(p, au) + bu + 1.f) * 0.5f * G;
-                gy[i] = (glm::dot(p, av) + bv + 1.f) * 0.5f * G;
-                gd[i] = glm::dot(p, ad) + bd;
-            }
-            const bool covered = RasterDepth(gx, gy, gd, depth.data());
-            if (!covered) {
-                // Thinner than a grid cell (or seen edge on): it still hides its own cell.
-                int cx = int((gx[0] + gx[1] + gx[2]) / 3.f),
-                    cy = int((gy[0] + gy[1] + gy[2]) / 3.f);
-                if (cx >= 0 && cy >= 0 && cx < G && cy < G) {
-                    float& slot = depth[size_t(cy) * G + cx];
-                    slot = std::min(slot, std::min({gd[0], gd[1], gd[2]}));
-                }
-            }
+    const uint32_t id = strokeId;
+    const int walkJobs =
+        std::clamp(int(blockList.size() / BLOCKS_PER_JOB), 1, Pool()->threads() + 1);
+    if (int(walkParts.size()) < walkJobs) walkParts.resize(size_t(walkJobs));
+    auto walk = [&](int j) {
+        WalkPart& part = walkParts[size_t(j)];
+        part.painted.clear();
+        part.grid.assign(GRID_CELLS, std::numeric_limits<float>::infinity());
+        float* const grid = part.grid.data();
+        const size_t from = blockList.size() * size_t(j) / size_t(walkJobs);
+        const size_t to = blockList.size() * size_t(j + 1) / size_t(walkJobs);
+        for (size_t b = from; b < to; ++b) {
+            const glm::ivec3 lo = blockList[b] * TexelMap::BLOCK;
+            const glm::ivec3 hi = glm::min(lo + TexelMap::BLOCK, map.dims);
+            for (int z = lo.z; z < hi.z; ++z)
+                for (int y = lo.y; y < hi.y; ++y)
+                    for (int x = lo.x; x < hi.x; ++x) {
+                        const int c = x + map.dims.x * (y + map.dims.y * z);
+                        if (map.cellStart[c] == map.cellStart[c + 1]) continue;
+                        if (-glm::dot(Vec3(map.cones[size_t(c)]), nf) <= map.coneSkip[size_t(c)])
+                            continue;
+                        const Vec3 cc =
+                            map.bounds.min + (Vec3(x, y, z) + Vec3(0.5f)) * map.cellSize;
+                        const float cu = glm::dot(cc, au) + bu, cv = glm::dot(cc, av) + bv;
+                        if (std::abs(cu) > cellReachU || std::abs(cv) > cellReachV) continue;
+                        // Its own texels are visited only when their bounds reach into the
+                        // footprint; its triangles may hide texels of the footprint either way.
+                        const Vec3 mid = (map.cellMin[size_t(c)] + map.cellMax[size_t(c)]) * 0.5f;
+                        const Vec3 ext = (map.cellMax[size_t(c)] - map.cellMin[size_t(c)]) * 0.5f;
+                        if (std::abs(glm::dot(mid, au) + bu) <= 1.f + glm::dot(ext, aau) &&
+                            std::abs(glm::dot(mid, av) + bv) <= 1.f + glm::dot(ext, aav))
+                            part.painted.push_back(uint32_t(c));
+                        for (uint32_t k = map.cellTriStart[c]; k < map.cellTriStart[c + 1]; ++k) {
+                            const uint32_t tri = map.cellTris[k];
+                            std::atomic_ref<uint32_t> seen(triangleSeen[tri]);
+                            if (seen.load(std::memory_order_relaxed) == id ||
+                                seen.exchange(id, std::memory_order_relaxed) == id)
+                                continue;
+                            // Faces turned away never come first along the view of a closed
+                            // body.
+                            if (glm::dot(map.triangleNormals[tri], nf) > TexelMap::MIN_FACING)
+                                continue;
+                            float gx[3], gy[3], gd[3];
+                            for (int i = 0; i < 3; ++i) {
+                                const Vec3& p = map.triangles[size_t(tri) * 3 + i];
+                                gx[i] = (glm::dot(p, au) + bu + 1.f) * 0.5f * G;
+                                gy[i] = (glm::dot(p, av) + bv + 1.f) * 0.5f * G;
+                                gd[i] = glm::dot(p, ad) + bd;
+                            }
+                            if (!RasterDepth(gx, gy, gd, grid)) {
+                                // Thinner than a grid cell (or seen edge on): it still hides its
+                                // own cell.
+                                const int gcx = int((gx[0] + gx[1] + gx[2]) / 3.f),
+                                          gcy = int((gy[0] + gy[1] + gy[2]) / 3.f);
+                                if (gcx >= 0 && gcy >= 0 && gcx < G && gcy < G) {
+                                    float& slot = grid[size_t(gcy) * G + gcx];
+                                    slot = std::min(slot, std::min({gd[0], gd[1], gd[2]}));
+                                }
+                            }
+                        }
+                    }
         }
+    };
+    Pool()->Run(walkJobs, walk);
+    painted.clear();
+    depth.swap(walkParts[0].grid);
+    for (int j = 0; j < walkJobs; ++j) {
+        const WalkPart& part = walkParts[size_t(j)];
+        painted.insert(painted.end(), part.painted.begin(), part.painted.end());
+        if (j == 0) continue;
+        for (size_t i = 0; i < GRID_CELLS; ++i) depth[i] = std::min(depth[i], part.grid[i]);
     }
+    if (painted.empty()) return;
 
     const Texture2D& decal = *stamp.decal;
     const Color tint = stamp.options.color;
     auto unit256 = [](float v) { return int(std::clamp(v, 0.f, 1.f) * 256.f + 0.5f); };
+    // The sampler reads texels in pairs along rows: a one-texel-wide picture goes doubled.
+    const uint32_t* picture = reinterpret_cast<const uint32_t*>(decal.GetPixels32().data());
+    int pictureWidth = decal.width();
+    if (pictureWidth == 1) {
+        narrow.resize(size_t(decal.height()) * 2);
+        for (int y = 0; y < decal.height(); ++y)
+            narrow[size_t(y) * 2] = narrow[size_t(y) * 2 + 1] = picture[y];
+        picture = narrow.data();
+        pictureWidth = 2;
+    }
     StrokeFrame f{au,
                   av,
                   ad,
@@ -523,8 +652,8 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
                   nf,
                   depth.data(),
                   std::abs(half) * 2.f / G * 0.7072f,
-                  reinterpret_cast<const uint32_t*>(decal.GetPixels32().data()),
-                  decal.width(),
+                  picture,
+                  pictureWidth,
                   decal.height(),
                   {unit256(tint.r), unit256(tint.g), unit256(tint.b)},
                   std::clamp(tint.a, 0.f, 1.f) * std::clamp(stamp.options.alpha, 0.f, 1.f),
@@ -553,8 +682,9 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     jobStarts.push_back(uint32_t(painted.size()));
     const int jobs = int(jobStarts.size()) - 1;
     partials.assign(size_t(jobs), Partial{});
+    const PaintCellsFn paintCells = ChoosePaintCells(wideLanes, stamp.restore, keptPixels);
     auto job = [&](int j) {
-        PaintCells(map, f, painted.data(), jobStarts[size_t(j)], jobStarts[size_t(j) + 1],
+        paintCells(map, f, painted.data(), jobStarts[size_t(j)], jobStarts[size_t(j) + 1],
                    partials[size_t(j)]);
     };
     if (jobs > 1)
@@ -569,6 +699,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
         minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
         minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
     }
+    {}
     if (maxX >= 0) out.changed = {minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
 

@@ -54,6 +54,9 @@ public:
     static constexpr size_t SPLIT_TEXELS = 8192;
     static constexpr size_t JOB_TEXELS = 2048;
     static constexpr int MAX_THREADS = 7;
+    // Blocks of the texel map's grid a stroke's walk takes per job (more than twice this and the
+    // walk and its depth raster go to the helpers too).
+    static constexpr size_t BLOCKS_PER_JOB = 4;
 
     DecalPainter();
     ~DecalPainter();
@@ -73,6 +76,10 @@ public:
     // Helper threads for big strokes and bakes (default: one less than the cores, at most
     // MAX_THREADS); 0 keeps everything on the calling thread.
     void SetHelperThreads(int threads);
+    // Per-texel work in eight-lane vector code where the processor has it (the default), or in
+    // the four lanes every x86-64 has; both paint the same pixels.
+    void UseWideLanes(bool on);
+    bool widePath() const { return wideLanes; }
     // Forgets the kept copy of a texture (after its painting is applied or thrown away).
     void Forget(const RenderTexture* texture);
 
@@ -131,10 +138,17 @@ private:
     std::vector<uint32_t> triangleSeen;  // per triangle: the stroke that last looked at it
     uint32_t strokeId = 0;
     std::vector<float> depth;
-    std::vector<uint32_t> cells;    // crossed by the footprint's prism
-    std::vector<uint32_t> painted;  // of those, the ones whose texels reach into the footprint
+    std::vector<glm::ivec3> blockList;  // blocks of cells the footprint's prism crosses
+    struct WalkPart {
+        std::vector<uint32_t> painted;
+        std::vector<float> grid;
+    };
+    std::vector<WalkPart> walkParts;  // per job of a stroke's walk
+    std::vector<uint32_t> painted;    // cells whose texels reach into the footprint
     std::vector<uint32_t> jobStarts;
+    std::vector<uint32_t> narrow;  // a one-texel-wide decal, doubled
     std::vector<Partial> partials;
+    bool wideLanes = false;
     std::unique_ptr<WorkerPool> pool;  // made on the first stroke or bake that needs it
     WorkerPool* Pool();
     Stats stats;

@@ -1,8 +1,32 @@
 #include "platform/decals/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace vorn {
+namespace {
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Spins until done() or the spin time is up; true when done.
+template <typename F>
+bool SpinFor(F&& done) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(WorkerPool::SPIN_MICROSECONDS);
+    for (int i = 0;; ++i) {
+        if (done()) return true;
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) return false;
+        Relax();
+    }
+}
+
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) {
     workers.reserve(size_t(std::max(threads, 0)));
@@ -50,11 +74,13 @@ void WorkerPool::RunRaw(int count, void* c, Fn f) {
         call = uint32_t(++generation);
         finished.store(0, std::memory_order_relaxed);
         claim.store(uint64_t(call) << 32, std::memory_order_release);
+        published.store(generation, std::memory_order_release);
     }
     // Wake only as many helpers as there are indices beyond the caller's first.
     const int helpers = std::min(count - 1, int(workers.size()));
     for (int i = 0; i < helpers; ++i) wake.notify_one();
     Drain(c, f, count, call);
+    SpinFor([&] { return finished.load(std::memory_order_acquire) == count; });
     std::unique_lock lock(mutex);
     done.wait(lock, [&] { return finished.load(std::memory_order_acquire) == count; });
     fn = nullptr;
@@ -66,6 +92,9 @@ void WorkerPool::Loop() {
     uint64_t seen = 0;
     std::unique_lock lock(mutex);
     for (;;) {
+        lock.unlock();
+        SpinFor([&] { return published.load(std::memory_order_acquire) != seen; });
+        lock.lock();
         wake.wait(lock, [&] { return stopping || generation != seen; });
         if (stopping) return;
         seen = generation;

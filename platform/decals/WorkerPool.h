@@ -2,6 +2,8 @@
 // A few threads kept for splitting one big stroke or bake across cores. Run hands out indices
 // 0..count-1 to the workers and to the calling thread and returns when every index is done;
 // nothing is allocated per call. One Run at a time per pool (the painter is single-threaded).
+// A stroke makes its calls back to back, so helpers and the caller spin for a moment before
+// they sleep: waking a sleeping thread costs more than most jobs.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +24,7 @@ public:
 
     // Helpers for this machine: one less than its cores, at most `cap`.
     static int DefaultThreads(int cap = 7);
+    static constexpr int SPIN_MICROSECONDS = 200;
 
     int threads() const { return int(workers.size()); }
 
@@ -50,7 +53,8 @@ private:
     void* ctx = nullptr;
     Fn fn = nullptr;
     int total = 0;
-    std::atomic<uint64_t> claim{0};  // the call (high half) and its next index (low half)
+    std::atomic<uint64_t> published{0};  // generation, for helpers that spin before sleeping
+    std::atomic<uint64_t> claim{0};      // the call (high half) and its next index (low half)
     std::atomic<int> finished{0};
 };
 

@@ -303,8 +303,10 @@ TEST_F(DecalPainterTest, BadInputIsRefusedAndChangesNothing) {
     }
 }
 
-// A stroke big enough to be split between threads paints exactly what one thread paints, and
-// still leaves hidden and back-facing texels alone, for painting and for restoring.
+// A stroke big enough to be split between threads paints exactly what one thread paints, in the
+// wide vector lanes as in the narrow ones, and still leaves hidden and back-facing texels alone,
+// for painting and for restoring (to a kept copy and to nothing). The picture varies everywhere
+// and the pixels start part-covered, so the bilinear sample and the "over" blend both run.
 TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
     constexpr int BIG = 512;
     auto map = painter().MapFor(Plates(), 0, BIG, BIG);
@@ -316,13 +318,21 @@ TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
             decal->SetPixel32(x, y,
                               Color32(uint8_t(x * 16), uint8_t(y * 16), 90, uint8_t(128 + x * 8)));
     std::vector<Color32> kept(size_t(BIG) * BIG, Color32(5, 6, 7, 255));
-    for (bool restore : {false, true}) {
-        std::vector<Color32> results[2];
-        DecalPainter::Stats stats[2];
-        for (int threads : {0, 3}) {
+    struct Setup {
+        int threads;
+        bool wide;
+    };
+    const Setup setups[] = {{0, false}, {3, false}, {0, true}, {3, true}};
+    for (int mode = 0; mode < 3; ++mode) {
+        const bool restore = mode > 0;
+        const Color32* keptPixels = mode == 2 ? nullptr : kept.data();
+        std::vector<Color32> results[4];
+        DecalPainter::Stats stats[4];
+        for (int k = 0; k < 4; ++k) {
             DecalPainter p;
-            p.SetHelperThreads(threads);
-            auto& px = results[threads ? 1 : 0];
+            p.SetHelperThreads(setups[k].threads);
+            p.UseWideLanes(setups[k].wide);
+            auto& px = results[k];
             px.assign(size_t(BIG) * BIG, Color32(40, 40, 40, 200));
             DecalPainter::Stamp s;
             s.position = spot;
@@ -332,13 +342,17 @@ TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
             s.options.angle = 30.f;
             s.options.alpha = 0.8f;
             s.restore = restore;
-            p.Run(*map, s, px.data(), kept.data(), stats[threads ? 1 : 0]);
+            p.Run(*map, s, px.data(), keptPixels, stats[k]);
         }
-        EXPECT_GT(stats[0].texelsChanged, 10000u) << restore;
-        EXPECT_EQ(stats[0].texelsChanged, stats[1].texelsChanged) << restore;
-        EXPECT_EQ(stats[0].texelsVisited, stats[1].texelsVisited) << restore;
-        EXPECT_EQ(stats[0].changed, stats[1].changed) << restore;
-        EXPECT_TRUE(results[0] == results[1]) << restore;
+        EXPECT_GT(stats[0].texelsChanged, 10000u) << mode;
+        for (int k = 1; k < 4; ++k) {
+            SCOPED_TRACE(::testing::Message() << "mode " << mode << ", threads "
+                                              << setups[k].threads << ", wide " << setups[k].wide);
+            EXPECT_EQ(stats[0].texelsChanged, stats[k].texelsChanged);
+            EXPECT_EQ(stats[0].texelsVisited, stats[k].texelsVisited);
+            EXPECT_EQ(stats[0].changed, stats[k].changed);
+            EXPECT_TRUE(results[0] == results[k]);
+        }
         // The plate facing away (island u 0.1..0.9, v 0.6..0.95) and the far plate's hidden half
         // keep their colour.
         for (int y = int(0.6f * BIG) + 2; y < int(0.95f * BIG) - 2; ++y)
@@ -347,6 +361,44 @@ TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
                     << x << "," << y;
         EXPECT_EQ(results[1][size_t(0.2f * BIG) * BIG + size_t(0.85f * BIG)],
                   Color32(40, 40, 40, 200));
+    }
+}
+
+// Pictures one texel wide or tall are sampled like any other (the sampler reads texels in pairs
+// along a row), and the right column of a picture reaches its edge of the footprint.
+TEST_F(DecalPainterTest, NarrowPicturesAndTheLastColumnAreSampled) {
+    auto map = painter().MapFor(Plates(), 0, TEX, TEX);
+    ASSERT_TRUE(map);
+    struct Case {
+        const char* name;
+        int w, h;
+    };
+    for (const Case& c : {Case{"one wide", 1, 7}, Case{"one tall", 5, 1}, Case{"one texel", 1, 1},
+                          Case{"two wide", 2, 3}}) {
+        // First column red, the rest blue: a one-wide picture is all red.
+        auto decal = Texture2D::Create(c.w, c.h);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                decal->SetPixel32(x, y, x == 0 ? Color32(255, 0, 0, 255) : Color32(0, 0, 255, 255));
+        std::vector<Color32> px(size_t(TEX) * TEX, Color32{});
+        // The footprint exactly over the near plate's width (x 0..0.5, uv x 0..0.2).
+        DecalPainter::Stamp s;
+        s.position = {0.25f, 0.f, 5.f};
+        s.rotation = facingBack;
+        s.decal = decal.get();
+        s.options.size = 0.25f / DecalPainter::HALF_SIZE_FACTOR;
+        DecalPainter::Stats st;
+        painter().Run(*map, s, px.data(), nullptr, st);
+        EXPECT_GT(st.texelsChanged, 0u) << c.name;
+        const Color32 red(255, 0, 0, 255), blue(0, 0, 255, 255);
+        const Color32 a = px[At({0.01f, 0.2f})], b = px[At({0.19f, 0.2f})];
+        if (c.w == 1) {
+            EXPECT_EQ(a, red) << c.name;
+            EXPECT_EQ(b, red) << c.name;
+        } else {
+            EXPECT_TRUE((a == red && b == blue) || (a == blue && b == red))
+                << c.name << ": the first and last columns at the footprint's edges";
+        }
     }
 }
 
