@@ -343,6 +343,7 @@ template <bool Restore, bool HaveKept>
                 cpixel[i] = int32_t(at >> 16) * width + int32_t(at & 0xffffu);
             }
             for (uint32_t i = 0; i < n; ++i) cnear[i] = depth[cslot[i]];
+            int32_t passes = 0;
             for (uint32_t i = 0; i < n; ++i) {
                 const float facing = cf[i];
                 const float behind = cd[i] - cnear[i] - 0.005f;
@@ -351,10 +352,12 @@ template <bool Restore, bool HaveKept>
                 const int32_t hidden = (behind > 0.f) & (behind * behind * facing * facing >
                                                          reach2 * (1.f - facing * facing));
                 pass[i] &= hidden ^ 1;
+                passes += pass[i];
             }
+            if (passes == 0) continue;
             for (uint32_t i = 0; i < n; ++i) cbefore[i] = pixels[cpixel[i]];
             // Bilinear sample: two channels per 32-bit word (red and blue, green and alpha),
-            // lerped across then down; flat patches of the picture are taken as they are. Each
+            // lerped across then down (exact where the texels are equal). Each
             // row's two texels are read as one 64-bit word: the pair starts at most one before
             // the last column, and a weight of 256 then takes its second texel exactly.
             for (uint32_t i = 0; i < n; ++i) {
@@ -366,8 +369,7 @@ template <bool Restore, bool HaveKept>
                 const uint64_t bottom = Pair(decal + (y1 * dw + x0));
                 const uint32_t s00 = uint32_t(top), s01 = uint32_t(top >> 32);
                 const uint32_t s10 = uint32_t(bottom), s11 = uint32_t(bottom >> 32);
-                const uint32_t mixed = Lerp2(Lerp2(s00, s01, wx), Lerp2(s10, s11, wx), wy);
-                csample[i] = ((s00 ^ s01) | (s00 ^ s10) | (s00 ^ s11)) == 0 ? s00 : mixed;
+                csample[i] = Lerp2(Lerp2(s00, s01, wx), Lerp2(s10, s11, wx), wy);
             }
             if constexpr (Restore) {
                 for (uint32_t i = 0; i < n; ++i) {
