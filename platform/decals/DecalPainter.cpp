@@ -559,13 +559,13 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     if (triangleSeen.size() < triCount) triangleSeen.resize(triCount, 0);
     if (++strokeId == 0) std::fill(triangleSeen.begin(), triangleSeen.end(), 0), strokeId = 1;
     const uint32_t id = strokeId;
-    const int walkJobs =
-        std::clamp(int(blockList.size() / BLOCKS_PER_JOB), 1, Pool()->threads() + 1);
+    const int walkJobs = std::clamp(int(blockList.size()), 1, Pool()->threads() + 1);
     if (int(walkParts.size()) < walkJobs) walkParts.resize(size_t(walkJobs));
     auto walk = [&](int j) {
         WalkPart& part = walkParts[size_t(j)];
         part.painted.clear();
         part.grid.assign(GRID_CELLS, std::numeric_limits<float>::infinity());
+        part.rowLo = G, part.rowHi = -1;
         float* const grid = part.grid.data();
         const size_t from = blockList.size() * size_t(j) / size_t(walkJobs);
         const size_t to = blockList.size() * size_t(j + 1) / size_t(walkJobs);
@@ -607,6 +607,12 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
                                 gy[i] = (glm::dot(p, av) + bv + 1.f) * 0.5f * G;
                                 gd[i] = glm::dot(p, ad) + bd;
                             }
+                            part.rowLo = std::min(
+                                part.rowLo,
+                                std::max(0, int(std::floor(std::min({gy[0], gy[1], gy[2]})))));
+                            part.rowHi = std::max(
+                                part.rowHi,
+                                std::min(G - 1, int(std::ceil(std::max({gy[0], gy[1], gy[2]})))));
                             if (!RasterDepth(gx, gy, gd, grid)) {
                                 // Thinner than a grid cell (or seen edge on): it still hides its
                                 // own cell.
@@ -627,8 +633,12 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     for (int j = 0; j < walkJobs; ++j) {
         const WalkPart& part = walkParts[size_t(j)];
         painted.insert(painted.end(), part.painted.begin(), part.painted.end());
-        if (j == 0) continue;
-        for (size_t i = 0; i < GRID_CELLS; ++i) depth[i] = std::min(depth[i], part.grid[i]);
+        if (j == 0 || part.rowLo > part.rowHi) continue;
+        // Only the rows its triangles reached.
+        float* __restrict to = depth.data() + size_t(part.rowLo) * G;
+        const float* __restrict from = part.grid.data() + size_t(part.rowLo) * G;
+        const size_t count = size_t(part.rowHi - part.rowLo + 1) * G;
+        for (size_t i = 0; i < count; ++i) to[i] = from[i] < to[i] ? from[i] : to[i];
     }
     if (painted.empty()) return;
 
@@ -701,7 +711,6 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
         minX = std::min(minX, p.minX), maxX = std::max(maxX, p.maxX);
         minY = std::min(minY, p.minY), maxY = std::max(maxY, p.maxY);
     }
-    {}
     if (maxX >= 0) out.changed = {minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
 

@@ -54,9 +54,6 @@ public:
     static constexpr size_t SPLIT_TEXELS = 8192;
     static constexpr size_t JOB_TEXELS = 2048;
     static constexpr int MAX_THREADS = 7;
-    // Blocks of the texel map's grid a stroke's walk takes per job (more than twice this and the
-    // walk and its depth raster go to the helpers too).
-    static constexpr size_t BLOCKS_PER_JOB = 4;
 
     DecalPainter();
     ~DecalPainter();
@@ -142,6 +139,7 @@ private:
     struct WalkPart {
         std::vector<uint32_t> painted;
         std::vector<float> grid;
+        int rowLo = 0, rowHi = -1;  // the grid rows its triangles reached
     };
     std::vector<WalkPart> walkParts;  // per job of a stroke's walk
     std::vector<uint32_t> painted;    // cells whose texels reach into the footprint
