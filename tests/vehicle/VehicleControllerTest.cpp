@@ -117,6 +117,41 @@ TEST_F(Vehicle, WithoutAutoReverseTheBrakeOnlyHolds) {
     EXPECT_LT(vc->speed(), 0.5f);
 }
 
+// However it came to a stop, a car left without throttle or brake stays put (rolling resistance
+// alone let it creep on at a third of a km/h) and pulls away at once when the throttle comes.
+TEST_F(Vehicle, ALeftAloneCarStaysPutOnceStoppedAndPullsAwayAtOnce) {
+    struct Case {
+        const char* name;
+        float throttle, brake;  // held for the first second
+        float thenBrake;        // held until nearly standing
+    };
+    const Case cases[] = {{"coasted", 1, 0, 0}, {"braked", 1, 0, 1}, {"backed up", 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* vc = Car();
+        Seconds(1);
+        vc->throttleInput = c.throttle;
+        vc->brakeInput = c.brake;
+        Seconds(c.brake > 0 ? 2.5 : 1);
+        ASSERT_GT(vc->speed(), 5.f);
+        vc->throttleInput = 0;
+        vc->brakeInput = c.thenBrake;
+        // Let go before a held brake turns into reversing.
+        ASSERT_TRUE(engine->RunUntil([&] { return vc->speed() < 1.f; }, 60 * 40));
+        vc->brakeInput = 0;
+        Seconds(3);
+        const Vec3 stopped = vc->node()->position();
+        Seconds(10);
+        EXPECT_LT(glm::length(vc->node()->position() - stopped), 0.02f);
+        EXPECT_LT(vc->speed(), 0.05f);
+        vc->throttleInput = 1;
+        Seconds(1.5);
+        EXPECT_GT(vc->signedSpeed(), 10.f);
+        Node::Destroy(vc->node());
+        Frames(1);
+    }
+}
+
 TEST_F(Vehicle, SteeringTurnsTheCarAndTheFrontWheels) {
     auto* vc = Car();
     Seconds(1);
