@@ -9,6 +9,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "platform/vehicle/AiDriver.h"
 #include "platform/vehicle/VehicleController.h"
 #include "support/EngineFixture.h"
 
@@ -148,6 +149,31 @@ TEST_F(Vehicle, ALeftAloneCarStaysPutOnceStoppedAndPullsAwayAtOnce) {
         Seconds(1.5);
         EXPECT_GT(vc->signedSpeed(), 10.f);
         Node::Destroy(vc->node());
+        Frames(1);
+    }
+}
+
+// Stuck against a wall, the computer driver backs off and then drives on forwards, whether the
+// pedal reverses the car or the driver selects reverse itself (the missions' cars).
+TEST_F(Vehicle, AComputerDriverThatBackedOffAWallDrivesForwardsAgain) {
+    for (bool pedalReverse : {true, false}) {
+        SCOPED_TRACE(pedalReverse ? "pedal reverse" : "reverse selected");
+        Node* wall = Node::Create("Wall");
+        wall->AddComponent<BoxCollider>()->size = Vec3(30, 4, 1);
+        wall->SetPosition(Vec3(0, 1.5f, 25));
+        auto* vc = Car();
+        vc->autoReverse = pedalReverse;
+        auto* ai = vc->node()->AddComponent<AiDriver>();
+        for (int i = 0; i <= 20; ++i) ai->path.push_back(Vec3(0, 0, 10.f * float(i)));
+        ai->loop = false;
+        ai->targetSpeed = 30;
+        ASSERT_TRUE(engine->RunUntil([&] { return vc->signedSpeed() < -2.f; }, 60 * 20))
+            << "never backed off";
+        EXPECT_TRUE(engine->RunUntil([&] { return vc->signedSpeed() > 3.f; }, 60 * 6))
+            << "still in gear " << vc->gear() << " at " << vc->signedSpeed() << " km/h";
+        EXPECT_GE(vc->gear(), 1);
+        Node::Destroy(vc->node());
+        Node::Destroy(wall);
         Frames(1);
     }
 }
