@@ -38,7 +38,8 @@ void AddCarTraceFields() {
         Node* car = FindPlayerCar();
         auto* vc = car ? car->GetComponent<VehicleController>() : nullptr;
         if (!vc) return "";
-        return fmt::format("head:{},high:{},ind:{}", vc->headLights ? "on" : "off",
+        // What the lamps show, not the switches: the high beam alone lights the head lamps.
+        return fmt::format("head:{},high:{},ind:{}", vc->headLampsLit() ? "on" : "off",
                            vc->highBeam ? "on" : "off", IndicatorName(vc->indicator));
     });
     Trace::AddField("siren", []() -> std::string {

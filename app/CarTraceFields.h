@@ -1,6 +1,7 @@
 #pragma once
 // The car systems' fields of --trace:
-//   fuel=71.3 (or off without the fuel model), lights=head:on,high:off,ind:left,
+//   fuel=71.3 (or off without the fuel model), lights=head:on,high:off,ind:left (head: the head
+//   lamps shine, by either switch; high: they shine far),
 //   siren=off|on|flashing (no beacon, mounted dark, flashing), water=dry|sinking|stopped (the
 //   player's car in the river), sun=0.42 (the sun's height)
 namespace vorn {

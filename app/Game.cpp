@@ -16,6 +16,7 @@
 #include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
 #include "app/scenes/LevelOnline.h"
+#include "app/scenes/LevelTraffic.h"
 #include "content/art/Brushes.h"
 #include "content/art/DrivingArt.h"
 #include "content/art/GameShaders.h"
@@ -228,6 +229,7 @@ std::optional<int> ParseGameOptions(const std::vector<std::string>& args, GameOp
 void PrepareGame(const GameOptions& options) {
     Log::SetConsoleLevel(options.verbose ? LogLevel::Debug : LogLevel::Info);
     if (options.seed) Random::Seed(*options.seed);
+    SetLevelTrafficSeed(options.seed);
     auto dir = options.dataDir.empty() ? Prefs::DefaultDirectory() : options.dataDir;
     if (Prefs::Open(dir / Prefs::kFileName)) {
         Log::Info("Save store: {}", Prefs::FilePath().string());

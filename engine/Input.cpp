@@ -152,6 +152,12 @@ bool Input::GetActionUp(InputAction a) {
         if (GetKeyUp(k)) return true;
     return false;
 }
+bool Input::GetActionHeldNow(InputAction a) {
+    if (!ValidAction(a)) return false;
+    for (KeyCode k : Table()[size_t(a)])
+        if (InRange(k) && S().rawKeys[int(k)]) return true;
+    return false;
+}
 void Input::Bind(InputAction a, std::vector<KeyCode> keys) {
     if (ValidAction(a)) Table()[size_t(a)] = std::move(keys);
 }

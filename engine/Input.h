@@ -171,6 +171,9 @@ public:
     static bool GetAction(InputAction action);
     static bool GetActionDown(InputAction action);
     static bool GetActionUp(InputAction action);
+    // Held by the devices right now, before this frame's latch: for device code that builds
+    // a per-frame value from keys (the desktop tilt), so scripted and real presses both count.
+    static bool GetActionHeldNow(InputAction action);
     static void Bind(InputAction action, std::vector<KeyCode> keys);
     static const std::vector<KeyCode>& Bindings(InputAction action);
     static void ResetBindings();

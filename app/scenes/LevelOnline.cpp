@@ -281,7 +281,7 @@ void AddOnlineTraceFields() {
             auto* vc = car.GetComponent<VehicleController>();
             auto* lamps = car.GetComponent<VehicleLamps>();
             if (!vc) return "-";
-            return fmt::format("head:{},high:{},ind:{},brake:{}", vc->headLights ? "on" : "off",
+            return fmt::format("head:{},high:{},ind:{},brake:{}", vc->headLampsLit() ? "on" : "off",
                                vc->highBeam ? "on" : "off", IndicatorName(vc->indicator),
                                lamps && lamps->brakeLit() ? "on" : "off");
         });

@@ -390,11 +390,21 @@ Node* AddTraffic(Node* town, const TrafficSettings& settings) {
     return holder;
 }
 
+namespace {
+std::optional<uint32_t> levelTrafficSeed;
+}  // namespace
+
+void SetLevelTrafficSeed(std::optional<uint32_t> seed) {
+    levelTrafficSeed = seed;
+}
+
 void AddLevelTraffic(Node* town, Node* camera) {
     if (!town) return;
     if (!camera) camera = Node::FindWithTag(Camera::MAIN_CAMERA_TAG);
     if (!camera) Log::Warning("Traffic: no camera for the gas station signs to face");
-    AddTraffic(town, TrafficSettings{});
+    TrafficSettings settings;
+    if (levelTrafficSeed) settings.seed = *levelTrafficSeed;
+    AddTraffic(town, settings);
     AddFallingTrafficLights(town);
     AddScreens(town);
     AddStationSigns(town, camera);

@@ -5,6 +5,7 @@
 // signs over the gas stations that turn to the camera. Found by the names the town gives its
 // nodes ("TrafficLights", "StreetLamps", "GasStations"); a town without them goes without.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/Node.h"
@@ -20,6 +21,11 @@ struct TrafficSettings {
     float spacing = 30.f;                   // metres between cars at the start
     float clearOfStarts = 40.f;             // metres kept free around the player's start points
 };
+
+// The seed the level lays its traffic out with (which lanes, models, paints and speeds): the
+// game's --seed when one is given, else TrafficSettings' own, so a run without one stays as it
+// was.
+void SetLevelTrafficSeed(std::optional<uint32_t> seed);
 
 // Everything below, under the town. The signs turn to `camera` (the level's main camera when
 // null; pass it while the level is being built, when the scene cannot be searched yet).

@@ -135,10 +135,7 @@ bool DeviceInput::Handle(const SDL_Event& e) {
         case SDL_KEYUP: {
             if (e.key.repeat) return true;
             bool down = e.type == SDL_KEYDOWN;
-            SDL_Keycode sym = e.key.keysym.sym;
-            if (sym == SDLK_LEFT || sym == SDLK_a) steerLeft = down;
-            if (sym == SDLK_RIGHT || sym == SDLK_d) steerRight = down;
-            KeyCode k = MapKey(sym);
+            KeyCode k = MapKey(e.key.keysym.sym);
             if (k == KeyCode::None) return true;
             Input::InjectKey(k, down);
             if (down)
@@ -201,7 +198,6 @@ bool DeviceInput::Handle(const SDL_Event& e) {
                 controllers.erase(it);
                 for (int a = 0; a < 6; ++a) Input::InjectAxis(a, 0.f);
                 stickX = 0.f;
-                padLeft = padRight = false;
                 Log::Info("Gamepad disconnected");
             }
             return true;
@@ -210,10 +206,12 @@ bool DeviceInput::Handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP: {
             KeyCode k = MapPadButton(e.cbutton.button);
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            // The d-pad leans the tilt like the steering keys, so it steers with tilt too.
-            if (k == KeyCode::PadLeft) padLeft = down;
-            if (k == KeyCode::PadRight) padRight = down;
-            if (k != KeyCode::None) Input::InjectKey(k, down);
+            if (k == KeyCode::None) return true;
+            Input::InjectKey(k, down);
+            if (down)
+                held.push_back(k);
+            else
+                std::erase(held, k);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -277,8 +275,10 @@ void DeviceInput::Update(double realSeconds) {
     }
     Input::InjectTouches(std::move(touches));
 
+    // From the steering actions as held now, whoever pressed them: a key, the d-pad, a script.
     float target = 0.f;
-    const bool left = steerLeft || padLeft, right = steerRight || padRight;
+    const bool left = Input::GetActionHeldNow(InputAction::SteerLeft);
+    const bool right = Input::GetActionHeldNow(InputAction::SteerRight);
     if (left != right) target = left ? -KEY_TILT : KEY_TILT;
     float step = KEY_TILT_RATE * float(std::clamp(realSeconds, 0.0, 0.1));
     tilt = target > tilt ? std::min(tilt + step, target) : std::max(tilt - step, target);
@@ -291,7 +291,6 @@ void DeviceInput::ReleaseAll() {
     for (KeyCode k : held) Input::InjectKey(k, false);
     held.clear();
     for (int b = 0; b < 5; ++b) Input::InjectMouseButton(b, false);
-    steerLeft = steerRight = padLeft = padRight = false;
 }
 
 }  // namespace vorn

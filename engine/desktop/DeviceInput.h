@@ -4,9 +4,9 @@
 //
 // Coordinates are drawable pixels with the origin at the bottom-left, like Input reports them.
 // Gamepad buttons arrive as the Pad* keys; the left stick, right stick and triggers as axes 0-5
-// (stick up is +1). Tilt: the arrow keys (or A/D, or the d-pad) lean the virtual device smoothly to
-// a side, the left stick leans it directly; tilt = (x, -sqrt(1 - x^2), 0), a phone held upright in
-// landscape and turned by asin(x).
+// (stick up is +1). Tilt: the SteerLeft/SteerRight actions (arrows, A/D, d-pad, scripted presses)
+// lean the virtual device smoothly to a side, the left stick leans it directly;
+// tilt = (x, -sqrt(1 - x^2), 0), a phone held upright in landscape and turned by asin(x).
 #include <SDL.h>
 
 #include <cstdint>
@@ -62,8 +62,6 @@ private:
     float winW = 1, winH = 1, drawW = 1, drawH = 1;
     float tilt = 0.f;
     float stickX = 0.f;
-    bool steerLeft = false, steerRight = false;
-    bool padLeft = false, padRight = false;  // d-pad held
 };
 
 }  // namespace vorn

@@ -416,7 +416,7 @@ void AiDriver::ResetDriver() {
     overtaken = {};
     if (auto* v = Vehicle()) {
         v->steerInput = v->throttleInput = v->brakeInput = v->handbrakeInput = 0;
-        if (reverseGear && !v->automaticGear) v->ChangeGear(1);
+        if (reverseGear) v->ChangeGear(1);
     }
     reverseGear = false;
 }
@@ -731,7 +731,7 @@ void AiDriver::FixedUpdate() {
     const bool wantsToMove = (controls.wantedSpeedKmh > 6.f && controls.throttle > 0.2f) || giveUp;
     switch (recovery.Update(dt, wantsToMove, kmh)) {
         case AiRecovery::Action::Drive:
-            if (reverseGear && !v->automaticGear) v->ChangeGear(1);
+            if (reverseGear) v->ChangeGear(1);
             reverseGear = false;
             v->steerInput = controls.steer;
             v->throttleInput = controls.throttle;
@@ -740,13 +740,14 @@ void AiDriver::FixedUpdate() {
             break;
         case AiRecovery::Action::Reverse:
             // Backing up with the wheels turned the other way swings the nose towards the path.
-            reverseGear = true;
             v->steerInput = -controls.steer;
             v->handbrakeInput = 0;
             if (v->automaticGear && v->autoReverse) {
                 v->throttleInput = 0;
                 v->brakeInput = 1;  // held at a standstill it selects reverse, then drives back
             } else {
+                // Without the pedal reverse no box leaves reverse by itself: the driver must.
+                reverseGear = true;
                 if (v->gear() != -1) v->ChangeGear(-1);
                 v->throttleInput = 0.6f;
                 v->brakeInput = 0;

@@ -196,7 +196,7 @@ private:
     AiRecovery recovery;
     AiControls controls;
     int resetCount = 0;
-    bool reverseGear = false;
+    bool reverseGear = false;  // the driver put the car in reverse itself and takes it out
     float lastObstacle = -1;
     bool obstacleFixed = false;  // what the cast found has no body: it will not move away
     Handle<Node> obstacleCar;    // the car the cast found, if it was one

@@ -63,6 +63,8 @@ public:
     IndicatorState indicator = IndicatorState::Off;
     bool highBeam = false;
     bool headLights = false;
+    // The head lamps shine with either switch: the high beam lights them on its own.
+    bool headLampsLit() const { return headLights || highBeam; }
     bool braking() const;
     bool reversing() const;
     void ResetCar();  // upright at the nearest road point facing along the road

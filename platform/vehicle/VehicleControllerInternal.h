@@ -26,6 +26,8 @@ inline constexpr float kAirDensity = 1.225f;
 inline constexpr float kGravity = 9.81f;
 inline constexpr float kRestLength = 0.3f;  // suspension length with no load
 inline constexpr float kStandstillKmh = 1.5f;
+// Deceleration (in g) of the brake that holds a car left standing without drive or brake.
+inline constexpr float kHoldBrakeG = 0.1f;
 inline constexpr float kDentSpeed = 4.f;  // m/s of impact before the body dents
 inline const char* kWheelNames[] = {"FrontRight", "FrontLeft", "RearRight", "RearLeft"};
 

@@ -155,8 +155,16 @@ void VehicleController::Drive(float dt) {
     }
     st->skid = skidSum / float(std::max(v.getNumWheels(), 1));
     // Standing still with the brake held: hold the car rather than let it creep.
-    if (standing && stop > 0.05f && drive == 0)
+    if (standing && stop > 0.05f && drive == 0) {
         for (int i = 0; i < v.getNumWheels(); ++i) v.setBrake(figures.mass * kGravity * dt, i);
+    } else if (standing && drive == 0) {
+        // Left alone at a standstill: rolling resistance fades out near zero speed and Bullet's
+        // free wheels roll on, so a light holding brake stops the creep; any drive lets go.
+        const float hold =
+            kHoldBrakeG * figures.mass * kGravity * dt / float(std::max(v.getNumWheels(), 1));
+        for (int i = 0; i < v.getNumWheels(); ++i)
+            v.setBrake(std::max(v.getWheelInfo(i).m_brake, hold), i);
+    }
 
     // Resistances: air and rolling.
     btVector3 drag =

@@ -19,7 +19,7 @@ void VehicleLamps::Update() {
     bool head = false, high = false, brake = false, reverse = false;
     int indicator = 0;
     if (vc) {
-        head = vc->headLights || vc->highBeam;
+        head = vc->headLampsLit();
         high = vc->highBeam;
         brake = externalState ? externalBrake : vc->braking();
         reverse = externalState ? externalReverse : vc->reversing();

@@ -1,7 +1,10 @@
 // SDL events turned into the engine's input (no window needed: the events are made here).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/Input.h"
+#include "engine/InputScript.h"
 #include "engine/desktop/DeviceInput.h"
 
 namespace vorn {
@@ -167,6 +170,44 @@ TEST_F(DeviceInputTest, SteeringKeysLeanTheTiltSmoothlyAndBack) {
     EXPECT_FLOAT_EQ(Input::acceleration().x, -DeviceInput::KEY_TILT);
 }
 
+// Whatever holds a steering action leans the tilt the same way; a script injects no SDL events.
+TEST_F(DeviceInputTest, EverySourceOfASteeringActionLeansTheTilt) {
+    struct Case {
+        const char* name;
+        float lean;
+        std::function<void(bool)> hold;
+    };
+    const Case cases[] = {
+        {"scripted key", DeviceInput::KEY_TILT,
+         [](bool down) {
+             InputScriptPlayer(InputScript::Parse(down ? "0 key Right down" : "0 key Right up"))
+                 .Advance(0);
+         }},
+        {"d-pad", -DeviceInput::KEY_TILT,
+         [this](bool down) {
+             SDL_Event e{};
+             e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+             e.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+             devices.Handle(e);
+         }},
+        {"rebound key", -DeviceInput::KEY_TILT,
+         [this](bool down) {
+             Input::Bind(InputAction::SteerLeft, {KeyCode::J});
+             Key(SDLK_j, down);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hold(true);
+        for (int i = 0; i < 10; ++i) Frame(0.1);
+        EXPECT_FLOAT_EQ(Input::acceleration().x, c.lean);
+        c.hold(false);
+        for (int i = 0; i < 10; ++i) Frame(0.1);
+        EXPECT_FLOAT_EQ(Input::acceleration().x, 0.f);
+        Input::ResetBindings();
+    }
+}
+
 TEST_F(DeviceInputTest, GamepadStickTiltsDirectlyAndAxesHaveADeadZone) {
     SDL_Event e{};
     e.type = SDL_CONTROLLERAXISMOTION;
@@ -207,6 +248,10 @@ TEST_F(DeviceInputTest, LosingFocusReleasesHeldKeysAndButtons) {
     down.type = SDL_MOUSEBUTTONDOWN;
     down.button.button = SDL_BUTTON_LEFT;
     devices.Handle(down);
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    devices.Handle(pad);
     Frame();
     ASSERT_TRUE(Input::GetKey(KeyCode::W));
     devices.ReleaseAll();
@@ -214,6 +259,9 @@ TEST_F(DeviceInputTest, LosingFocusReleasesHeldKeysAndButtons) {
     EXPECT_FALSE(Input::GetKey(KeyCode::W));
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::W));
     EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetKey(KeyCode::PadRight));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FLOAT_EQ(Input::acceleration().x, 0.f);  // the d-pad no longer leans the tilt
 }
 
 TEST_F(DeviceInputTest, TypedTextIsCollectedForTheFrame) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/CarTraceFields.h"
 #include "app/Game.h"
+#include "app/Trace.h"
 #include "app/cars/CarTemplates.h"
 #include "driving/Blinker.h"
 #include "driving/BlinkerEnabler.h"
@@ -131,6 +133,29 @@ TEST_F(CarLamps, HeadLightsLightTheLampsAndTheBeamsAndTheHighBeamReachesFurther)
     Vec3 dir = lamps->headBeams[0]->node()->forward();
     EXPECT_GT(dir.z, 0.9f);
     EXPECT_LT(dir.y, -0.05f);
+}
+
+// The trace's lights field reads what the lamps show: the high beam alone lights the head lamps.
+TEST_F(CarLamps, TheTraceSaysWhetherTheHeadLampsShineWhicheverSwitchLitThem) {
+    car->tag = "Player";
+    AddCarTraceFields();
+    struct Case {
+        bool headLights, highBeam;
+        const char* field;
+    };
+    const Case cases[] = {{false, false, "lights=head:off,high:off,"},
+                          {true, false, "lights=head:on,high:off,"},
+                          {false, true, "lights=head:on,high:on,"},
+                          {true, true, "lights=head:on,high:on,"}};
+    for (const Case& c : cases) {
+        vc->headLights = c.headLights;
+        vc->highBeam = c.highBeam;
+        Frames(1);
+        const std::string line = Trace::Line();
+        EXPECT_NE(line.find(c.field), std::string::npos) << line;
+        EXPECT_EQ(line.find("head:on") != std::string::npos, Glows("HeadLamps")) << line;
+    }
+    for (const char* f : {"fuel", "lights", "siren", "water", "sun"}) Trace::RemoveField(f);
 }
 
 TEST_F(CarLamps, BrakeLampsShowWhileBrakingAndReversingLampsInReverse) {

@@ -108,7 +108,7 @@ TEST(OnlineLevelTrace, EachGameDrawsTheOthersCarAlongItsPathWithItsLampsAndEngin
         if (auto p = Parse(line, " pos=")) driven.push_back(*p);
     for (const auto& line : TraceLines(ann.output)) {
         if (auto p = Parse(line, "remotes=Bob:")) drawn.push_back(*p);
-        highBeam |= line.find("remote_lamps=Bob:head:off,high:on") != std::string::npos;
+        highBeam |= line.find("remote_lamps=Bob:head:on,high:on") != std::string::npos;
         engine |= line.find("remote_sounds=Bob:engine_loop@") != std::string::npos;
     }
     ASSERT_GE(driven.size(), 4u) << bob.output;

@@ -9,6 +9,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "platform/vehicle/AiDriver.h"
 #include "platform/vehicle/VehicleController.h"
 #include "support/EngineFixture.h"
 
@@ -115,6 +116,66 @@ TEST_F(Vehicle, WithoutAutoReverseTheBrakeOnlyHolds) {
     Seconds(2);
     EXPECT_EQ(vc->gear(), 1);
     EXPECT_LT(vc->speed(), 0.5f);
+}
+
+// However it came to a stop, a car left without throttle or brake stays put (rolling resistance
+// alone let it creep on at a third of a km/h) and pulls away at once when the throttle comes.
+TEST_F(Vehicle, ALeftAloneCarStaysPutOnceStoppedAndPullsAwayAtOnce) {
+    struct Case {
+        const char* name;
+        float throttle, brake;  // held for the first second
+        float thenBrake;        // held until nearly standing
+    };
+    const Case cases[] = {{"coasted", 1, 0, 0}, {"braked", 1, 0, 1}, {"backed up", 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* vc = Car();
+        Seconds(1);
+        vc->throttleInput = c.throttle;
+        vc->brakeInput = c.brake;
+        Seconds(c.brake > 0 ? 2.5 : 1);
+        ASSERT_GT(vc->speed(), 5.f);
+        vc->throttleInput = 0;
+        vc->brakeInput = c.thenBrake;
+        // Let go before a held brake turns into reversing.
+        ASSERT_TRUE(engine->RunUntil([&] { return vc->speed() < 1.f; }, 60 * 40));
+        vc->brakeInput = 0;
+        Seconds(3);
+        const Vec3 stopped = vc->node()->position();
+        Seconds(10);
+        EXPECT_LT(glm::length(vc->node()->position() - stopped), 0.02f);
+        EXPECT_LT(vc->speed(), 0.05f);
+        vc->throttleInput = 1;
+        Seconds(1.5);
+        EXPECT_GT(vc->signedSpeed(), 10.f);
+        Node::Destroy(vc->node());
+        Frames(1);
+    }
+}
+
+// Stuck against a wall, the computer driver backs off and then drives on forwards, whether the
+// pedal reverses the car or the driver selects reverse itself (the missions' cars).
+TEST_F(Vehicle, AComputerDriverThatBackedOffAWallDrivesForwardsAgain) {
+    for (bool pedalReverse : {true, false}) {
+        SCOPED_TRACE(pedalReverse ? "pedal reverse" : "reverse selected");
+        Node* wall = Node::Create("Wall");
+        wall->AddComponent<BoxCollider>()->size = Vec3(30, 4, 1);
+        wall->SetPosition(Vec3(0, 1.5f, 25));
+        auto* vc = Car();
+        vc->autoReverse = pedalReverse;
+        auto* ai = vc->node()->AddComponent<AiDriver>();
+        for (int i = 0; i <= 20; ++i) ai->path.push_back(Vec3(0, 0, 10.f * float(i)));
+        ai->loop = false;
+        ai->targetSpeed = 30;
+        ASSERT_TRUE(engine->RunUntil([&] { return vc->signedSpeed() < -2.f; }, 60 * 20))
+            << "never backed off";
+        EXPECT_TRUE(engine->RunUntil([&] { return vc->signedSpeed() > 3.f; }, 60 * 6))
+            << "still in gear " << vc->gear() << " at " << vc->signedSpeed() << " km/h";
+        EXPECT_GE(vc->gear(), 1);
+        Node::Destroy(vc->node());
+        Node::Destroy(wall);
+        Frames(1);
+    }
 }
 
 TEST_F(Vehicle, SteeringTurnsTheCarAndTheFrontWheels) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,29 @@ TEST_F(LevelTraffic_, TheTownGetsTwentyCarsThatRideItsLanes) {
         if (glm::distance(car->position(), start[i]) > 20.f) ++moved;
     }
     EXPECT_GE(moved, int(sensors.size()) - 3) << "most cars should be under way";
+}
+
+// The game's seed lays the traffic out; without one it is the layout every run had so far.
+TEST_F(LevelTraffic_, TheGamesSeedLaysTheTrafficOutAndNoSeedKeepsTheUsualLayout) {
+    auto layout = [&](std::optional<uint32_t> seed) {
+        SetLevelTrafficSeed(seed);
+        AddLevelTraffic(town);
+        std::vector<Vec3> cars;
+        for (int i = 1; Node* car = FindUnder(town, "TrafficCar_" + std::to_string(i)); ++i)
+            cars.push_back(car->position());
+        TearDown();  // a fresh engine and town for the next layout
+        SetUp();
+        return cars;
+    };
+    const auto usual = layout(std::nullopt);
+    ASSERT_GE(usual.size(), 20u);
+    EXPECT_EQ(layout(TrafficSettings{}.seed), usual);
+    const auto one = layout(1u), two = layout(2u);
+    EXPECT_EQ(one.size(), usual.size());
+    EXPECT_NE(one, usual);
+    EXPECT_NE(two, one);
+    EXPECT_EQ(layout(1u), one);  // the same seed, the same traffic
+    SetLevelTrafficSeed(std::nullopt);
 }
 
 TEST_F(LevelTraffic_, EveryTrafficLightCanFallAndTheScreensShowPictures) {
