@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <unordered_set>
 
 #include "app/Game.h"
@@ -132,6 +133,33 @@ void BM_Stamp128OneThread(benchmark::State& state) {
 void BM_StampQuarterOneThread(benchmark::State& state) {
     Stamp(state, SIZE * SIZE / 4, false, true, 0);
 }
+// A stamp on its own, as when the pointer rests between frames: the helpers have gone to sleep
+// and must be woken (the stamps above come back to back, as along a stroke).
+void LoneStamp(benchmark::State& state, size_t texels, bool high) {
+    Car& car = TheCar();
+    car.painter.SetHelperThreads(WorkerPool::DefaultThreads(DecalPainter::MAX_THREADS));
+    car.high = high;
+    const float size = car.SizeFor(texels);
+    DecalPainter::Stats st;
+    auto a = car.Side(size), b = a;
+    b.options.color = Color(0.2f, 0.4f, 1.f, 1.f);
+    bool flip = false;
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        const auto start = std::chrono::steady_clock::now();
+        car.painter.Run(*car.map, (flip = !flip) ? a : b, car.pixels.data(), nullptr, st);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["changed"] = double(st.texelsChanged);
+}
+void BM_Stamp128Lone(benchmark::State& state) {
+    LoneStamp(state, 128 * 128, false);
+}
+void BM_StampQuarterLone(benchmark::State& state) {
+    LoneStamp(state, SIZE * SIZE / 4, true);
+}
+
 // How the quarter stamp scales with the helper threads beside the caller.
 void BM_StampQuarterHelpers(benchmark::State& state) {
     Stamp(state, SIZE * SIZE / 4, false, true, int(state.range(0)));
@@ -328,6 +356,8 @@ BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Stamp128OneThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StampQuarterOneThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Stamp128Lone)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_StampQuarterLone)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_StampQuarterHelpers)
     ->Arg(1)
     ->Arg(3)

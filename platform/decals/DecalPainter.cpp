@@ -342,6 +342,9 @@ template <bool Restore, bool HaveKept>
                 const uint32_t at = qt[i];
                 cpixel[i] = int32_t(at >> 16) * width + int32_t(at & 0xffffu);
             }
+            // The pixels are read after the depth test: ask for their cache lines now (a line
+            // holds sixteen texels of a row, and a cell's texels come in runs along rows).
+            for (uint32_t i = 0; i < n; i += 4) __builtin_prefetch(pixels + cpixel[i], 1);
             for (uint32_t i = 0; i < n; ++i) cnear[i] = depth[cslot[i]];
             int32_t passes = 0;
             for (uint32_t i = 0; i < n; ++i) {
