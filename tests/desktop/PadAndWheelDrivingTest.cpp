@@ -7,6 +7,7 @@
 #include "core/VornScene.h"
 #include "desktop/DesktopTestKit.h"
 #include "driving/SteeringWheel.h"
+#include "engine/InputScript.h"
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/ui/RectTransform.h"
@@ -166,6 +167,53 @@ TEST_F(PadAndWheel, PadStickSteersWithTiltAndWheelChoicesToo) {
     Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
     Frames(30);
     EXPECT_NEAR(car->steerInput, 0.f, 0.05f);
+}
+
+// A script's key steers the car as the same key pressed on the keyboard does, whichever
+// steering the player chose (the wheel choice steers with neither).
+TEST_F(PadAndWheel, ScriptedSteeringKeysSteerLikeRealOnesUnderEveryChoice) {
+    Node* choose = UI::Find("SelectControls");
+    ASSERT_NE(choose, nullptr);
+    auto realKey = [](bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDLK_RIGHT;
+        e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    auto scriptedKey = [](bool down) {
+        InputScriptPlayer(InputScript::Parse(down ? "0 key Right down" : "0 key Right up"))
+            .Advance(0);
+    };
+    const std::pair<const char*, bool> choices[] = {
+        {"ToggleTilt", true}, {"ToggleArrows", true}, {"ToggleWheel", false}};
+    for (auto [choice, steers] : choices) {
+        SCOPED_TRACE(choice);
+        float steer[2] = {};
+        for (int scripted = 0; scripted < 2; ++scripted) {
+            choose->SetActive(true);
+            Frames(1);
+            Choose(choice);
+            if (scripted)
+                scriptedKey(true);
+            else
+                realKey(true);
+            Frames(15);
+            steer[scripted] = car->steerInput;
+            if (scripted)
+                scriptedKey(false);
+            else
+                realKey(false);
+            Frames(15);
+            EXPECT_NEAR(car->steerInput, 0.f, 0.05f);
+        }
+        EXPECT_NEAR(steer[1], steer[0], 0.05f) << "scripted and real keys steer apart";
+        if (steers)
+            EXPECT_GT(steer[1], 0.5f);
+        else
+            EXPECT_EQ(steer[1], 0.f);
+    }
 }
 
 TEST_F(PadAndWheel, MouseTurnsTheOnScreenWheelAndTheCarSteersWithIt) {
