@@ -542,6 +542,9 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     const glm::ivec3 blocks = (map.dims + (TexelMap::BLOCK - 1)) / TexelMap::BLOCK;
     const float blockRadius = cellRadius * TexelMap::BLOCK;
     const float cellReachU = 1.f + cellRadius * lau, cellReachV = 1.f + cellRadius * lav;
+    // Helpers asleep since the last stroke take a while to wake: start them now, so they are
+    // up by the time the texels are painted.
+    Pool()->Prewake();
     blockList.clear();
     for (int bz = 0; bz < blocks.z; ++bz)
         for (int by = 0; by < blocks.y; ++by)

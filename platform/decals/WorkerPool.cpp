@@ -64,6 +64,21 @@ void WorkerPool::Drain(void* c, Fn f, int count, uint32_t call) {
     }
 }
 
+void WorkerPool::Prewake() {
+    if (sleeping.load(std::memory_order_relaxed) == 0) return;
+    {
+        // An empty call: each helper takes nothing from it and goes on to spin.
+        std::lock_guard lock(mutex);
+        ctx = nullptr;
+        fn = nullptr;
+        total = 0;
+        const uint32_t call = uint32_t(++generation);
+        claim.store(uint64_t(call) << 32, std::memory_order_release);
+        published.store(generation, std::memory_order_release);
+    }
+    wake.notify_all();
+}
+
 void WorkerPool::RunRaw(int count, void* c, Fn f) {
     uint32_t call;
     {
@@ -95,7 +110,9 @@ void WorkerPool::Loop() {
         lock.unlock();
         SpinFor([&] { return published.load(std::memory_order_acquire) != seen; });
         lock.lock();
+        sleeping.fetch_add(1, std::memory_order_relaxed);
         wake.wait(lock, [&] { return stopping || generation != seen; });
+        sleeping.fetch_sub(1, std::memory_order_relaxed);
         if (stopping) return;
         seen = generation;
         void* c = ctx;

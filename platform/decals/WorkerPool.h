@@ -28,6 +28,10 @@ public:
 
     int threads() const { return int(workers.size()); }
 
+    // Wakes sleeping helpers without work, so they are up and spinning when the calls of a
+    // stroke come a moment later; costs nothing when they are awake already.
+    void Prewake();
+
     template <typename F>
     void Run(int count, F&& job) {
         if (count <= 0) return;
@@ -56,6 +60,7 @@ private:
     std::atomic<uint64_t> published{0};  // generation, for helpers that spin before sleeping
     std::atomic<uint64_t> claim{0};      // the call (high half) and its next index (low half)
     std::atomic<int> finished{0};
+    std::atomic<int> sleeping{0};  // helpers waiting on `wake`
 };
 
 }  // namespace vorn
