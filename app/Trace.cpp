@@ -18,24 +18,35 @@
 namespace vorn {
 namespace {
 
-std::vector<std::pair<std::string, Trace::Field>>& Fields() {
-    static std::vector<std::pair<std::string, Trace::Field>> fields;
-    return fields;
+// The fields belong to the running engine: they read its scenes, so none may outlive it.
+struct TraceFields {
+    std::vector<std::pair<std::string, Trace::Field>> list;
+};
+
+std::vector<std::pair<std::string, Trace::Field>>* Fields() {
+    Engine* engine = Engine::Current();
+    return engine ? &engine->Service<TraceFields>().list : nullptr;
 }
 
 }  // namespace
 
 void Trace::AddField(std::string key, Field value) {
-    for (auto& [k, v] : Fields())
+    auto* fields = Fields();
+    if (!fields) {
+        Log::Error("Trace: field '{}' added with no engine running; ignored", key);
+        return;
+    }
+    for (auto& [k, v] : *fields)
         if (k == key) {
             v = std::move(value);
             return;
         }
-    Fields().emplace_back(std::move(key), std::move(value));
+    fields->emplace_back(std::move(key), std::move(value));
 }
 
 void Trace::RemoveField(const std::string& key) {
-    std::erase_if(Fields(), [&](const auto& f) { return f.first == key; });
+    if (auto* fields = Fields())
+        std::erase_if(*fields, [&](const auto& f) { return f.first == key; });
 }
 
 std::string Trace::Line() {
@@ -53,7 +64,9 @@ std::string Trace::Line() {
                             vc->gear());
     else
         line += " speed=- rpm=- gear=-";
-    for (const auto& [key, value] : Fields()) {
+    static const std::vector<std::pair<std::string, Trace::Field>> none;
+    const auto* fields = Fields();
+    for (const auto& [key, value] : fields ? *fields : none) {
         std::string text;
         try {
             text = value ? value() : "";

@@ -12,7 +12,7 @@ class Trace {
 public:
     using Field = std::function<std::string()>;
 
-    // Adds or replaces a field.
+    // Adds or replaces a field. Fields belong to the running engine and go when it does.
     static void AddField(std::string key, Field value);
     static void RemoveField(const std::string& key);
     // The line for this moment (the player's car is the node tagged "Player").

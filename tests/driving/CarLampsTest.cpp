@@ -155,7 +155,6 @@ TEST_F(CarLamps, TheTraceSaysWhetherTheHeadLampsShineWhicheverSwitchLitThem) {
         EXPECT_NE(line.find(c.field), std::string::npos) << line;
         EXPECT_EQ(line.find("head:on") != std::string::npos, Glows("HeadLamps")) << line;
     }
-    for (const char* f : {"fuel", "lights", "siren", "water", "sun"}) Trace::RemoveField(f);
 }
 
 TEST_F(CarLamps, BrakeLampsShowWhileBrakingAndReversingLampsInReverse) {

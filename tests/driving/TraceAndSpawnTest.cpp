@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -16,14 +17,7 @@
 namespace vorn {
 namespace {
 
-class TraceLine : public testing::EngineFixture {
-protected:
-    void TearDown() override {
-        Trace::RemoveField("fuel");
-        Trace::RemoveField("mission");
-        EngineFixture::TearDown();
-    }
-};
+class TraceLine : public testing::EngineFixture {};
 
 TEST_F(TraceLine, ReadsDashesWithoutACarAndAddedFieldsInOrder) {
     Trace::AddField("fuel", [] { return std::string("71"); });
@@ -36,6 +30,18 @@ TEST_F(TraceLine, ReadsDashesWithoutACarAndAddedFieldsInOrder) {
     EXPECT_EQ(line.rfind("trace t=", 0), 0u) << line;
     EXPECT_NE(line.find(" pos=- speed=- rpm=- gear=- fuel=70 mission=?"), std::string::npos)
         << line;
+}
+
+// A level's fields read its nodes: a later engine (the next test, the next run) must not see them.
+TEST_F(TraceLine, FieldsGoWhenRemovedOrWithTheEngineThatAddedThem) {
+    Trace::AddField("fuel", [] { return std::string("71"); });
+    Trace::AddField("tilt", [] { return std::string("3"); });
+    Trace::RemoveField("tilt");
+    EXPECT_NE(Trace::Line().find("gear=- fuel=71"), std::string::npos) << Trace::Line();
+    EXPECT_EQ(Trace::Line().find("tilt="), std::string::npos) << Trace::Line();
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    EXPECT_EQ(Trace::Line().find("fuel="), std::string::npos) << Trace::Line();
 }
 
 TEST_F(TraceLine, IsWrittenOncePerSecondOfGameTime) {
