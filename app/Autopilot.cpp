@@ -2,6 +2,7 @@
 
 #include "core/Constants.h"
 #include "core/PlayerCar.h"
+#include "driving/ToggleControls.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -14,6 +15,14 @@ namespace vorn {
 
 void Autopilot::Install() {
     Engine::Get().AddFrameService("Autopilot", [] {
+        // Nobody is there to press Drive: take the steering choice as it stands, so the dialog
+        // does not stay over the drive. Online it shows only after the join, hence every frame.
+        if (auto* choice = Node::FindObjectOfType<ToggleControls>()) {
+            choice->OnBtnOkSelectedControls();
+            choice->node()->SetActive(false);
+            Log::Info("Autopilot: steering choice {} taken without the dialog",
+                      choice->ControlType());
+        }
         Node* car = FindPlayerCar();
         if (!car || car->GetComponent<AiDriver>() || !car->GetComponent<VehicleController>())
             return;
