@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace vorn {
 namespace stamp {
@@ -21,6 +22,36 @@ inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t w) {
     const uint32_t rb = ((rbA * (256 - w) + rbB * w) >> 8) & 0x00ff00ffu;
     const uint32_t ag = (agA * (256 - w) + agB * w) & 0xff00ff00u;
     return rb | ag;
+}
+
+// True when every texel of the cell fails the hidden test below, judged from the cell's bounds
+// and normal cone: its nearest point lies behind the farthest of the nearest surfaces over the
+// grid cells it covers by more than the test lets through at the cell's most grazing facing.
+// Such cells (the floor under the roof, the inside of a wheel arch) are not visited. The margins
+// keep the judgement on the safe side of the per-texel test's rounding.
+bool CellHidden(const TexelMap& map, const StrokeFrame& f, uint32_t c, float reach2) {
+    constexpr int G = DecalPainter::DEPTH_GRID;
+    const Vec3 lo = map.cellMin[c], hi = map.cellMax[c];
+    const Vec3 mid = (lo + hi) * 0.5f, ext = (hi - lo) * 0.5f;
+    const float nearest = glm::dot(mid, f.ad) + f.bd - glm::dot(ext, glm::abs(f.ad));
+    const float uc = glm::dot(mid, f.au) + f.bu, ue = glm::dot(ext, glm::abs(f.au));
+    const float vc = glm::dot(mid, f.av) + f.bv, ve = glm::dot(ext, glm::abs(f.av));
+    const float halfG = 0.5f * float(G), lastG = float(G - 1);
+    auto slot = [&](float t) { return int(std::min(lastG, std::max(0.f, (t + 1.f) * halfG))); };
+    const int x0 = slot(uc - ue), x1 = slot(uc + ue), y0 = slot(vc - ve), y1 = slot(vc + ve);
+    float farthest = -std::numeric_limits<float>::infinity();
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) farthest = std::max(farthest, f.depth[y * G + x]);
+    // Grid cells no surface covers hold infinity: nothing there hides anything.
+    const float behind = nearest - farthest - 0.005f - 1e-3f;
+    if (!(behind > 0.f) || !std::isfinite(farthest)) return false;
+    const Vec4 cone = map.cones[c];
+    const float toAxis = std::acos(std::clamp(-glm::dot(Vec3(cone), f.nf), -1.f, 1.f));
+    const float widest = toAxis + cone.w + 0.01f;
+    // Texels at or below the facing limit fail anyway; the rest face the stroke at least this.
+    const float facing =
+        std::max(widest < 1.5707963f ? std::cos(widest) : 0.f, TexelMap::MIN_FACING) - 1e-3f;
+    return behind * behind * facing * facing > 1.01f * reach2 * (1.f - facing * facing);
 }
 
 // The entries of cells [from, to) of the list: the per-texel part of a stroke. The entries go in
@@ -72,11 +103,18 @@ template <bool Restore, bool HaveKept>
     const float halfG = 0.5f * float(G), lastG = float(G - 1);
     size_t ci = from;
     while (ci < to) {
+        if (CellHidden(map, f, cells[ci], reach2)) {
+            ++ci;
+            continue;
+        }
         // Cells next to each other in the list whose entries follow on go as one run, so the
         // vector loops are not cut short at every cell.
         const uint32_t first = cellStart[cells[ci]];
         uint32_t last = cellStart[cells[ci] + 1];
-        for (++ci; ci < to && cellStart[cells[ci]] == last; ++ci) last = cellStart[cells[ci] + 1];
+        for (++ci;
+             ci < to && cellStart[cells[ci]] == last && !CellHidden(map, f, cells[ci], reach2);
+             ++ci)
+            last = cellStart[cells[ci] + 1];
         visited += last - first;
         for (uint32_t k0 = first; k0 < last; k0 += CHUNK) {
             const uint32_t n = std::min(CHUNK, last - k0);
