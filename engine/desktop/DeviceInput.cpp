@@ -129,6 +129,14 @@ void DeviceInput::OpenController(int deviceIndex) {
               SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed");
 }
 
+void DeviceInput::Hold(KeyCode k, bool down) {
+    Input::InjectKey(k, down);
+    if (down)
+        held.push_back(k);
+    else
+        std::erase(held, k);
+}
+
 bool DeviceInput::Handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
@@ -137,11 +145,7 @@ bool DeviceInput::Handle(const SDL_Event& e) {
             bool down = e.type == SDL_KEYDOWN;
             KeyCode k = MapKey(e.key.keysym.sym);
             if (k == KeyCode::None) return true;
-            Input::InjectKey(k, down);
-            if (down)
-                held.push_back(k);
-            else
-                std::erase(held, k);
+            Hold(k, down);
             return true;
         }
         case SDL_TEXTINPUT:
@@ -207,11 +211,7 @@ bool DeviceInput::Handle(const SDL_Event& e) {
             KeyCode k = MapPadButton(e.cbutton.button);
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             if (k == KeyCode::None) return true;
-            Input::InjectKey(k, down);
-            if (down)
-                held.push_back(k);
-            else
-                std::erase(held, k);
+            Hold(k, down);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {

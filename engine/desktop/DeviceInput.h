@@ -55,10 +55,12 @@ private:
     Vec2 ToPixels(float windowX, float windowY) const;
     int FreeFingerId() const;
     void OpenController(int deviceIndex);
+    // A device pressed or released k: passed on, and kept in `held` while down.
+    void Hold(KeyCode k, bool down);
 
     std::map<SDL_FingerID, Finger> fingers;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
-    std::vector<KeyCode> held;
+    std::vector<KeyCode> held;  // pressed by a device, released on focus loss
     float winW = 1, winH = 1, drawW = 1, drawH = 1;
     float tilt = 0.f;
     float stickX = 0.f;

@@ -96,13 +96,27 @@ void RenderWorld::MergeTwinSpots() {
     // A car's pair of head lamps: two spots side by side, aimed the same way, light nearly the
     // same pool. Lit as one from between them they take one of a surface's few lamp slots
     // instead of two, which leaves room for the street lamp overhead, and cost half as much.
+    // The spots go in order along x, so each is compared only with those within reach along x:
+    // the cost follows the lamps, not the square of their number.
     constexpr float kNear2 = TWIN_SPOT_DISTANCE * TWIN_SPOT_DISTANCE;
-    for (size_t i = 0; i < localLights.size(); ++i) {
-        LocalLight& a = localLights[i];
-        if (a.cosOuter < -1.5f) continue;
-        for (size_t j = i + 1; j < localLights.size(); ++j) {
+    spotOrder.clear();
+    for (uint32_t i = 0; i < localLights.size(); ++i)
+        if (localLights[i].cosOuter >= -1.5f) spotOrder.push_back(i);
+    if (spotOrder.size() < 2) return;
+    std::sort(spotOrder.begin(), spotOrder.end(), [&](uint32_t a, uint32_t b) {
+        return localLights[a].position.x < localLights[b].position.x;
+    });
+    mergedAway.assign(localLights.size(), 0);
+    bool merged = false;
+    for (size_t k = 0; k < spotOrder.size(); ++k) {
+        if (mergedAway[spotOrder[k]]) continue;
+        LocalLight& a = localLights[spotOrder[k]];
+        const float reachX = a.position.x + TWIN_SPOT_DISTANCE;
+        for (size_t m = k + 1; m < spotOrder.size(); ++m) {
+            const uint32_t j = spotOrder[m];
             const LocalLight& b = localLights[j];
-            if (b.cosOuter < -1.5f || b.cullingMask != a.cullingMask) continue;
+            if (b.position.x > reachX) break;
+            if (mergedAway[j] || b.cullingMask != a.cullingMask) continue;
             const Vec3 d = b.position - a.position;
             if (glm::dot(d, d) > kNear2 || glm::dot(a.direction, b.direction) < 0.995f ||
                 std::abs(a.cosOuter - b.cosOuter) > 1e-3f ||
@@ -112,10 +126,16 @@ void RenderWorld::MergeTwinSpots() {
             a.direction = glm::normalize(a.direction + b.direction);
             a.color =
                 Color(a.color.r + b.color.r, a.color.g + b.color.g, a.color.b + b.color.b, 1.f);
-            localLights.erase(localLights.begin() + std::ptrdiff_t(j));
+            mergedAway[j] = 1;
+            merged = true;
             break;
         }
     }
+    if (!merged) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < localLights.size(); ++i)
+        if (!mergedAway[i]) localLights[kept++] = localLights[i];
+    localLights.resize(kept);
 }
 
 void RenderWorld::Refile(uint32_t id) {

@@ -129,6 +129,8 @@ public:
 private:
     void SyncLights();
     void MergeTwinSpots();
+    std::vector<uint32_t> spotOrder;  // scratch of MergeTwinSpots
+    std::vector<uint8_t> mergedAway;
     void SyncMeshes();
     void SyncSprites();
     void Refile(uint32_t id);

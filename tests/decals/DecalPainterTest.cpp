@@ -470,6 +470,79 @@ TEST_F(DecalPainterTest, StrokesOverTheCellsTheyCrossPaintWhatAPassOverEveryTexe
     }
 }
 
+// A closed cube of the given half size about the origin, its six faces on UV islands side by side
+// along row v0..v1.
+void Cube(Builder& b, float h, float v0, float v1) {
+    const Vec3 X(2.f * h, 0.f, 0.f), Y(0.f, 2.f * h, 0.f), Z(0.f, 0.f, 2.f * h);
+    struct Face {
+        Vec3 o, a, c;  // corner and edges, a x c pointing out
+    };
+    const Face faces[] = {{{-h, h, -h}, Z, X},  {{-h, -h, -h}, X, Z}, {{h, -h, -h}, Y, Z},
+                          {{-h, -h, -h}, Z, Y}, {{-h, -h, h}, X, Y},  {{-h, -h, -h}, Y, X}};
+    for (int k = 0; k < 6; ++k) {
+        const Vec2 uv0(float(k) / 6.f + 0.01f, v0 + 0.01f);
+        b.Quad(faces[k].o, faces[k].a, faces[k].c, uv0,
+               uv0 + Vec2(1.f / 6.f - 0.02f, v1 - v0 - 0.02f));
+    }
+}
+
+// A cube inside a cube: the inner one faces every stroke from outside but lies wholly behind
+// the outer one. Its cells are left out of the visit, and the stroke still paints exactly what
+// a pass over every texel (one cell, so nothing left out) paints.
+TEST_F(DecalPainterTest, CellsWhollyBehindANearerSurfaceAreNotVisited) {
+    Builder both, outerOnly;
+    Cube(both, 1.f, 0.f, 0.5f);
+    Cube(both, 0.8f, 0.5f, 1.f);
+    Cube(outerOnly, 1.f, 0.f, 0.5f);
+    constexpr int SIZE = 256;
+    auto map = painter().MapFor(both.Done(), 0, SIZE, SIZE);
+    auto outerMap = painter().MapFor(outerOnly.Done(), 0, SIZE, SIZE);
+    ASSERT_TRUE(map && outerMap);
+    TexelMap everything = *map;
+    everything.dims = glm::ivec3(1);
+    everything.cellSize = everything.bounds.size();
+    everything.cellStart = {0, uint32_t(everything.size())};
+    everything.ComputeCones();
+    everything.cellTris.resize(everything.triangles.size() / 3);
+    for (uint32_t i = 0; i < everything.cellTris.size(); ++i) everything.cellTris[i] = i;
+    everything.cellTriStart = {0, uint32_t(everything.cellTris.size())};
+    auto decal = Solid(8, 8, Color32(200, 20, 20, 255));
+    struct Pose {
+        const char* name;
+        Vec3 position;
+        Vec3 euler;
+    };
+    const Pose poses[] = {{"from above", {0.f, 5.f, 0.f}, {90.f, 0.f, 0.f}},
+                          {"from the side", {0.f, 0.f, 5.f}, {0.f, 180.f, 0.f}},
+                          {"oblique", {3.f, 2.f, 3.f}, {30.f, 225.f, 0.f}}};
+    for (const Pose& pose : poses) {
+        SCOPED_TRACE(pose.name);
+        DecalPainter p;
+        p.SetHelperThreads(0);
+        DecalPainter::Stamp s;
+        s.position = pose.position;
+        s.rotation = QuatFromEuler(pose.euler);
+        s.decal = decal.get();
+        s.options.size = 3.f;  // over a whole face
+        const Color32 start(1, 2, 3, 90);
+        std::vector<Color32> culled(SIZE * SIZE, start), full = culled, outer = culled;
+        DecalPainter::Stats c, a, o;
+        p.Run(*map, s, culled.data(), nullptr, c);
+        p.Run(everything, s, full.data(), nullptr, a);
+        p.Run(*outerMap, s, outer.data(), nullptr, o);
+        EXPECT_GT(c.texelsChanged, 1000u);
+        EXPECT_EQ(c.texelsChanged, a.texelsChanged);
+        EXPECT_TRUE(culled == full);
+        for (int y = SIZE / 2; y < SIZE; ++y)
+            for (int x = 0; x < SIZE; ++x)
+                ASSERT_EQ(culled[size_t(y) * SIZE + x], start) << "inner cube " << x << "," << y;
+        // Visiting the inner cube's faces towards the stroke would make the visit 2.5 to 3.4
+        // times the outer cube's alone; only the inner cube's edges, where a cell's normals
+        // spread too wide to judge, are visited.
+        EXPECT_LE(c.texelsVisited, 2 * o.texelsVisited) << "the inner cube's cells are left out";
+    }
+}
+
 TEST(WorkerPool, EveryIndexRunsOnceInEveryCall) {
     for (int threads : {0, 1, 4}) {
         WorkerPool pool(threads);
