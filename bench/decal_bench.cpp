@@ -135,11 +135,11 @@ void BM_StampQuarterOneThread(benchmark::State& state) {
 }
 // A stamp on its own, as when the pointer rests between frames: the helpers have gone to sleep
 // and must be woken (the stamps above come back to back, as along a stroke).
-void LoneStamp(benchmark::State& state, size_t texels, bool high) {
+void LoneStamp(benchmark::State& state, size_t texels, bool high, float fixedSize = 0.f) {
     Car& car = TheCar();
     car.painter.SetHelperThreads(WorkerPool::DefaultThreads(DecalPainter::MAX_THREADS));
     car.high = high;
-    const float size = car.SizeFor(texels);
+    const float size = fixedSize > 0.f ? fixedSize : car.SizeFor(texels);
     DecalPainter::Stats st;
     auto a = car.Side(size), b = a;
     b.options.color = Color(0.2f, 0.4f, 1.f, 1.f);
@@ -155,6 +155,25 @@ void LoneStamp(benchmark::State& state, size_t texels, bool high) {
 }
 void BM_Stamp128Lone(benchmark::State& state) {
     LoneStamp(state, 128 * 128, false);
+}
+// The paint screen's default brush (size 0.66): along a stroke on one thread (argument 0) and
+// with the helpers (1), and alone.
+void BM_StampDefaultBrushLone(benchmark::State& state) {
+    LoneStamp(state, 0, false, 0.66f);
+}
+void BM_StampDefaultBrush(benchmark::State& state) {
+    Car& car = TheCar();
+    car.painter.SetHelperThreads(
+        state.range(0) ? WorkerPool::DefaultThreads(DecalPainter::MAX_THREADS) : 0);
+    car.high = false;
+    DecalPainter::Stats st;
+    auto a = car.Side(0.66f), b = a;
+    b.options.color = Color(0.2f, 0.4f, 1.f, 1.f);
+    bool flip = false;
+    for (auto _ : state)
+        car.painter.Run(*car.map, (flip = !flip) ? a : b, car.pixels.data(), nullptr, st);
+    state.counters["changed"] = double(st.texelsChanged);
+    state.counters["visited"] = double(st.texelsVisited);
 }
 void BM_StampQuarterLone(benchmark::State& state) {
     LoneStamp(state, SIZE * SIZE / 4, true);
@@ -356,6 +375,11 @@ BENCHMARK(BM_Stamp128)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StampQuarter)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Stamp128OneThread)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StampQuarterOneThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StampDefaultBrush)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StampDefaultBrushLone)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(300);
 BENCHMARK(BM_Stamp128Lone)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_StampQuarterLone)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_StampQuarterHelpers)
