@@ -207,9 +207,10 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     const glm::ivec3 blocks = (map.dims + (TexelMap::BLOCK - 1)) / TexelMap::BLOCK;
     const float blockRadius = cellRadius * TexelMap::BLOCK;
     const float cellReachU = 1.f + cellRadius * lau, cellReachV = 1.f + cellRadius * lav;
-    // Helpers asleep since the last stroke take a while to wake: start them now, so they are
-    // up by the time the texels are painted.
-    Pool()->Prewake();
+    // The helpers take part when they are awake (a stroke's stamps come back to back) or the
+    // stamp is big enough to be worth waking them for; a small stamp finding them asleep is
+    // done here alone, as waking them would cost more than its whole work.
+    const bool awake = Pool()->Awake();
     blockList.clear();
     for (int bz = 0; bz < blocks.z; ++bz)
         for (int by = 0; by < blocks.y; ++by)
@@ -223,6 +224,8 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
                 blockList.push_back(glm::ivec3(bx, by, bz));
             }
     if (blockList.empty()) return;
+    const bool share = awake || blockList.size() >= WAKE_BLOCKS;
+    if (!awake && share) Pool()->Prewake();
 
     constexpr int G = DEPTH_GRID;
     constexpr size_t GRID_CELLS = size_t(G) * G;
@@ -230,7 +233,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     if (triangleSeen.size() < triCount) triangleSeen.resize(triCount, 0);
     if (++strokeId == 0) std::fill(triangleSeen.begin(), triangleSeen.end(), 0), strokeId = 1;
     const uint32_t id = strokeId;
-    const int walkJobs = std::clamp(int(blockList.size()), 1, Pool()->threads() + 1);
+    const int walkJobs = share ? std::clamp(int(blockList.size()), 1, Pool()->threads() + 1) : 1;
     if (int(walkParts.size()) < walkJobs) walkParts.resize(size_t(walkJobs));
     auto walk = [&](int j) {
         WalkPart& part = walkParts[size_t(j)];
@@ -352,7 +355,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     for (uint32_t c : painted) entries += map.cellStart[c + 1] - map.cellStart[c];
     jobStarts.clear();
     jobStarts.push_back(0);
-    if (entries >= 2 * SPLIT_TEXELS) {
+    if (share && entries >= 2 * SPLIT_TEXELS) {
         size_t run = 0;
         for (size_t i = 0; i < painted.size(); ++i) {
             run += map.cellStart[painted[i] + 1] - map.cellStart[painted[i]];
@@ -364,6 +367,7 @@ void DecalPainter::Run(const TexelMap& map, const Stamp& stamp, Color32* pixels,
     }
     jobStarts.push_back(uint32_t(painted.size()));
     const int jobs = int(jobStarts.size()) - 1;
+    out.jobs = jobs;
     partials.assign(size_t(jobs), Partial{});
     const stamp::PaintCellsFn paintCells =
         stamp::ChoosePaintCells(wideLanes, stamp.restore, keptPixels);

@@ -54,6 +54,9 @@ public:
     static constexpr size_t SPLIT_TEXELS = 8192;
     static constexpr size_t JOB_TEXELS = 2048;
     static constexpr int MAX_THREADS = 7;
+    // Stamps reaching this many blocks of the texel map's grid wake sleeping helpers (the
+    // paint screen's default brush reaches about 30, a 128-texel-wide stamp about 80).
+    static constexpr size_t WAKE_BLOCKS = 48;
 
     DecalPainter();
     ~DecalPainter();
@@ -85,6 +88,7 @@ public:
         size_t texelsVisited = 0;  // texel-map entries looked at
         size_t texelsChanged = 0;
         RectInt changed;  // union of the rectangles written
+        int jobs = 0;     // parts the texels were split into, to share between threads
     };
     const Stats& last() const { return stats; }
 

@@ -31,6 +31,8 @@ public:
     // Wakes sleeping helpers without work, so they are up and spinning when the calls of a
     // stroke come a moment later; costs nothing when they are awake already.
     void Prewake();
+    // No helper is asleep: a call now starts at once on all of them.
+    bool Awake() const { return sleeping.load(std::memory_order_relaxed) == 0; }
 
     template <typename F>
     void Run(int count, F&& job) {

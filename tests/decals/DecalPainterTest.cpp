@@ -345,6 +345,8 @@ TEST_F(DecalPainterTest, AStrokeSplitBetweenThreadsPaintsWhatOneThreadPaints) {
             p.Run(*map, s, px.data(), keptPixels, stats[k]);
         }
         EXPECT_GT(stats[0].texelsChanged, 10000u) << mode;
+        EXPECT_GT(stats[1].jobs, 1) << mode << ": split between threads";
+        EXPECT_GT(stats[3].jobs, 1) << mode << ": split between threads";
         for (int k = 1; k < 4; ++k) {
             SCOPED_TRACE(::testing::Message() << "mode " << mode << ", threads "
                                               << setups[k].threads << ", wide " << setups[k].wide);
