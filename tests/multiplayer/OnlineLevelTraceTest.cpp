@@ -119,7 +119,15 @@ TEST(OnlineLevelTrace, EachGameDrawsTheOthersCarAlongItsPathWithItsLampsAndEngin
         << "Ann's copy of Bob did not follow him";
     EXPECT_LT(glm::length(drawn.back() - driven.back()), 2.f) << "the copy stopped elsewhere";
     // Every drawn place lies near Bob's path (his trace points and the lines between them).
+    // When Bob joined second, his car was made on the start point Ann stands on and moved off
+    // it as soon as her car showed there; until that move reached her, Ann drew him on her own
+    // start point, which his trace, taken later, never shows.
+    const bool bobMovedOffAnn = bob.output.find("another car arrived on ours") != std::string::npos;
+    std::optional<Vec3> annAt;
+    for (const auto& line : TraceLines(ann.output))
+        if ((annAt = Parse(line, " pos="))) break;
     for (const Vec3& p : drawn) {
+        if (bobMovedOffAnn && annAt && glm::length(p - *annAt) < 4.f) continue;
         float nearest = 1e9f;
         for (size_t i = 0; i + 1 < driven.size(); ++i) {
             const Vec3 a = driven[i], ab = driven[i + 1] - a;
