@@ -189,7 +189,7 @@ template <bool Restore, bool HaveKept>
                     const uint32_t part =
                         Lerp2(before, orig, uint32_t(std::min(1.f, std::max(0.f, w)) * 256.f));
                     const uint32_t after = w >= 1.f ? orig : part;
-                    cafter[i] = pass[i] & (sa != 0) & (w > 0.f) ? after : before;
+                    cafter[i] = (pass[i] & (sa != 0) & (w > 0.f)) ? after : before;
                 }
             } else {
                 // Most texels take the tinted sample as it is; the "over" of a part-covered texel
