@@ -96,14 +96,7 @@ void Stamp(benchmark::State& state, size_t texels, bool fullPass, bool high = fa
     TexelMap everything;
     const TexelMap* map = car.map.get();
     if (fullPass) {
-        everything = *car.map;
-        everything.dims = glm::ivec3(1);
-        everything.cellSize = everything.bounds.size();
-        everything.cellStart = {0, uint32_t(everything.size())};
-        everything.ComputeCones();
-        everything.cellTris.resize(everything.triangles.size() / 3);
-        for (uint32_t i = 0; i < everything.cellTris.size(); ++i) everything.cellTris[i] = i;
-        everything.cellTriStart = {0, uint32_t(everything.cellTris.size())};
+        everything = car.map->OneCell();
         map = &everything;
     }
     DecalPainter::Stats st;

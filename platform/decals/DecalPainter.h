@@ -79,7 +79,6 @@ public:
     // Per-texel work in eight-lane vector code where the processor has it (the default), or in
     // the four lanes every x86-64 has; both paint the same pixels.
     void UseWideLanes(bool on);
-    bool widePath() const { return wideLanes; }
     // Forgets the kept copy of a texture (after its painting is applied or thrown away).
     void Forget(const RenderTexture* texture);
 

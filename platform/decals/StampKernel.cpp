@@ -103,18 +103,22 @@ template <bool Restore, bool HaveKept>
     const float halfG = 0.5f * float(G), lastG = float(G - 1);
     size_t ci = from;
     while (ci < to) {
-        if (CellHidden(map, f, cells[ci], reach2)) {
-            ++ci;
-            continue;
-        }
         // Cells next to each other in the list whose entries follow on go as one run, so the
-        // vector loops are not cut short at every cell.
-        const uint32_t first = cellStart[cells[ci]];
-        uint32_t last = cellStart[cells[ci] + 1];
-        for (++ci;
-             ci < to && cellStart[cells[ci]] == last && !CellHidden(map, f, cells[ci], reach2);
-             ++ci)
-            last = cellStart[cells[ci] + 1];
+        // vector loops are not cut short at every cell; a hidden cell ends the run.
+        uint32_t first = 0, last = 0;
+        bool open = false;
+        for (; ci < to; ++ci) {
+            const uint32_t c = cells[ci];
+            if (open && cellStart[c] != last) break;
+            if (CellHidden(map, f, c, reach2)) {
+                if (!open) continue;
+                ++ci;
+                break;
+            }
+            if (!open) first = cellStart[c], open = true;
+            last = cellStart[c + 1];
+        }
+        if (!open) break;
         visited += last - first;
         for (uint32_t k0 = first; k0 < last; k0 += CHUNK) {
             const uint32_t n = std::min(CHUNK, last - k0);

@@ -78,6 +78,18 @@ void TexelMap::ComputeCones(WorkerPool* pool) {
     });
 }
 
+TexelMap TexelMap::OneCell() const {
+    TexelMap one = *this;
+    one.dims = glm::ivec3(1);
+    one.cellSize = one.bounds.size();
+    one.cellStart = {0, uint32_t(one.size())};
+    one.ComputeCones();
+    one.cellTris.resize(one.triangles.size() / 3);
+    for (uint32_t i = 0; i < one.cellTris.size(); ++i) one.cellTris[i] = i;
+    one.cellTriStart = {0, uint32_t(one.cellTris.size())};
+    return one;
+}
+
 std::shared_ptr<TexelMap> TexelMap::Bake(const Mesh& mesh, int submesh, int width, int height,
                                          WorkerPool* pool) {
     if (width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE || !mesh.IsValid() ||

@@ -119,6 +119,9 @@ public:
     Vec3 CellCentre(int cell) const;
     // Normal cones and their skip limits, and the bounds, from the entries of each cell.
     void ComputeCones(WorkerPool* pool = nullptr);
+    // The same entries and triangles as one cell over the whole bounds: a stroke then visits
+    // every texel, which is what the grid's culling is checked and measured against.
+    TexelMap OneCell() const;
 };
 
 }  // namespace vorn

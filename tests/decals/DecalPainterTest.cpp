@@ -425,14 +425,7 @@ TEST_F(DecalPainterTest, StrokesOverTheCellsTheyCrossPaintWhatAPassOverEveryTexe
         }
     auto map = painter().MapFor(b.Done(), 0, 256, 256);
     ASSERT_TRUE(map);
-    TexelMap everything = *map;
-    everything.dims = glm::ivec3(1);
-    everything.cellSize = everything.bounds.size();
-    everything.cellStart = {0, uint32_t(everything.size())};
-    everything.ComputeCones();
-    everything.cellTris.resize(everything.triangles.size() / 3);
-    for (uint32_t i = 0; i < everything.cellTris.size(); ++i) everything.cellTris[i] = i;
-    everything.cellTriStart = {0, uint32_t(everything.cellTris.size())};
+    const TexelMap everything = map->OneCell();
 
     auto decal = Texture2D::Create(8, 8);
     for (int y = 0; y < 8; ++y)
@@ -500,14 +493,7 @@ TEST_F(DecalPainterTest, CellsWhollyBehindANearerSurfaceAreNotVisited) {
     auto map = painter().MapFor(both.Done(), 0, SIZE, SIZE);
     auto outerMap = painter().MapFor(outerOnly.Done(), 0, SIZE, SIZE);
     ASSERT_TRUE(map && outerMap);
-    TexelMap everything = *map;
-    everything.dims = glm::ivec3(1);
-    everything.cellSize = everything.bounds.size();
-    everything.cellStart = {0, uint32_t(everything.size())};
-    everything.ComputeCones();
-    everything.cellTris.resize(everything.triangles.size() / 3);
-    for (uint32_t i = 0; i < everything.cellTris.size(); ++i) everything.cellTris[i] = i;
-    everything.cellTriStart = {0, uint32_t(everything.cellTris.size())};
+    const TexelMap everything = map->OneCell();
     auto decal = Solid(8, 8, Color32(200, 20, 20, 255));
     struct Pose {
         const char* name;
